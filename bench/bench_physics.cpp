@@ -1,0 +1,323 @@
+// Step cost of the physics world with liquid-sized crowds, and the same bodies in bare Box2D
+// for the wrapper's overhead. Each case runs once (one core) and reports per-step mean, p99 and
+// max in milliseconds as counters, plus how many drops ended outside the cup (tunnelled).
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/physics_world.h"
+
+namespace {
+
+constexpr float kDt = 0.02f;  // the game's fixed step
+constexpr float kRadius = 0.15f;
+constexpr float kSpacing = 2 * kRadius + 0.02f;
+
+struct Timings {
+  std::vector<double> ms;
+  void Report(benchmark::State& state) const {
+    std::vector<double> s = ms;
+    std::sort(s.begin(), s.end());
+    double sum = 0;
+    for (double v : s) sum += v;
+    state.counters["mean_ms"] = sum / static_cast<double>(s.size());
+    state.counters["p99_ms"] = s[std::min(s.size() - 1, s.size() * 99 / 100)];
+    state.counters["max_ms"] = s.back();
+  }
+};
+
+template <typename F>
+double TimeMs(F&& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+long RssKb() {
+  long pages = 0, rss = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &rss) != 2) rss = 0;
+    std::fclose(f);
+  }
+  return rss * 4;
+}
+
+// The level: a box of drops whose floor is a pin, two funnels, a cup. Built through callbacks
+// so the wrapper and bare Box2D get exactly the same bodies.
+struct SceneBuilder {
+  std::function<void(float cx, float cy, float hx, float hy, float angleDeg, bool isPin)> box;
+  std::function<void(float x, float y)> drop;
+};
+
+struct SceneShape {
+  float pinY = 0;
+  float emitterX = 0, emitterY = 0;
+};
+
+SceneShape BuildLevel(const SceneBuilder& b, int drops) {
+  // A closed tank: nothing leaves it except by passing through a collider.
+  const float half = 7.0f;
+  const int cols = static_cast<int>((2 * half - 0.4f) / kSpacing);
+  const int rows = (drops + cols - 1) / cols;
+  const float cupH = drops * 0.09f / (2 * half) + 1.0f;
+  const float f2 = cupH + 2.0f;   // lower funnel
+  const float f1 = f2 + 5.0f;     // upper funnel
+  const float pinY = f1 + 8.0f;   // drops fall ~15 units to the cup floor
+  const float top = pinY + rows * kSpacing + 1.0f;
+  b.box(0, -0.15f, half + 0.3f, 0.15f, 0, false);
+  b.box(-half - 0.15f, top * 0.5f, 0.15f, top * 0.5f, 0, false);
+  b.box(half + 0.15f, top * 0.5f, 0.15f, top * 0.5f, 0, false);
+  b.box(0, top + 0.15f, half + 0.3f, 0.15f, 0, false);
+  // A funnel: two 0.2-thick boards slanted 30 degrees from the walls to a middle gap.
+  auto funnel = [&](float y, float gap) {
+    const float len = half - gap * 0.5f;  // horizontal run of one board
+    const float ang = 30.0f;
+    const float c = std::cos(ang * pf::kDeg2Rad), s = std::sin(ang * pf::kDeg2Rad);
+    const float hx = len / c * 0.5f;
+    const float cy = y + len * 0.5f * s / c;
+    b.box(-(gap * 0.5f + len * 0.5f), cy, hx, 0.1f, -ang, false);
+    b.box(gap * 0.5f + len * 0.5f, cy, hx, 0.1f, ang, false);
+  };
+  funnel(f2, 1.6f);
+  funnel(f1, 2.0f);
+  b.box(0, pinY, half, 0.1f, 0, true);
+  int made = 0;
+  for (int r = 0; r < rows && made < drops; ++r) {
+    for (int c = 0; c < cols && made < drops; ++c, ++made) {
+      float jitter = (r % 2) * 0.01f;
+      b.drop(-half + 0.2f + kRadius + c * kSpacing + jitter, pinY + 0.1f + kRadius + 0.02f + r * kSpacing);
+    }
+  }
+  return {pinY, 0, pinY - 1.0f};
+}
+
+pf::PhysicsSettings Config(int64_t id) {
+  pf::PhysicsSettings s;  // 0: the default choice
+  switch (id) {
+    case 1:  // Box2D's usual: continuous on, one step, no clamp
+      s.continuous = true;
+      s.subSteps = 1;
+      s.maxSpeed = 0;
+      break;
+    case 2:  // one step, clamp scaled to the longer step
+      s.subSteps = 1;
+      s.maxSpeed = 8;
+      break;
+    case 3:  // one step, no clamp, no continuous: cheapest, shows the tunnelling
+      s.subSteps = 1;
+      s.maxSpeed = 0;
+      break;
+    default: break;
+  }
+  return s;
+}
+
+const char* ConfigName(int64_t id) {
+  switch (id) {
+    case 1: return "ccd_on_1step";
+    case 2: return "ccd_off_1step_clamp8";
+    case 3: return "ccd_off_1step_noclamp";
+    default: return "default_ccd_off_2sub_clamp16";
+  }
+}
+
+// args: drops, config, gravity scale of the drops
+void BM_Funnel(benchmark::State& state) {
+  const int drops = static_cast<int>(state.range(0));
+  const int64_t config = state.range(1);
+  const float gravityScale = static_cast<float>(state.range(2));
+  state.SetLabel(ConfigName(config));
+  for (auto _ : state) {
+    pf::PhysicsWorld w(Config(config));
+    pf::BodyId pin;
+    std::vector<pf::BodyId> ids;
+    SceneBuilder b;
+    b.box = [&](float cx, float cy, float hx, float hy, float a, bool isPin) {
+      pf::BodyId body = w.CreateBody({.type = pf::BodyType::Static, .position = {cx, cy}, .angleDeg = a});
+      w.AddBox(body, {hx, hy}, {}, 0);
+      if (isPin) pin = body;
+    };
+    b.drop = [&](float x, float y) {
+      pf::BodyId body = w.CreateBody({.position = {x, y}, .gravityScale = gravityScale});
+      w.AddCircle(body, kRadius, {}, {.layer = 9});
+      ids.push_back(body);
+    };
+    BuildLevel(b, drops);
+    Timings t;
+    size_t events = 0;
+    const int steps = 1500;  // 30 s
+    for (int i = 0; i < steps; ++i) {
+      if (i == 50) w.DestroyBody(pin);
+      t.ms.push_back(TimeMs([&] { w.Step(kDt); }));
+      events += w.Events().size();
+    }
+    int lost = 0;
+    for (pf::BodyId id : ids) lost += w.Position(id).y < -0.1f || std::fabs(w.Position(id).x) > 7.0f;
+    t.Report(state);
+    state.counters["tunnelled"] = lost;
+    state.counters["events_per_step"] = static_cast<double>(events) / steps;
+  }
+}
+
+// The same level and sub-steps in bare Box2D: no bookkeeping, no clamp, no events.
+void BM_FunnelBareBox2D(benchmark::State& state) {
+  const int drops = static_cast<int>(state.range(0));
+  const pf::PhysicsSettings s = Config(state.range(1));
+  state.SetLabel(ConfigName(state.range(1)));
+  for (auto _ : state) {
+    b2World world(b2Vec2(0, -9.81f));
+    world.SetContinuousPhysics(s.continuous);
+    b2Body* pin = nullptr;
+    std::vector<b2Body*> bodies;
+    SceneBuilder b;
+    b.box = [&](float cx, float cy, float hx, float hy, float a, bool isPin) {
+      b2BodyDef def;
+      def.position.Set(cx, cy);
+      def.angle = a * pf::kDeg2Rad;
+      b2Body* body = world.CreateBody(&def);
+      b2PolygonShape shape;
+      shape.SetAsBox(hx, hy);
+      body->CreateFixture(&shape, 0);
+      if (isPin) pin = body;
+    };
+    b.drop = [&](float x, float y) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.position.Set(x, y);
+      b2Body* body = world.CreateBody(&def);
+      b2CircleShape shape;
+      shape.m_radius = kRadius;
+      b2FixtureDef fd;
+      fd.shape = &shape;
+      fd.density = 1;
+      fd.friction = 0.4f;
+      fd.filter.categoryBits = 1 << 9;
+      body->CreateFixture(&fd);
+      bodies.push_back(body);
+    };
+    BuildLevel(b, drops);
+    Timings t;
+    const float h = kDt / static_cast<float>(s.subSteps);
+    for (int i = 0; i < 1500; ++i) {
+      if (i == 50) world.DestroyBody(pin);
+      t.ms.push_back(TimeMs([&] {
+        for (int k = 0; k < s.subSteps; ++k) world.Step(h, s.velocityIterations, s.positionIterations);
+      }));
+    }
+    int lost = 0;
+    for (b2Body* body : bodies) {
+      lost += body->GetPosition().y < -0.1f || std::fabs(body->GetPosition().x) > 7.0f;
+    }
+    t.Report(state);
+    state.counters["tunnelled"] = lost;
+  }
+}
+
+// A pipe: one drop per step, each living 10 s (~500 alive), 10,000 steps; memory stays flat.
+void BM_Stream(benchmark::State& state) {
+  for (auto _ : state) {
+    pf::PhysicsWorld w;
+    SceneBuilder b;
+    b.box = [&](float cx, float cy, float hx, float hy, float a, bool isPin) {
+      if (isPin) return;  // the stream needs no held block
+      pf::BodyId body = w.CreateBody({.type = pf::BodyType::Static, .position = {cx, cy}, .angleDeg = a});
+      w.AddBox(body, {hx, hy}, {}, 0);
+    };
+    b.drop = [](float, float) {};
+    SceneShape shape = BuildLevel(b, 500);
+    struct Live {
+      pf::BodyId id;
+      int expires;
+    };
+    std::vector<Live> live;
+    size_t head = 0, peak = 0;
+    long rssAt2000 = 0;
+    Timings t;
+    for (int i = 0; i < 10000; ++i) {
+      t.ms.push_back(TimeMs([&] {
+        while (head < live.size() && live[head].expires <= i) w.DestroyBody(live[head++].id);
+        pf::BodyId d = w.CreateBody({.position = {shape.emitterX + (i % 7) * 0.01f, shape.emitterY}});
+        w.AddCircle(d, kRadius, {}, {.layer = 9});
+        w.SetVelocity(d, {0, -2});
+        live.push_back({d, i + 500});
+        w.Step(kDt);
+      }));
+      if (head > 4096) {
+        live.erase(live.begin(), live.begin() + static_cast<long>(head));
+        head = 0;
+      }
+      peak = std::max(peak, w.BodyCount());
+      if (i == 2000) rssAt2000 = RssKb();
+    }
+    t.Report(state);
+    state.counters["peak_bodies"] = static_cast<double>(peak);
+    state.counters["rss_kb_step2000"] = static_cast<double>(rssAt2000);
+    state.counters["rss_kb_step10000"] = static_cast<double>(RssKb());
+  }
+}
+
+
+// How many of 100 small drops (r 0.12) falling 15 units pass through a 0.2-thick pin.
+// args: config, gravity scale
+void BM_TunnelProbe(benchmark::State& state) {
+  const int64_t config = state.range(0);
+  const float gravityScale = static_cast<float>(state.range(1));
+  state.SetLabel(ConfigName(config));
+  for (auto _ : state) {
+    pf::PhysicsWorld w(Config(config));
+    pf::BodyId pin = w.CreateBody({.type = pf::BodyType::Static, .position = {0, 0}});
+    w.AddBox(pin, {3.5f, 0.1f}, {}, 0);
+    // Side walls so rolling drops stay on the pin: only a pass through it counts.
+    w.AddBox(pin, {0.15f, 2.5f}, {-3.65f, 2.4f}, 0);
+    w.AddBox(pin, {0.15f, 2.5f}, {3.65f, 2.4f}, 0);
+    std::vector<pf::BodyId> ids;
+    for (int i = 0; i < 100; ++i) {
+      pf::BodyId d = w.CreateBody({.position = {(i % 10 - 4.5f) * 0.26f + (i / 10) * 0.003f,
+                                                15.0f + (i / 10) * 0.26f},
+                                   .gravityScale = gravityScale});
+      w.AddCircle(d, 0.12f, {}, {.layer = 9});
+      ids.push_back(d);
+    }
+    Timings t;
+    for (int i = 0; i < 250; ++i) t.ms.push_back(TimeMs([&] { w.Step(kDt); }));
+    int lost = 0;
+    for (pf::BodyId id : ids) lost += w.Position(id).y < 0;
+    t.Report(state);
+    state.counters["tunnelled"] = lost;
+  }
+}
+
+void FunnelArgs(benchmark::internal::Benchmark* b) {
+  for (int n : {400, 1000, 2000}) {
+    for (int config : {0, 1, 2, 3}) b->Args({n, config, 1});
+    b->Args({n, 0, 10});  // water drops: gravity scale 10
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Funnel)->Apply(FunnelArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FunnelBareBox2D)
+    ->Args({400, 0})->Args({1000, 0})->Args({2000, 0})
+    ->Args({400, 1})->Args({1000, 1})->Args({2000, 1})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TunnelProbe)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 10}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stream)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  pf::SetLogToStderr(false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,76 @@
+// Settings store throughput: durable (synchronous=FULL, WAL) single-key writes and cached reads.
+// The store lives in a fresh directory under $PINFISH_BENCH_DIR or the working directory, not
+// /tmp, which may be RAM-backed and would hide the cost of the sync.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/ArrayPrefs.h"
+#include "platform/log.h"
+#include "platform/settings.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct BenchDir {
+  fs::path path;
+  BenchDir() {
+    const char* base = std::getenv("PINFISH_BENCH_DIR");
+    std::string tmpl = (fs::path(base && *base ? base : ".") / "bench_settings_XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~BenchDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+void BM_SetIntDurable(benchmark::State& state) {
+  BenchDir dir;
+  if (dir.path.empty() || !pf::SettingsStore::Open(dir.path.string())) {
+    state.SkipWithError("cannot open a settings store");
+    return;
+  }
+  int i = 0;
+  for (auto _ : state) {
+    if (!pf::Settings().SetInt("totalCoins", ++i)) state.SkipWithError("write refused");
+  }
+  state.SetItemsProcessed(state.iterations());
+  pf::SettingsStore::Close();
+}
+BENCHMARK(BM_SetIntDurable)->UseRealTime()->MinTime(2.0);
+
+void BM_GetInt(benchmark::State& state) {
+  BenchDir dir;
+  if (dir.path.empty() || !pf::SettingsStore::Open(dir.path.string())) {
+    state.SkipWithError("cannot open a settings store");
+    return;
+  }
+  for (int k = 0; k < 100; ++k) pf::Settings().SetInt("key" + std::to_string(k), k);
+  int64_t sum = 0;
+  for (auto _ : state) sum += pf::Settings().GetInt("key42");
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+  pf::SettingsStore::Close();
+}
+BENCHMARK(BM_GetInt);
+
+void BM_GetBoolArray9(benchmark::State& state) {
+  BenchDir dir;
+  if (dir.path.empty() || !pf::SettingsStore::Open(dir.path.string())) {
+    state.SkipWithError("cannot open a settings store");
+    return;
+  }
+  ArrayPrefs::SetBoolArray("vehicleBought", std::vector<bool>(9, true));
+  for (auto _ : state) benchmark::DoNotOptimize(ArrayPrefs::GetBoolArray("vehicleBought"));
+  state.SetItemsProcessed(state.iterations());
+  pf::SettingsStore::Close();
+}
+BENCHMARK(BM_GetBoolArray9);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,273 @@
+#include "ads/GoogleAdMobController_Single.h"
+
+#include "platform/log.h"
+#include "platform/os.h"
+
+using namespace pf;
+
+GoogleAdMobController_Single* GoogleAdMobController_Single::instance = nullptr;
+
+PF_REGISTER_COMPONENT(GoogleAdMobController_Single) {
+  t.Field("interstitialAd_ID", &GoogleAdMobController_Single::interstitialAd_ID);
+  t.Field("_rewarded_interstitialAd_ID", &GoogleAdMobController_Single::_rewarded_interstitialAd_ID);
+  t.Field("_rewarded_VideoAd_ID", &GoogleAdMobController_Single::_rewarded_VideoAd_ID);
+  t.Field("rectBannerAd_ID", &GoogleAdMobController_Single::rectBannerAd_ID);
+  t.Field("Right_bannerAd_ID", &GoogleAdMobController_Single::Right_bannerAd_ID);
+  t.Field("Left_bannerAd_ID", &GoogleAdMobController_Single::Left_bannerAd_ID);
+  t.Field("appOpenAd_ID", &GoogleAdMobController_Single::appOpenAd_ID);
+  t.Field("Right_BannerPosition", &GoogleAdMobController_Single::Right_BannerPosition);
+  t.Field("Left_BannerPosition", &GoogleAdMobController_Single::Left_BannerPosition);
+  t.Op("ShowInterstitialAd", &GoogleAdMobController_Single::ShowInterstitialAd);
+  t.Op("Right_ShowBannerAd", &GoogleAdMobController_Single::Right_ShowBannerAd);
+  t.Op("Right_HideBanner", &GoogleAdMobController_Single::Right_HideBanner);
+  t.Op("Right_DestroyBannerAd", &GoogleAdMobController_Single::Right_DestroyBannerAd);
+  t.Op("Left_ShowBannerAd", &GoogleAdMobController_Single::Left_ShowBannerAd);
+  t.Op("Left_HideBanner", &GoogleAdMobController_Single::Left_HideBanner);
+  t.Op("Left_DestroyBannerAd", &GoogleAdMobController_Single::Left_DestroyBannerAd);
+  t.Op("RequestRect_BannerAd", &GoogleAdMobController_Single::RequestRect_BannerAd);
+  t.Op("Show_Rect_BannerAd", &GoogleAdMobController_Single::Show_Rect_BannerAd);
+  t.Op("Hide_Rect_BannerAd", &GoogleAdMobController_Single::Hide_Rect_BannerAd);
+  t.Op("ShowAppOpenAd", &GoogleAdMobController_Single::ShowAppOpenAd);
+  t.Op("OpenAdInspector", &GoogleAdMobController_Single::OpenAdInspector);
+}
+static StaticRegistration s1("GoogleAdMobController_Single.rewardReady", [] {
+  auto* c = GoogleAdMobController_Single::instance;
+  return Var(c && c->rewardedAd && Ads().CanShow(c->rewardedAd));
+});
+
+void GoogleAdMobController_Single::Awake() {
+  // A newer controller takes over; the old one goes.
+  if (instance && instance != this) Destroy(instance->gameObject());
+  instance = this;
+  engine().DontDestroyOnLoad(gameObject());
+}
+
+void GoogleAdMobController_Single::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void GoogleAdMobController_Single::Start() {
+  Ads().SetEventsOnMainThread(true);
+  Ads().Initialize([](bool ok) { LogInfo(std::string("ads service initialised: ") + (ok ? "ok" : "failed")); });
+  LoadAppOpenAd();
+  Right_Request_Banners();
+  Request_RewardedAds();
+  Request_Interstitials();
+}
+
+void GoogleAdMobController_Single::PrintStatus(const std::string& s) { LogInfo("ads: " + s); }
+
+AdListener GoogleAdMobController_Single::Listener(Slot slot) {
+  Ref<GoogleAdMobController_Single> self = this;
+  return [self, slot](const AdEvent& e) {
+    if (auto* c = self.get()) c->OnAdEvent(slot, e);
+  };
+}
+
+void GoogleAdMobController_Single::OnAdEvent(Slot slot, const AdEvent& e) {
+  using T = AdEvent::Type;
+  std::string what = std::string(AdFormatName(e.format)) + " " + AdEventName(e.type);
+  switch (e.type) {
+    case T::Loaded:
+      PrintStatus(what);
+      if (slot == Slot::Rewarded && e.ad == pendingRewarded_) {
+        // The shown video stays held until a new one replaces it.
+        pendingRewarded_ = 0;
+        rewardedAd = e.ad;
+      } else if (slot == Slot::Interstitial && e.ad == pendingInterstitial_) {
+        pendingInterstitial_ = 0;
+        interstitialAd = e.ad;
+      } else if (slot == Slot::RewardedInterstitial && e.ad == pendingRewardedInterstitial_) {
+        pendingRewardedInterstitial_ = 0;
+        rewardedInterstitialAd = e.ad;
+      } else if (slot == Slot::AppOpen && e.ad == appOpenAd) {
+        appOpenExpireTime = Time().unscaledTime + APPOPEN_TIMEOUT;
+      } else if (slot == Slot::RightBanner && e.ad == Right_bannerView) {
+        Ads().HideBanner(e.ad);  // visible only through Right_ShowBannerAd
+      } else if (slot == Slot::LeftBanner && e.ad == Left_bannerView) {
+        Ads().HideBanner(e.ad);
+      }
+      break;
+    case T::FailedToLoad:
+      LogError("ads: " + what + ": " + e.message);
+      // No retry timer: the next show attempt or close asks again.
+      if (slot == Slot::Rewarded && e.ad == pendingRewarded_) pendingRewarded_ = 0;
+      if (slot == Slot::Interstitial && e.ad == pendingInterstitial_) pendingInterstitial_ = 0;
+      if (slot == Slot::RewardedInterstitial && e.ad == pendingRewardedInterstitial_) pendingRewardedInterstitial_ = 0;
+      if (slot == Slot::Rewarded || slot == Slot::Interstitial || slot == Slot::RewardedInterstitial) Ads().Destroy(e.ad);
+      break;
+    case T::EarnedReward:
+      PrintStatus(what);
+      // The amount the network names is ignored: every caller pays its own reward.
+      if (slot == Slot::Rewarded && e.ad == rewardShownAd_ && RewardSuccessEvent) {
+        RewardVideoCallback cb = std::move(RewardSuccessEvent);
+        RewardSuccessEvent = nullptr;
+        rewardShownAd_ = 0;
+        cb(true);
+      } else if (slot == Slot::RewardedInterstitial && e.ad == rewardedInterstitialShown_ &&
+                 rewardedInterstitialCallback_) {
+        RewardVideoCallback cb = std::move(rewardedInterstitialCallback_);
+        rewardedInterstitialCallback_ = nullptr;
+        cb(true);
+      }
+      break;
+    case T::Closed:
+      PrintStatus(what);
+      if (slot == Slot::Interstitial) Request_Interstitials();
+      else if (slot == Slot::Rewarded) Request_RewardedAds();
+      else if (slot == Slot::RightBanner) Right_Request_Banners();
+      else if (slot == Slot::LeftBanner) Left_Request_Banners();
+      break;
+    case T::FailedToShow: LogError("ads: " + what + ": " + e.message); break;
+    case T::Paid:
+      PrintStatus(what + " " + std::to_string(e.valueMicros) + " micros " + e.currency);
+      break;
+    default: PrintStatus(what); break;
+  }
+}
+
+// ---- Reward video ----
+
+void GoogleAdMobController_Single::Request_RewardedAds() {
+  if (pendingRewarded_) return;  // one load at a time
+  if (rewardedAd && Ads().CanShow(rewardedAd)) return;
+  pendingRewarded_ = Ads().Load(AdFormat::Rewarded, _rewarded_VideoAd_ID, Listener(Slot::Rewarded));
+}
+
+void GoogleAdMobController_Single::ShowRewardedAd(RewardVideoCallback rewardCallback) {
+  if (!rewardedAd || !Ads().CanShow(rewardedAd)) {
+    LogInfo("Rewarded ad is not ready yet.");
+    return;
+  }
+  // A newer request replaces an older one that never earned its reward.
+  RewardSuccessEvent = std::move(rewardCallback);
+  rewardShownAd_ = rewardedAd;
+  Ads().Show(rewardedAd);
+  Request_RewardedAds();
+}
+
+// ---- Interstitial ----
+
+void GoogleAdMobController_Single::Request_Interstitials() {
+  if (!OS::Get().IsReachable() || pendingInterstitial_) return;
+  if (interstitialAd && Ads().CanShow(interstitialAd)) return;
+  if (interstitialAd) Ads().Destroy(interstitialAd);
+  interstitialAd = 0;
+  pendingInterstitial_ = Ads().Load(AdFormat::Interstitial, interstitialAd_ID, Listener(Slot::Interstitial));
+}
+
+void GoogleAdMobController_Single::ShowInterstitialAd() {
+  if (!OS::Get().IsReachable()) return;
+  if (interstitialAd && Ads().CanShow(interstitialAd)) {
+    Ads().Show(interstitialAd);
+    return;
+  }
+  Request_Interstitials();
+}
+
+// ---- Rewarded interstitial (no game caller) ----
+
+void GoogleAdMobController_Single::Request_RewardedInterstitial() {
+  if (pendingRewardedInterstitial_) return;
+  pendingRewardedInterstitial_ =
+      Ads().Load(AdFormat::RewardedInterstitial, _rewarded_interstitialAd_ID, Listener(Slot::RewardedInterstitial));
+}
+
+void GoogleAdMobController_Single::ShowRewardedInterstitialAd(RewardVideoCallback callback) {
+  if (!rewardedInterstitialAd || !Ads().CanShow(rewardedInterstitialAd)) {
+    PrintStatus("rewarded interstitial ad is not ready yet");
+    return;
+  }
+  rewardedInterstitialCallback_ = std::move(callback);
+  rewardedInterstitialShown_ = rewardedInterstitialAd;
+  Ads().Show(rewardedInterstitialAd);
+  Request_RewardedInterstitial();
+}
+
+// ---- App open ----
+
+void GoogleAdMobController_Single::LoadAppOpenAd() {
+  if (appOpenAd) Ads().Destroy(appOpenAd);
+  appOpenAd = Ads().Load(AdFormat::AppOpen, appOpenAd_ID, Listener(Slot::AppOpen));
+}
+
+bool GoogleAdMobController_Single::IsAppOpenAdAvailable() const {
+  return appOpenAd && Ads().CanShow(appOpenAd) && Time().unscaledTime < appOpenExpireTime;
+}
+
+void GoogleAdMobController_Single::ShowAppOpenAd() {
+  if (IsAppOpenAdAvailable()) Ads().Show(appOpenAd);
+}
+
+// ---- Banners ----
+
+void GoogleAdMobController_Single::Right_Request_Banners() {
+  if (!OS::Get().IsReachable() || Right_bannerView) return;
+  Right_RequestBannerAd();
+}
+
+void GoogleAdMobController_Single::Right_RequestBannerAd() {
+  if (Right_bannerView) Ads().DestroyBanner(Right_bannerView);
+  Right_bannerView =
+      Ads().CreateBanner(Right_bannerAd_ID, BannerSize::Banner, Right_BannerPosition, Listener(Slot::RightBanner));
+  Ads().LoadBanner(Right_bannerView);
+}
+
+void GoogleAdMobController_Single::Right_ShowBannerAd() {
+  if (!OS::Get().IsReachable()) return;
+  if (Right_bannerView) Ads().ShowBanner(Right_bannerView);
+  else Right_Request_Banners();
+}
+
+void GoogleAdMobController_Single::Right_HideBanner() {
+  if (Right_bannerView) Ads().HideBanner(Right_bannerView);
+}
+
+void GoogleAdMobController_Single::Right_DestroyBannerAd() {
+  if (Right_bannerView) Ads().DestroyBanner(Right_bannerView);
+  Right_bannerView = 0;  // a later show may ask for a new one
+}
+
+void GoogleAdMobController_Single::Left_Request_Banners() {
+  if (!OS::Get().IsReachable() || Left_bannerView) return;
+  Left_RequestBannerAd();
+}
+
+void GoogleAdMobController_Single::Left_RequestBannerAd() {
+  if (Left_bannerView) Ads().DestroyBanner(Left_bannerView);
+  Left_bannerView =
+      Ads().CreateBanner(Left_bannerAd_ID, BannerSize::Banner, Left_BannerPosition, Listener(Slot::LeftBanner));
+  Ads().LoadBanner(Left_bannerView);
+}
+
+void GoogleAdMobController_Single::Left_ShowBannerAd() {
+  if (!OS::Get().IsReachable()) return;
+  if (Left_bannerView) Ads().ShowBanner(Left_bannerView);
+  else Left_Request_Banners();
+}
+
+void GoogleAdMobController_Single::Left_HideBanner() {
+  if (Left_bannerView) Ads().HideBanner(Left_bannerView);
+}
+
+void GoogleAdMobController_Single::Left_DestroyBannerAd() {
+  if (Left_bannerView) Ads().DestroyBanner(Left_bannerView);
+  Left_bannerView = 0;
+}
+
+void GoogleAdMobController_Single::RequestRect_BannerAd() {
+  if (bannerViewRect) Ads().DestroyBanner(bannerViewRect);
+  bannerViewRect =
+      Ads().CreateBanner(rectBannerAd_ID, BannerSize::MediumRectangle, AdAnchor::BottomLeft, Listener(Slot::RectBanner));
+  Ads().LoadBanner(bannerViewRect);
+}
+
+void GoogleAdMobController_Single::Show_Rect_BannerAd() {
+  if (bannerViewRect) Ads().ShowBanner(bannerViewRect);
+}
+
+void GoogleAdMobController_Single::Hide_Rect_BannerAd() {
+  if (bannerViewRect) Ads().HideBanner(bannerViewRect);
+}
+
+void GoogleAdMobController_Single::OpenAdInspector() { Ads().OpenInspector(); }

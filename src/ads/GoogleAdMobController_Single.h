@@ -1,0 +1,68 @@
+#pragma once
+// The ad controller: keeps one advert of each kind ready through the ads
+// service and shows them. Reward videos call back only when the reward was
+// granted, at most once per request; with no advert ready nothing is shown and
+// nothing calls back.
+#include <functional>
+#include <string>
+
+#include "platform/ads.h"
+#include "platform/engine.h"
+
+class GoogleAdMobController_Single : public pf::Component {
+ public:
+  using RewardVideoCallback = std::function<void(bool rewarded)>;
+
+  static GoogleAdMobController_Single* instance;
+
+  std::string interstitialAd_ID, _rewarded_interstitialAd_ID, _rewarded_VideoAd_ID, rectBannerAd_ID, Right_bannerAd_ID,
+      Left_bannerAd_ID, appOpenAd_ID;
+  pf::AdAnchor Right_BannerPosition = pf::AdAnchor::Bottom;
+  pf::AdAnchor Left_BannerPosition = pf::AdAnchor::Top;
+  double APPOPEN_TIMEOUT = 4 * 3600.0;  // seconds
+  double appOpenExpireTime = 0;        // real seconds since start
+
+  // Held adverts and views (ids of the ads service; 0 = none)
+  pf::AdId appOpenAd = 0, Right_bannerView = 0, Left_bannerView = 0, bannerViewRect = 0, interstitialAd = 0,
+           rewardedAd = 0, rewardedInterstitialAd = 0;
+  RewardVideoCallback RewardSuccessEvent;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void ShowRewardedAd(RewardVideoCallback rewardCallback);
+  void ShowInterstitialAd();
+  void Right_ShowBannerAd();
+  void Right_HideBanner();
+  void Right_DestroyBannerAd();
+  void Left_ShowBannerAd();
+  void Left_HideBanner();
+  void Left_DestroyBannerAd();
+  void RequestRect_BannerAd();
+  void Show_Rect_BannerAd();
+  void Hide_Rect_BannerAd();
+  void ShowRewardedInterstitialAd(RewardVideoCallback callback);
+  void ShowAppOpenAd();
+  bool IsAppOpenAdAvailable() const;
+  void OpenAdInspector();
+  void PrintStatus(const std::string& s);
+
+  void Request_Interstitials();
+  void Request_RewardedAds();
+  void Request_RewardedInterstitial();
+  void LoadAppOpenAd();
+  void Right_Request_Banners();
+  void Right_RequestBannerAd();
+  void Left_Request_Banners();
+  void Left_RequestBannerAd();
+
+ private:
+  enum class Slot { Interstitial, Rewarded, RewardedInterstitial, AppOpen, RightBanner, LeftBanner, RectBanner };
+  pf::AdListener Listener(Slot slot);
+  void OnAdEvent(Slot slot, const pf::AdEvent& e);
+  pf::AdId pendingRewarded_ = 0, pendingInterstitial_ = 0, pendingRewardedInterstitial_ = 0;
+  pf::AdId rewardShownAd_ = 0;  // the video the stored callback belongs to
+  pf::AdId rewardedInterstitialShown_ = 0;
+  RewardVideoCallback rewardedInterstitialCallback_;
+};

@@ -1,0 +1,105 @@
+#include "app/GameHost.h"
+
+#include <cstdio>
+
+#include "game/GameEnums.h"
+#include "game/GameManager.h"
+#include "game/LevelSelectionHandler.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/object_tweens.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/scene_renderer.h"
+#include "platform/settings.h"
+#include "platform/ui_input.h"
+#include "ui/UIHandlerBase.h"
+
+using namespace pf;
+
+std::string GameHost::FirstScene() const {
+  if (!options_.scene.empty()) return options_.scene;
+  return "MainGame_New";
+}
+
+bool GameHost::Start(bool silentAudio) {
+  std::string dir = ResolveDataDir(options_.dataDir);
+  SetLogFile(dir + "/pinfish.log");
+  if (!SettingsStore::Open(dir)) {
+    LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
+  }
+  GameRandom().Seed(options_.seed);
+  Screen().width = options_.width;
+  Screen().height = options_.height;
+  InstallPhysics();
+  InstallParticles();
+  InstallTweens();
+  InstallAudio(silentAudio);
+  InstallRenderComponents();
+
+  if (!options_.script.empty()) {
+    std::string err;
+    if (!script_.LoadFile(options_.script, err)) {
+      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
+      return false;
+    }
+    hasScript_ = true;
+  }
+  // --level does what the developer scene does: the level played is always the stored one.
+  if (options_.level > 0) Settings().SetInt(GameEnums::levelsCompleted, options_.level);
+
+  engine().SetInputHook([this] {
+    if (hasScript_) {
+      script_.Feed(SceneTime(), [](const std::string& name, Vec2& p) {
+        if (SceneRenderer::ScreenPointOf(name, p)) return true;
+        LogError("script: no object \"" + name + "\" to tap");
+        return false;
+      });
+    }
+    Input().BeginFrame();
+    RouteUiPointer();
+  });
+  if (!engine().LoadSceneNow(FirstScene())) {
+    std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
+    return false;
+  }
+  lastScene_ = engine().ActiveSceneName();
+  sceneStart_ = Time().unscaledTime;
+  sceneStartGame_ = Time().time;
+  return true;
+}
+
+double GameHost::SceneTime() const { return Time().unscaledTime - sceneStart_; }
+
+bool GameHost::FatalError() const { return engine().HasFatalError(); }
+
+void GameHost::Frame(float dt) {
+  engine().Frame(dt);
+  if (engine().ActiveSceneName() != lastScene_) {
+    lastScene_ = engine().ActiveSceneName();
+    sceneStart_ = Time().unscaledTime;
+    sceneStartGame_ = Time().time;
+  }
+  ReportVerdictIfAny();
+}
+
+void GameHost::ReportVerdictIfAny() {
+  if (verdictPrinted_ || GameManager::verdict == GameManager::Verdict::None || !GameManager::Instance) return;
+  verdictPrinted_ = true;
+  double t = GameManager::verdictTime - sceneStartGame_;
+  int level = LevelSelectionHandler::currentLevel;
+  if (GameManager::verdict == GameManager::Verdict::Won) {
+    std::printf("level %d: won, %d stars, %.2f s\n", level, UIHandlerBase::starsCollected, t);
+  } else {
+    std::printf("level %d: lost, %.2f s\n", level, t);
+  }
+  std::fflush(stdout);
+}
+
+void GameHost::Shutdown() {
+  engine().Reset();
+  SettingsStore::Close();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What both hosts share: the data directory, the settings store, the services,
+// the first scene, the scripted input and the verdict line of a level.
+#include <memory>
+#include <string>
+
+#include "app/HostOptions.h"
+#include "platform/input.h"
+
+class GameHost {
+ public:
+  explicit GameHost(const HostOptions& o) : options_(o) {}
+  // Opens the store, installs the services and loads the first scene. False (with the
+  // reason printed) on a bad asset, a bad script or an unusable data directory.
+  bool Start(bool silentAudio);
+  // One frame of `dt` seconds.
+  void Frame(float dt);
+  // Prints the verdict line once, when the level has one.
+  void ReportVerdictIfAny();
+  bool VerdictPrinted() const { return verdictPrinted_; }
+  bool ScriptFinished() const { return !hasScript_ || script_.Finished(); }
+  double SceneTime() const;
+  bool FatalError() const;
+  void Shutdown();
+  const HostOptions& options() const { return options_; }
+  std::string FirstScene() const;
+
+ private:
+  HostOptions options_;
+  pf::InputScript script_;
+  bool hasScript_ = false;
+  bool verdictPrinted_ = false;
+  double sceneStart_ = 0;      // real (simulated) time of the scene load: scripts count from it
+  double sceneStartGame_ = 0;  // game time of the scene load: verdict times count from it
+  std::string lastScene_;
+};

@@ -1,0 +1,64 @@
+#include "app/HeadlessRunner.h"
+
+#include <cstdio>
+
+#include "app/GameHost.h"
+#include "app/StateDump.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render_device.h"
+#include "platform/scene_renderer.h"
+
+using namespace pf;
+
+int HeadlessRunner::Run(const HostOptions& options) {
+  GameHost host(options);
+  if (!host.Start(true)) {
+    host.Shutdown();
+    return 1;
+  }
+  constexpr float kDt = 1.0f / 60.0f;
+  // Without --seconds: until the level's verdict has been shown for a while, at most a minute.
+  const double limit = options.seconds >= 0 ? options.seconds : 60.0;
+  const int frames = static_cast<int>(limit * 60.0 + 0.5);
+  int afterVerdict = 0;
+  for (int i = 0; i < frames; ++i) {
+    host.Frame(kDt);
+    if (host.FatalError()) {
+      std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
+      host.Shutdown();
+      return 1;
+    }
+    if (options.seconds < 0 && host.VerdictPrinted() && host.ScriptFinished() && ++afterVerdict > 180) break;
+  }
+  int code = 0;
+  if (!host.VerdictPrinted() && options.level > 0 && options.seconds < 0) {
+    std::printf("level %d: no verdict, %.2f s\n", options.level, host.SceneTime());
+  }
+  if (!options.screenshot.empty()) {
+    std::string err;
+    auto device = RenderDevice::CreateOffscreen(options.width, options.height, &err);
+    if (!device) {
+      std::fprintf(stderr, "pinfish: no offscreen renderer: %s\n", err.c_str());
+      code = 1;
+    } else {
+      SceneRenderer renderer;
+      renderer.Draw(*device);
+      if (!device->SavePNG(options.screenshot, &err)) {
+        std::fprintf(stderr, "pinfish: %s\n", err.c_str());
+        code = 1;
+      } else {
+        std::printf("screenshot: %s\n", options.screenshot.c_str());
+      }
+    }
+  }
+  if (!options.dumpState.empty()) {
+    std::string err;
+    if (!StateDump::Write(options.dumpState, options.width, options.height, err)) {
+      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
+      code = 1;
+    }
+  }
+  host.Shutdown();
+  return code;
+}

@@ -1,0 +1,173 @@
+#include "app/SettingsTool.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/settings.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+void PrintUsage(std::ostream& err) {
+  err << "usage: pinfish settings list\n"
+         "       pinfish settings get KEY\n"
+         "       pinfish settings set KEY int|float|string VALUE\n"
+         "       pinfish settings delete KEY\n";
+}
+
+// One line per key must stay one line whatever the key or string holds.
+std::string Escape(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+bool ParseInt(const std::string& text, int& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end || (*begin == '-' && text[0] == '+')) return false;
+  int32_t v = 0;
+  auto r = std::from_chars(begin, end, v);
+  if (r.ec != std::errc() || r.ptr != end) return false;
+  value = v;
+  return true;
+}
+
+bool ParseFloat(const std::string& text, float& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  if (begin == end || (*begin == '-' && text[0] == '+')) return false;
+  float v = 0;
+  auto r = std::from_chars(begin, end, v);
+  // Saved floats are game quantities: no infinities or NaN.
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+int RunSettingsTool(const std::vector<std::string>& args, const std::string& dataDir,
+                    std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    PrintUsage(err);
+    return kUsage;
+  }
+  const std::string& command = args[0];
+  const size_t wanted = command == "list"                         ? 1
+                        : command == "get" || command == "delete" ? 2
+                        : command == "set"                        ? 4
+                                                                  : 0;
+  if (wanted == 0) {
+    err << "settings: unknown command '" << command << "'\n";
+    PrintUsage(err);
+    return kUsage;
+  }
+  if (args.size() != wanted) {
+    err << "settings " << command << ": wrong number of arguments\n";
+    PrintUsage(err);
+    return kUsage;
+  }
+  if (wanted >= 2 && args[1].empty()) {
+    err << "settings " << command << ": the key must not be empty\n";
+    return kUsage;
+  }
+
+  // Validate before touching the store, so a refused value leaves no trace.
+  int intValue = 0;
+  float floatValue = 0;
+  pf::SettingsStore::Kind kind = pf::SettingsStore::Kind::String;
+  if (command == "set") {
+    const std::string& type = args[2];
+    const std::string& text = args[3];
+    if (type == "int") {
+      kind = pf::SettingsStore::Kind::Int;
+      if (!ParseInt(text, intValue)) {
+        err << "settings set: '" << text << "' is not a decimal 32-bit integer\n";
+        return kUsage;
+      }
+    } else if (type == "float") {
+      kind = pf::SettingsStore::Kind::Float;
+      if (!ParseFloat(text, floatValue)) {
+        err << "settings set: '" << text << "' is not a finite float\n";
+        return kUsage;
+      }
+    } else if (type != "string") {
+      err << "settings set: kind must be int, float or string, not '" << type << "'\n";
+      return kUsage;
+    }
+  }
+
+  const fs::path file = fs::path(dataDir) / pf::SettingsStore::kFileName;
+  std::error_code ec;
+  // Reading commands never create a save where there was none.
+  if (command != "set" && !fs::exists(file, ec)) {
+    if (command == "list") return kOk;
+    err << "settings " << command << ": no key '" << args[1] << "'\n";
+    return kFailed;
+  }
+  if (command == "set") {
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+      err << "settings: cannot create " << dataDir << ": " << ec.message() << "\n";
+      return kFailed;
+    }
+  }
+  std::unique_ptr<pf::SettingsStore> store = pf::SettingsStore::OpenFile(file.string());
+  if (!store) {
+    err << "settings: cannot open " << file.string() << "\n";
+    return kFailed;
+  }
+
+  if (command == "list") {
+    for (const auto& e : store->All()) {
+      out << Escape(e.key) << '\t' << pf::SettingsStore::KindName(e.kind) << '\t'
+          << Escape(e.ValueText()) << '\n';
+    }
+    return kOk;
+  }
+  const std::string& key = args[1];
+  if (command == "get") {
+    pf::SettingsStore::Entry e;
+    if (store->Lookup(key, e)) {
+      out << e.ValueText() << '\n';
+      return kOk;
+    }
+    err << "settings get: no key '" << key << "'\n";
+    return kFailed;
+  }
+  if (command == "delete") {
+    if (!store->DeleteKey(key)) {
+      err << "settings delete: no key '" << key << "'\n";
+      return kFailed;
+    }
+    return kOk;
+  }
+  bool stored = kind == pf::SettingsStore::Kind::Int     ? store->SetInt(key, intValue)
+                : kind == pf::SettingsStore::Kind::Float ? store->SetFloat(key, floatValue)
+                                                         : store->SetString(key, args[3]);
+  if (!stored) {
+    err << "settings set: the store refused the write\n";
+    return kFailed;
+  }
+  return kOk;
+}

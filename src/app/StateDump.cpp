@@ -1,0 +1,54 @@
+#include "app/StateDump.h"
+
+#include <fstream>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/scene_renderer.h"
+#include "platform/settings.h"
+
+using namespace pf;
+
+Var StateDump::Build(int w, int h) {
+  Var doc = Var::MakeObject();
+  doc.Set("scene", Var(engine().ActiveSceneName()));
+  Var settings = Var::MakeObject();
+  for (const auto& e : Settings().All()) {
+    Var entry = Var::MakeObject();
+    entry.Set("kind", Var(SettingsStore::KindName(e.kind)));
+    switch (e.kind) {
+      case SettingsStore::Kind::Int: entry.Set("value", Var(e.intValue)); break;
+      case SettingsStore::Kind::Float: entry.Set("value", Var(e.floatValue)); break;
+      case SettingsStore::Kind::String: entry.Set("value", Var(e.stringValue)); break;
+    }
+    settings.Set(e.key, entry);
+  }
+  doc.Set("settings", settings);
+  Var statics = Var::MakeObject();
+  for (const auto& [name, get] : Registry::Get().Statics()) statics.Set(name, get());
+  doc.Set("statics", statics);
+  Var texts = Var::MakeObject();
+  engine().ForEachObject([&](GameObject* g) {
+    if (!g->activeInHierarchy()) return;
+    if (Text* t = g->GetComponent<Text>(); t && t->enabled()) texts.Set(g->Path(), Var(t->text));
+  });
+  doc.Set("texts", texts);
+  doc.Set("physicsHash", Var(std::to_string(Physics2D::StateHash())));
+  doc.Set("screen", SceneRenderer::DumpScreen(w, h));
+  return doc;
+}
+
+bool StateDump::Write(const std::string& path, int w, int h, std::string& err) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) {
+    err = "cannot write " + path;
+    return false;
+  }
+  f << Build(w, h).ToJson(2) << "\n";
+  if (!f) {
+    err = "cannot write " + path;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,113 @@
+#include "app/WindowRunner.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "app/GameHost.h"
+#include "app/StateDump.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/os.h"
+#include "platform/render_device.h"
+#include "platform/scene_renderer.h"
+
+using namespace pf;
+
+namespace {
+Key KeyOf(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_f: return Key::F;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    default: return Key::None;
+  }
+}
+}  // namespace
+
+int WindowRunner::Run(const HostOptions& o) {
+  HostOptions options = o;
+  if (!options.sizeGiven) {
+    options.width = 540;
+    options.height = 960;
+  }
+  WindowOptions w;
+  w.width = options.width;
+  w.height = options.height;
+  std::string err;
+  auto device = RenderDevice::CreateWindowed(w, &err);
+  if (!device) {
+    std::fprintf(stderr, "pinfish: no display to open a window on (%s); run `pinfish --headless` instead\n",
+                 err.c_str());
+    return kNoDisplay;
+  }
+  Vec2 px = device->PixelSize();
+  options.width = static_cast<int>(px.x);
+  options.height = static_cast<int>(px.y);
+  OS::Get().SetLaunchBrowser(true);
+  GameHost host(options);
+  if (!host.Start(false)) {
+    host.Shutdown();
+    return 1;
+  }
+  SceneRenderer renderer;
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  bool running = true;
+  while (running && !OS::Get().QuitRequested()) {
+    Vec2 win = device->WindowSize();
+    Vec2 pix = device->PixelSize();
+    float sx = win.x > 0 ? pix.x / win.x : 1, sy = win.y > 0 ? pix.y / win.y : 1;
+    Screen().width = static_cast<int>(pix.x);
+    Screen().height = static_cast<int>(pix.y);
+    auto toInput = [&](int x, int y) { return Vec2{x * sx, pix.y - y * sy}; };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT)
+            Input().Push({InputEvent::Type::PointerDown, toInput(e.button.x, e.button.y), Key::None});
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT)
+            Input().Push({InputEvent::Type::PointerUp, toInput(e.button.x, e.button.y), Key::None});
+          break;
+        case SDL_MOUSEMOTION:
+          Input().Push({InputEvent::Type::PointerMove, toInput(e.motion.x, e.motion.y), Key::None});
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat && KeyOf(e.key.keysym.sym) != Key::None)
+            Input().Push({InputEvent::Type::KeyDown, {}, KeyOf(e.key.keysym.sym)});
+          break;
+        case SDL_KEYUP:
+          if (KeyOf(e.key.keysym.sym) != Key::None) Input().Push({InputEvent::Type::KeyUp, {}, KeyOf(e.key.keysym.sym)});
+          break;
+        default: break;
+      }
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last) / freq;
+    last = now;
+    if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
+    host.Frame(static_cast<float>(dt));
+    if (host.FatalError()) {
+      std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
+      break;
+    }
+    renderer.Draw(*device);
+    device->Present();
+  }
+  int code = host.FatalError() ? 1 : 0;
+  if (!options.dumpState.empty()) {
+    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err)) {
+      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
+      code = 1;
+    }
+  }
+  host.Shutdown();
+  return code;
+}

@@ -1,0 +1,29 @@
+// pinfish: the game in a window, headless for tests and demos, and the save tool.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/GameHost.h"
+#include "app/HeadlessRunner.h"
+#include "app/HostOptions.h"
+#include "app/SettingsTool.h"
+#include "app/WindowRunner.h"
+#include "platform/settings.h"
+
+int main(int argc, char** argv) {
+  HostOptions options;
+  std::string err;
+  if (!options.Parse(argc, argv, err)) {
+    std::fprintf(stderr, "pinfish: %s\n%s", err.c_str(), HostOptions::Usage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(HostOptions::Usage(), stdout);
+    return 0;
+  }
+  if (options.settingsTool) {
+    return RunSettingsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
+  if (options.headless) return HeadlessRunner::Run(options);
+  return WindowRunner::Run(options);
+}

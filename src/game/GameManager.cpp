@@ -1,0 +1,320 @@
+#include "game/GameManager.h"
+
+#include "game/ArrayPrefs.h"
+#include "game/GameEnums.h"
+#include "game/LevelSelectionHandler.h"
+#include "ads/AdManager.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object_tweens.h"
+#include "platform/os.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "puzzle/Enemy.h"
+#include "puzzle/Fish.h"
+#include "puzzle/FishesHandler.h"
+#include "puzzle/WaterTrigger.h"
+#include "shell/SoundManager.h"
+#include "ui/HelpHandler.h"
+#include "ui/UiHandler.h"
+
+using namespace pf;
+
+GameManager* GameManager::Instance = nullptr;
+bool GameManager::gameActive = false;
+bool GameManager::isPause = false;
+int GameManager::Score = 0;
+int GameManager::coinsCollected = 0;
+bool GameManager::isBonusLevel = false;
+int GameManager::bossLevel = 4;
+bool GameManager::isBossLevel = false;
+int GameManager::totalCompletes = 0;
+int GameManager::chestToOpenLevels = 3;
+int GameManager::completesCount = 0;
+int GameManager::completesForChest = 0;
+int GameManager::completesForUpgrade = 0;
+GameManager::Verdict GameManager::verdict = GameManager::Verdict::None;
+double GameManager::verdictTime = 0;
+
+void GameManager::ReportVerdict(Verdict v) {
+  if (verdict != Verdict::None || v == Verdict::None) return;
+  verdict = v;
+  verdictTime = Time().time;
+}
+
+PF_REGISTER_COMPONENT(GameManager) {
+  t.Field("levelsList", &GameManager::levelsList);
+  t.Field("bLevelsList", &GameManager::bLevelsList);
+  t.Field("_uiHandler", &GameManager::_uiHandler);
+  t.Field("_helpHandler", &GameManager::_helpHandler);
+  t.Field("lavaEffect", &GameManager::lavaEffect);
+  t.Field("lavaWaterContactEffect", &GameManager::lavaWaterContactEffect);
+  t.Field("blastEffect", &GameManager::blastEffect);
+  t.Field("waterSplashEffect", &GameManager::waterSplashEffect);
+  t.Field("stoneBrokenEffect", &GameManager::stoneBrokenEffect);
+  t.Field("ShowHomeBtnsFromLevel", &GameManager::ShowHomeBtnsFromLevel);
+  t.Field("fish", &GameManager::fish);
+  t.Field("type", &GameManager::type);
+  t.Field("distanceToMove", &GameManager::distanceToMove);
+  t.Field("_waterType", &GameManager::_waterType);
+  t.Op("InitLevel", &GameManager::InitLevel);
+  t.Op("LevelFail", &GameManager::LevelFail);
+  t.Op("LevelComplete", &GameManager::LevelComplete);
+  t.Op("ShowLCUI", &GameManager::ShowLCUI);
+  t.Op("MakeFishHappy", &GameManager::MakeFishHappy);
+  t.Op("MakeFishSad", &GameManager::MakeFishSad);
+  t.Op("MakeFishVerySad", &GameManager::MakeFishVerySad);
+  t.Op("DisableLevels", &GameManager::DisableLevels);
+  t.Op("RemoveKeys", &GameManager::RemoveKeys);
+  t.Op("DeactivateGame", &GameManager::DeactivateGame);
+  t.Op("ActivateGame", &GameManager::ActivateGame);
+  t.Op("BonusLevelComplete", &GameManager::BonusLevelComplete);
+  t.Op("Contiue", &GameManager::Contiue);
+  t.Op("ResetPlayerToSavePoint", &GameManager::ResetPlayerToSavePoint);
+}
+
+static StaticRegistration s1("GameManager.gameActive", [] { return Var(GameManager::gameActive); });
+static StaticRegistration s2("GameManager.isPause", [] { return Var(GameManager::isPause); });
+static StaticRegistration s3("GameManager.Score", [] { return Var(GameManager::Score); });
+static StaticRegistration s4("GameManager.coinsCollected", [] { return Var(GameManager::coinsCollected); });
+static StaticRegistration s5("GameManager.isBonusLevel", [] { return Var(GameManager::isBonusLevel); });
+static StaticRegistration s6("GameManager.bossLevel", [] { return Var(GameManager::bossLevel); });
+static StaticRegistration s7("GameManager.isBossLevel", [] { return Var(GameManager::isBossLevel); });
+static StaticRegistration s8("GameManager.totalCompletes", [] { return Var(GameManager::totalCompletes); });
+static StaticRegistration s9("GameManager.chestToOpenLevels", [] { return Var(GameManager::chestToOpenLevels); });
+static StaticRegistration s10("GameManager.completesCount", [] { return Var(GameManager::completesCount); });
+static StaticRegistration s11("GameManager.completesForChest", [] { return Var(GameManager::completesForChest); });
+static StaticRegistration s13("GameManager.verdict", [] { return Var(static_cast<int>(GameManager::verdict)); });
+static StaticRegistration s12("GameManager.completesForUpgrade", [] { return Var(GameManager::completesForUpgrade); });
+
+void GameManager::Awake() {
+  Instance = this;
+  InitLevel();
+  UIHandlerBase::starsCollected = 0;
+  if (_waterType == WaterType::type1) Physics2D::IgnoreLayerCollision(9, 10, true);
+}
+
+void GameManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+GameObject* GameManager::CurrentLayout() const {
+  int i = LevelSelectionHandler::currentLevel - 1;
+  if (i < 0 || i >= static_cast<int>(levelsList.size())) return nullptr;
+  return levelsList[static_cast<size_t>(i)].get();
+}
+
+GameObject* GameManager::FishObject() const {
+  Fish* f = fish.get();
+  return f ? f->gameObject() : nullptr;
+}
+
+void GameManager::InitLevel() {
+  int& level = LevelSelectionHandler::currentLevel;
+  level = Settings().GetInt(GameEnums::levelsCompleted, level);
+  // A stored number outside the layouts would index past the list: play the nearest one.
+  int count = static_cast<int>(levelsList.size());
+  if (count > 0 && (level < 1 || level > count)) {
+    int clamped = level < 1 ? 1 : count;
+    LogError("stored level " + std::to_string(level) + " is outside 1.." + std::to_string(count) +
+             "; playing level " + std::to_string(clamped));
+    level = clamped;
+  }
+  isPause = false;
+  verdict = Verdict::None;
+  for (auto& l : levelsList) if (GameObject* g = l.get()) g->SetActive(false);
+  for (auto& l : bLevelsList) if (GameObject* g = l.get()) g->SetActive(false);
+  if (GameObject* layout = CurrentLayout()) layout->SetActive(true);
+
+  UiHandler* ui = _uiHandler.get();
+  std::string title = "LEVEL " + std::to_string(level);
+  if (ui) {
+    if (Text* t = ui->levelTxt.get()) t->text = title;
+    if (Text* t = ui->lcLevelNumTxt.get()) t->text = title;
+  }
+  StartSequence(BeginGame(), "BeginGame");
+  if (ui) {
+    ui->HideStars();
+    ui->ShowStoredKeys();
+  }
+  currentFHandler = engine().FindObjectOfType<FishesHandler>();
+  if (FishesHandler* fh = currentFHandler.get()) fh->SetupFish();
+  if (GameObject* layout = CurrentLayout())
+    if (Enemy* e = layout->GetComponentInChildren<Enemy>()) enemy = e;
+  MakeFishSad();
+  if (ui) {
+    ui->FadeInGame();
+    ui->ShowFishBtn(true);
+  }
+}
+
+Sequence GameManager::BeginGame() {
+  co_await Wait(1.0);
+  if (GameObject* layout = CurrentLayout())
+    if (WaterTrigger* goal = layout->GetComponentInChildren<WaterTrigger>()) goal->InitLevelWaterLevels();
+  if (HelpHandler* h = _helpHandler.get()) h->ShowHelps();
+  IsSameLevelPlaying = Settings().GetInt("IsSameLevelPlaying", 0);
+  gameActive = true;
+  if (AdManager* ad = AdManager::instance) ad->RunActions(AdManager::PageType::InGame, LevelSelectionHandler::currentLevel, 0);
+}
+
+Sequence GameManager::LevelComplete() {
+  ReportVerdict(Verdict::Won);
+  Ref<GameManager> self = this;
+  if (GameObject* f = FishObject()) StopTweens(f, false);
+  isPause = true;
+  UiHandler* ui = _uiHandler.get();
+  if (ui)
+    if (GameObject* m = ui->LCMenuObj.get()) m->SetActive(Settings().GetInt("MenuActivated", 0) == 1);
+  if (IsSameLevelPlaying == 0) {
+    ++totalCompletes;
+    ++completesCount;
+    ++completesForChest;
+    ++completesForUpgrade;
+  }
+  Settings().SetInt("IsSameLevelPlaying", 0);
+  if (chestToOpenLevels != 0 && totalCompletes % chestToOpenLevels == 0) {
+    totalCompletes = 0;
+    int keys = Settings().GetInt(GameEnums::keysCollected, 0) + 1;
+    keys = keys < 0 ? 0 : (keys > 3 ? 3 : keys);
+    Settings().SetInt(GameEnums::keysCollected, keys);
+    if (ui) ui->StartSequence(ui->CollectAKey(keys - 1), "CollectAKey");
+    co_await Wait(3.0);
+  }
+  if (!self) co_return;
+  if (AdManager* ad = AdManager::instance) {
+    ad->ShowRatePopWithCallback(LevelSelectionHandler::currentLevel + 1, [self] {
+      if (GameManager* gm = self.get()) gm->StartSequence(gm->ShowLCUI(), "ShowLCUI");
+    });
+  } else {
+    StartSequence(ShowLCUI(), "ShowLCUI");
+  }
+}
+
+Sequence GameManager::ShowLCUI() {
+  Ref<UiHandler> ui = _uiHandler.get();
+  if (UiHandler* u = ui.get()) u->FadeOutGame();
+  co_await Wait(1.2);
+  DisableLevels();
+  co_await Wait(0.3);
+  UiHandler* u = ui.get();
+  if (u) u->ShowPage(2, 0);
+  StartSequence(lcEffects(), "lcEffects");
+  if (u) {
+    u->StartSequence(u->ShowScores(), "ShowScores");
+    int r = bossLevel != 0 ? completesForChest % bossLevel : 1;
+    if (GameObject* b = u->bossLvlBtn.get()) b->SetActive(r == 0);
+    if (GameObject* n = u->NextLvlBtn.get()) n->SetActive(r != 0);
+    if (GameObject* c = u->chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
+  }
+  WaterTrigger::ClearCounts();
+}
+
+Sequence GameManager::lcEffects() { co_await Wait(1.0); }
+
+void GameManager::LevelFail() {
+  ReportVerdict(Verdict::Lost);
+  isPause = true;
+  gameActive = false;
+  if (UiHandler* ui = _uiHandler.get()) ui->ShowPage(1, 0.3f);
+  if (ArrayPrefs::GetBool("_vibration", true)) OS::Get().Vibrate(200);
+}
+
+void GameManager::MakeFishHappy() {
+  if (SoundManager* s = SoundManager::obj) s->PlaySource3Clip(2, 0, " no char sound");
+  GameObject* f = FishObject();
+  if (!f) return;
+  if (Animator* a = f->GetComponentInChildren<Animator>(true)) a->SetBool("Happy", true);
+  StopTweens(f, true);
+  if (_waterType == WaterType::type2) {
+    distanceToMove = 1.2f;
+    Physics2D::IgnoreLayerCollision(9, 10, true);
+  }
+  Ref<GameManager> self = this;
+  switch (type) {
+    case 2: {
+      if (auto* rb = f->GetComponent<Rigidbody2D>()) engine().Destroy(rb);
+      Vec3 p = f->transform().position();
+      Vec2 r = f->transform().right() * (distanceToMove * 0.5f);
+      PlayTween(MoveTo(f, p + Vec3(r), 1.0f).SetEase(Ease::Linear).OnComplete([self] {
+        if (GameManager* gm = self.get()) gm->NextDirection1();
+      }));
+      break;
+    }
+    case 1: {
+      if (auto* rb = f->GetComponent<Rigidbody2D>()) engine().Destroy(rb);
+      PlayTween(MoveX(f, f->transform().position().x + 1.5f, 0.5f).SetEase(Ease::Linear).SetLoops(-1, LoopType::PingPong));
+      break;
+    }
+    case 0: {
+      PlayTween(MoveY(f, f->transform().position().y + 1.5f, 0.5f).SetLoops(-1, LoopType::PingPong));
+      if (auto* rb = f->GetComponent<Rigidbody2D>()) rb->SetConstraints(rb->constraints | FreezeRotation);
+      break;
+    }
+    default: break;
+  }
+  if (Fish* fi = fish.get()) {
+    fi->AlphaFish(0.65f);
+    fi->EnableSecondCollider();
+  }
+}
+
+void GameManager::NextDirection1() {
+  GameObject* f = FishObject();
+  if (!f) return;
+  Vec3 s = f->transform().localScale();
+  f->transform().SetLocalScale({-s.x, s.y, s.z});
+  Ref<GameManager> self = this;
+  Vec3 target = f->transform().position() - Vec3(f->transform().right() * distanceToMove);
+  PlayTween(MoveTo(f, target, 1.0f).SetEase(Ease::Linear).OnComplete([self] {
+    if (GameManager* gm = self.get()) gm->NextDirection2();
+  }));
+}
+
+void GameManager::NextDirection2() {
+  GameObject* f = FishObject();
+  if (!f) return;
+  Vec3 s = f->transform().localScale();
+  f->transform().SetLocalScale({-s.x, s.y, s.z});
+  Ref<GameManager> self = this;
+  Vec3 target = f->transform().position() + Vec3(f->transform().right() * distanceToMove);
+  PlayTween(MoveTo(f, target, 1.0f).SetEase(Ease::Linear).OnComplete([self] {
+    if (GameManager* gm = self.get()) gm->NextDirection1();
+  }));
+}
+
+void GameManager::MakeFishSad() {
+  GameObject* f = FishObject();
+  if (!f) return;
+  if (Animator* a = f->GetComponentInChildren<Animator>(true)) a->SetBool("Happy", false);
+  StopTweens(f, false);
+}
+
+void GameManager::MakeFishVerySad() {
+  if (GameObject* f = FishObject()) {
+    if (Animator* a = f->GetComponentInChildren<Animator>(true)) a->SetBool("Sad", true);
+    StopTweens(f, false);
+  }
+  if (SoundManager* s = SoundManager::obj) s->PlaySource3Clip(3, 0, " no char sound");
+}
+
+void GameManager::Update() {
+  if (Input().GetMouseButtonDown(0) && gameActive &&
+      Input().mousePosition().y > 0.2f * static_cast<float>(Screen().height)) {
+    if (UiHandler* ui = _uiHandler.get()) ui->ShowFishBtn(false);
+  }
+}
+
+void GameManager::DisableLevels() {
+  for (auto& l : levelsList) if (GameObject* g = l.get()) g->SetActive(false);
+}
+
+void GameManager::RemoveKeys() { Settings().SetInt(GameEnums::keysCollected, 0); }
+
+void GameManager::BonusLevelComplete() {
+  if (GameObject* rcc = engine().Find("RCCCanvas"))
+    if (Canvas* c = rcc->GetComponent<Canvas>()) c->SetEnabled(false);
+  isPause = true;
+  if (UiHandler* ui = _uiHandler.get()) ui->ShowPage(5, 1);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The plain loading screen: fills its bar over five seconds, then opens the level scene once.
+#include "platform/engine.h"
+
+namespace pf { class Image; }
+
+class LaunchLoading : public pf::Component {
+ public:
+  pf::Ref<pf::Image> loadingBar;
+  bool stopLoading = false;
+
+  void Awake() override;
+  void Update() override;
+  void OpenToSetLevel();
+};

@@ -1,0 +1,56 @@
+#include "game/Timer.h"
+
+#include <cstdio>
+
+#include "game/GameManager.h"
+#include "platform/render.h"
+
+using namespace pf;
+
+Timer* Timer::Instance = nullptr;
+float Timer::timeSpend = 1;
+
+PF_REGISTER_COMPONENT(Timer) {
+  t.Field("totalseconds", &Timer::totalseconds);
+  t.Op("StartTimer", &Timer::StartTimer);
+  t.Op("StopTimer", &Timer::StopTimer);
+}
+static StaticRegistration s1("Timer.timeSpend", [] { return Var(Timer::timeSpend); });
+
+int Timer::TimeSpent() { return RoundHalfEven(timeSpend); }
+
+void Timer::StartTimer() {
+  ts = totalseconds;
+  timerActive = true;
+}
+
+void Timer::Awake() { timeSpend = 0; }
+
+void Timer::Start() {
+  Instance = this;
+  _timerTxt = GetComponent<Text>();
+  StartTimer();
+}
+
+void Timer::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+std::string Timer::Format(int seconds) {
+  if (seconds < 0) seconds = 0;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", (seconds / 60) % 60, seconds % 60);
+  return buf;
+}
+
+void Timer::FixedUpdate() {
+  if (!timerActive || GameManager::isPause) return;
+  timeSpend += Time().fixedDeltaTime;
+  if (!GameManager::isBonusLevel) {
+    _newTime = RoundHalfEven(timeSpend);
+  } else {
+    _newTime = ts - RoundHalfEven(timeSpend);
+    if (_newTime <= 0) timerActive = false;
+  }
+  if (Text* t = _timerTxt.get()) t->text = Format(_newTime);
+}

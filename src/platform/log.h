@@ -1,0 +1,20 @@
+#pragma once
+// Two-level diagnostic log: to stderr and, once a data directory is known, to a log file.
+#include <string>
+#include <string_view>
+
+namespace pf {
+
+enum class LogLevel { Info, Error };
+
+void LogInfo(std::string_view text);
+void LogError(std::string_view text);
+// Opens (appends to) a log file beside the saves; safe to call again with another path.
+void SetLogFile(const std::string& path);
+// Tests and quiet hosts turn the stderr copy off; the file copy stays.
+void SetLogToStderr(bool on);
+// Every line logged since start (bounded), so tests can check a report was made.
+const std::string& LogHistory();
+void ClearLogHistory();
+
+}  // namespace pf

@@ -1,0 +1,80 @@
+#pragma once
+// Generational handles. Every scene object and component registers in one
+// handle table; a Ref<T> keeps (slot, generation) and tests false once its
+// target has been destroyed, so "if the text still exists" is a real check.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pf {
+
+class Object {
+ public:
+  Object();
+  // A copy is a new object with its own handle (deep copies rely on this).
+  Object(const Object&);
+  Object& operator=(const Object&) { return *this; }
+  virtual ~Object();
+
+  uint32_t handleIndex() const { return handleIndex_; }
+  uint32_t handleGeneration() const { return handleGen_; }
+
+ private:
+  uint32_t handleIndex_ = 0;
+  uint32_t handleGen_ = 0;
+};
+
+class HandleTable {
+ public:
+  static HandleTable& Get();
+  void Register(Object* o, uint32_t& index, uint32_t& gen);
+  void Unregister(uint32_t index);
+  Object* Lookup(uint32_t index, uint32_t gen) const {
+    if (index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
+    return s.gen == gen ? s.ptr : nullptr;
+  }
+  size_t LiveCount() const { return live_; }
+
+ private:
+  struct Slot {
+    Object* ptr = nullptr;
+    uint32_t gen = 1;
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+  size_t live_ = 0;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) {  // NOLINT: implicit by design, like a pointer
+    if (p) {
+      index_ = p->handleIndex();
+      gen_ = p->handleGeneration();
+    }
+  }
+  template <class U>
+  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+
+  T* get() const {
+    if (gen_ == 0) return nullptr;
+    return static_cast<T*>(HandleTable::Get().Lookup(index_, gen_));
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return index_ == o.index_ && gen_ == o.gen_; }
+  bool operator==(const T* p) const { return get() == p; }
+  void reset() { index_ = gen_ = 0; }
+  bool IsSet() const { return gen_ != 0; }  // was ever assigned, alive or not
+
+ private:
+  uint32_t index_ = 0;
+  uint32_t gen_ = 0;  // 0: null
+};
+
+}  // namespace pf

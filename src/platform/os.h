@@ -1,0 +1,45 @@
+#pragma once
+// Operating-system services the game asks for. On the desktop they act where
+// they can (open a URL in the browser, full screen) and record everything, so
+// tests and the state dump can see what the game asked for.
+#include <string>
+#include <vector>
+
+namespace pf {
+
+class OS {
+ public:
+  static OS& Get();
+
+  // Opens http, https and market links only; anything else is refused and logged.
+  bool OpenURL(const std::string& url);
+  static bool IsAllowedUrl(const std::string& url);
+  bool IsReachable() const { return reachable_; }
+  void SetReachable(bool on) { reachable_ = on; }
+  std::string PackageId() const { return packageId_; }
+  std::string ProductName() const { return "Pinfish"; }
+  void SetKeepAwake(bool on) { keepAwake_ = on; }
+  bool KeepAwake() const { return keepAwake_; }
+  void SetFullScreen(bool on) { fullScreen_ = on; }
+  bool FullScreen() const { return fullScreen_; }
+  void Vibrate(int milliseconds);
+  void MoveToBackgroundAndQuit();
+  bool QuitRequested() const { return quit_; }
+  void Reset();
+
+  // What the game asked for, in order ("vibrate 200", "open https://...").
+  const std::vector<std::string>& Requests() const { return requests_; }
+  // The desktop host hands real URL opening to the system browser; headless runs only record.
+  void SetLaunchBrowser(bool on) { launchBrowser_ = on; }
+
+ private:
+  bool reachable_ = true;
+  bool keepAwake_ = false;
+  bool fullScreen_ = false;
+  bool quit_ = false;
+  bool launchBrowser_ = false;
+  std::string packageId_ = "com.pinfish.game";
+  std::vector<std::string> requests_;
+};
+
+}  // namespace pf

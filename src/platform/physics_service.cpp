@@ -1,0 +1,543 @@
+#include "platform/physics_service.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace pf {
+namespace {
+
+Vec2 Rotate(Vec2 v, float deg) {
+  float r = deg * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+BodyType ToWorld(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Dynamic: return BodyType::Dynamic;
+    case RigidbodyType2D::Kinematic: return BodyType::Kinematic;
+    case RigidbodyType2D::Static: return BodyType::Static;
+  }
+  return BodyType::Dynamic;
+}
+
+// A shape is rebuilt when its object's scale drifts this far (relative) from the built one.
+// Rebuilding ends and restarts the collider's contacts, so tiny drifts (a slowly shrinking
+// drop) are left alone.
+constexpr float kRescaleTolerance = 0.02f;
+
+bool ScaleDrifted(Vec2 built, Vec2 now) {
+  auto off = [](float a, float b) {
+    float m = std::max(std::fabs(a), std::fabs(b));
+    return m > 0 && std::fabs(a - b) > kRescaleTolerance * m;
+  };
+  return off(built.x, now.x) || off(built.y, now.y);
+}
+
+bool IsLive(const GameObject* o) { return o && !o->IsDying() && !o->IsTemplate() && o->sceneId() != -1; }
+
+// Whether `c` is still one of `o`'s components (not removed or marked for removal).
+bool StillOn(GameObject* o, Component* c) {
+  for (Component* x : o->GetComponents<Component>())
+    if (x == c) return true;
+  return false;
+}
+
+// Objects told about a contact of `c`: its own and, for a collider on a child of a body,
+// the body's object too.
+int Receivers(Collider2D* c, GameObject* out[2]) {
+  int n = 0;
+  out[n++] = c->gameObject();
+  if (Rigidbody2D* rb = c->attachedRigidbody())
+    if (rb->gameObject() != c->gameObject()) out[n++] = rb->gameObject();
+  return n;
+}
+
+template <class Fn>
+void Deliver(GameObject* o, Fn&& call) {
+  Ref<GameObject> ro(o);
+  std::vector<Ref<Component>> comps;
+  for (Component* c : o->GetComponents<Component>()) comps.emplace_back(c);
+  for (auto& rc : comps) {
+    // A callback may destroy, switch off or remove anything: check again before each call.
+    GameObject* g = ro.get();
+    if (!g || g->IsDying() || !g->activeInHierarchy()) return;
+    Component* c = rc.get();
+    if (!c || !c->enabled() || !StillOn(g, c)) continue;
+    if (!call(c)) return;
+  }
+}
+
+}  // namespace
+
+PhysicsService& PhysicsService::Get() {
+  static PhysicsService* s = new PhysicsService;
+  return *s;
+}
+
+uint64_t PhysicsService::KeyOf(const Collider2D* c) {
+  return (uint64_t{1} << 63) | (uint64_t{c->handleIndex() & 0x7fffffffu} << 32) | c->handleGeneration();
+}
+
+Collider2D* PhysicsService::FromKey(uint64_t key) {
+  if (!(key >> 63)) return nullptr;
+  auto index = static_cast<uint32_t>((key >> 32) & 0x7fffffffu);
+  auto gen = static_cast<uint32_t>(key & 0xffffffffu);
+  return dynamic_cast<Collider2D*>(HandleTable::Get().Lookup(index, gen));
+}
+
+size_t PhysicsService::BodyRecordCount() const {
+  return static_cast<size_t>(std::count_if(bodies_.begin(), bodies_.end(), [](auto& r) { return r.used; }));
+}
+size_t PhysicsService::ColliderRecordCount() const {
+  return static_cast<size_t>(std::count_if(colliders_.begin(), colliders_.end(), [](auto& r) { return r.used; }));
+}
+
+int PhysicsService::NewBodyRec() {
+  int i;
+  if (!freeBodies_.empty()) {
+    i = freeBodies_.back();
+    freeBodies_.pop_back();
+  } else {
+    i = static_cast<int>(bodies_.size());
+    bodies_.emplace_back();
+  }
+  bodies_[static_cast<size_t>(i)] = BodyRec{};
+  bodies_[static_cast<size_t>(i)].used = true;
+  return i;
+}
+
+int PhysicsService::NewColliderRec() {
+  int i;
+  if (!freeColliders_.empty()) {
+    i = freeColliders_.back();
+    freeColliders_.pop_back();
+  } else {
+    i = static_cast<int>(colliders_.size());
+    colliders_.emplace_back();
+  }
+  colliders_[static_cast<size_t>(i)] = ColliderRec{};
+  colliders_[static_cast<size_t>(i)].used = true;
+  return i;
+}
+
+// ---- bodies ---------------------------------------------------------------------------
+
+void PhysicsService::EnsureBody(Rigidbody2D* rb) {
+  if (!rb || rb->rec_ >= 0 || !IsLive(rb->gameObject())) return;
+  Transform& t = rb->transform();
+  BodyDesc d;
+  d.type = ToWorld(rb->bodyType);
+  d.position = t.position().xy();
+  d.angleDeg = t.rotation();
+  d.gravityScale = rb->gravityScale;
+  d.linearDamping = rb->linearDrag;
+  d.angularDamping = rb->angularDrag;
+  d.fixedRotation = (rb->constraints & FreezeRotation) != 0;
+  d.enabled = rb->isActiveAndEnabled() && rb->simulated;
+  d.userKey = rb->gameObject()->Key();
+  std::string err;
+  BodyId id = Physics().CreateBody(d, &err);
+  if (!id.Valid()) {
+    LogError("physics: " + rb->gameObject()->Path() + ": Rigidbody2D: " + err);
+    return;
+  }
+  int i = NewBodyRec();
+  BodyRec& r = bodies_[static_cast<size_t>(i)];
+  r.rb = rb;
+  r.id = id;
+  r.type = rb->bodyType;
+  r.gravityScale = rb->gravityScale;
+  r.linearDrag = rb->linearDrag;
+  r.constraints = rb->constraints;
+  r.enabled = d.enabled;
+  rb->rec_ = i;
+  rb->body_ = id;
+  rb->lastWrittenPos_ = d.position;
+  rb->lastWrittenRot_ = d.angleDeg;
+  // Colliders that woke before this body (earlier components, or a body added at run
+  // time) move onto it.
+  Reattach(rb->gameObject());
+}
+
+void PhysicsService::ReleaseBody(Rigidbody2D* rb) {
+  if (!rb || rb->rec_ < 0) return;
+  int i = rb->rec_;
+  BodyId id = bodies_[static_cast<size_t>(i)].id;
+  std::vector<Collider2D*> orphans;
+  for (auto& cr : colliders_) {
+    if (!cr.used) continue;
+    Collider2D* c = cr.col.get();
+    if (c && c->attached_.get() == rb) orphans.push_back(c);
+  }
+  Physics().DestroyBody(id);  // its fixtures go with it
+  bodies_[static_cast<size_t>(i)] = BodyRec{};
+  freeBodies_.push_back(i);
+  rb->rec_ = -1;
+  rb->body_ = {};
+  for (Collider2D* c : orphans) {
+    c->ids_.clear();
+    c->attached_.reset();
+    colliders_[static_cast<size_t>(c->rec_)].ids.clear();
+    // A collider that stays behind attaches to the next body up, or to one of its own.
+    if (IsLive(c->gameObject())) RebuildCollider(c);
+  }
+}
+
+void PhysicsService::SyncBodyEnabled(Rigidbody2D* rb) {
+  if (!rb || rb->rec_ < 0) return;
+  BodyRec& r = bodies_[static_cast<size_t>(rb->rec_)];
+  bool on = rb->isActiveAndEnabled() && rb->simulated && !rb->gameObject()->IsDying();
+  if (on == r.enabled) return;
+  r.enabled = on;
+  Physics().SetBodyEnabled(r.id, on);
+  if (on) {
+    // Code may have moved it while it was off.
+    Transform& t = rb->transform();
+    Physics().SetTransform(r.id, t.position().xy(), t.rotation());
+    rb->lastWrittenPos_ = t.position().xy();
+    rb->lastWrittenRot_ = t.rotation();
+  }
+}
+
+void PhysicsService::ApplyBodyFields(Rigidbody2D* rb) {
+  if (!rb || rb->rec_ < 0) return;
+  BodyRec& r = bodies_[static_cast<size_t>(rb->rec_)];
+  PhysicsWorld& w = Physics();
+  if (r.type != rb->bodyType) {
+    r.type = rb->bodyType;
+    w.SetType(r.id, ToWorld(r.type));
+  }
+  if (r.gravityScale != rb->gravityScale) {
+    r.gravityScale = rb->gravityScale;
+    w.SetGravityScale(r.id, r.gravityScale);
+  }
+  if (r.linearDrag != rb->linearDrag) {
+    r.linearDrag = rb->linearDrag;
+    w.SetLinearDamping(r.id, r.linearDrag);
+  }
+  if (r.constraints != rb->constraints) {
+    bool fixed = (rb->constraints & FreezeRotation) != 0;
+    if (fixed != ((r.constraints & FreezeRotation) != 0)) {
+      w.SetFixedRotation(r.id, fixed);
+      if (fixed) w.SetAngularVelocityDeg(r.id, 0);
+    }
+    r.constraints = rb->constraints;
+  }
+  SyncBodyEnabled(rb);
+}
+
+// ---- colliders ------------------------------------------------------------------------
+
+void PhysicsService::EnsureCollider(Collider2D* c) {
+  if (!c || c->rec_ >= 0 || !IsLive(c->gameObject())) return;
+  int i = NewColliderRec();
+  colliders_[static_cast<size_t>(i)].col = c;
+  c->rec_ = i;
+  Build(c, colliders_[static_cast<size_t>(i)]);
+}
+
+void PhysicsService::Build(Collider2D* c, ColliderRec& recIn) {
+  int recIndex = c->rec_;
+  GameObject* o = c->gameObject();
+  Transform& t = o->transform();
+  Vec3 ls = t.lossyScale();
+  Vec2 scale{ls.x, ls.y};
+  recIn.builtScale = scale;
+  recIn.builtKey = c->ShapeKey();
+  std::string err;
+  if (!c->Validate(err)) {
+    LogError("physics: " + o->Path() + ": " + c->TypeName() + ": " + err + "; the collider has no shape");
+    return;
+  }
+  Collider2D* outer = building_;
+  building_ = c;
+  Rigidbody2D* rb = o->GetComponentInParent<Rigidbody2D>();
+  if (rb) EnsureBody(rb);  // may rebuild other colliders: `recIn` may move, use the index
+  building_ = outer;
+  ColliderRec& rec = colliders_[static_cast<size_t>(recIndex)];
+  BodyId body;
+  GameObject* bodyObj = o;
+  if (rb && rb->body_.Valid()) {
+    body = rb->body_;
+    bodyObj = rb->gameObject();
+    c->attached_ = rb;
+  } else {
+    c->attached_.reset();
+    if (scale.x == 0 || scale.y == 0) return;  // squashed flat: no shape until it has a size again
+    BodyDesc d;
+    d.type = BodyType::Static;
+    d.position = t.position().xy();
+    d.angleDeg = t.rotation();
+    d.enabled = c->isActiveAndEnabled();
+    d.userKey = o->Key();
+    body = Physics().CreateBody(d, &err);
+    if (!body.Valid()) {
+      LogError("physics: " + o->Path() + ": " + c->TypeName() + ": " + err);
+      return;
+    }
+    rec.ownBody = body;
+    rec.ownPos = d.position;
+    rec.ownRot = d.angleDeg;
+    c->ownBody_ = body;
+  }
+  if (scale.x == 0 || scale.y == 0) return;
+  Transform& bt = bodyObj->transform();
+  float bodyRot = bt.rotation();
+  Vec2 off = Rotate(t.position().xy() - bt.position().xy(), -bodyRot);
+  float rot = t.rotation() - bodyRot;
+  c->ids_.clear();
+  if (!c->Build(body, off, rot, scale, err)) {
+    LogError("physics: " + o->Path() + ": " + c->TypeName() + ": " + err + "; the collider has no shape");
+    for (ColliderId id : c->ids_) Physics().DestroyCollider(id);
+    c->ids_.clear();
+  }
+  rec.ids = c->ids_;
+}
+
+void PhysicsService::DestroyFixtures(Collider2D* c, ColliderRec& rec) {
+  for (ColliderId id : rec.ids) Physics().DestroyCollider(id);
+  rec.ids.clear();
+  if (rec.ownBody.Valid()) Physics().DestroyBody(rec.ownBody);
+  rec.ownBody = {};
+  if (c) {
+    c->ids_.clear();
+    c->ownBody_ = {};
+    c->attached_.reset();
+  }
+}
+
+void PhysicsService::ReleaseCollider(Collider2D* c) {
+  if (!c || c->rec_ < 0) return;
+  int i = c->rec_;
+  DestroyFixtures(c, colliders_[static_cast<size_t>(i)]);
+  colliders_[static_cast<size_t>(i)] = ColliderRec{};
+  freeColliders_.push_back(i);
+  c->rec_ = -1;
+}
+
+void PhysicsService::RebuildCollider(Collider2D* c) {
+  if (!c || c->rec_ < 0) return;
+  int i = c->rec_;
+  DestroyFixtures(c, colliders_[static_cast<size_t>(i)]);
+  Build(c, colliders_[static_cast<size_t>(i)]);
+}
+
+void PhysicsService::Reattach(GameObject* root) {
+  for (Collider2D* c : root->GetComponentsInChildren<Collider2D>(true)) {
+    if (c->rec_ < 0 || c == building_) continue;
+    Rigidbody2D* nearest = c->gameObject()->GetComponentInParent<Rigidbody2D>();
+    if (nearest && !nearest->body_.Valid()) nearest = nullptr;
+    if (nearest != c->attached_.get()) RebuildCollider(c);
+  }
+}
+
+void PhysicsService::SyncColliderEnabled(Collider2D* c) {
+  if (!c || c->rec_ < 0) return;
+  ColliderRec& rec = colliders_[static_cast<size_t>(c->rec_)];
+  bool on = c->isActiveAndEnabled() && !c->gameObject()->IsDying();
+  for (ColliderId id : rec.ids) Physics().SetColliderEnabled(id, on);
+  if (rec.ownBody.Valid() && Physics().IsBodyEnabled(rec.ownBody) != on) {
+    Physics().SetBodyEnabled(rec.ownBody, on);
+    if (on) {
+      Transform& t = c->transform();
+      rec.ownPos = t.position().xy();
+      rec.ownRot = t.rotation();
+      Physics().SetTransform(rec.ownBody, rec.ownPos, rec.ownRot);
+    }
+  }
+}
+
+void PhysicsService::TrackForce(ConstantForce2D* f) {
+  for (auto& r : forces_)
+    if (r.get() == f) return;
+  forces_.emplace_back(f);
+}
+
+// ---- the step ---------------------------------------------------------------------------
+
+void PhysicsService::PushTransforms(float dt) {
+  PhysicsWorld& w = Physics();
+  for (auto& r : bodies_) {
+    if (!r.used) continue;
+    Rigidbody2D* rb = r.rb.get();
+    if (!rb) continue;  // swept at unload
+    ApplyBodyFields(rb);
+    if (!r.enabled) continue;
+    Transform& t = rb->transform();
+    Vec2 pos = t.position().xy();
+    float rot = t.rotation();
+    if (rb->hasMoveTarget_ || rb->hasRotTarget_) {
+      Vec2 target = rb->hasMoveTarget_ ? rb->moveTarget_ : w.Position(r.id);
+      float angle = rb->hasRotTarget_ ? rb->rotTarget_ : w.AngleDeg(r.id);
+      if (pos != rb->lastWrittenPos_ || rot != rb->lastWrittenRot_) w.SetTransform(r.id, pos, rot);
+      w.MoveKinematic(r.id, target, angle, dt);
+      rb->hasMoveTarget_ = rb->hasRotTarget_ = false;
+    } else if (pos != rb->lastWrittenPos_ || rot != rb->lastWrittenRot_) {
+      // Moved by code since we last wrote it: kinematic and static bodies follow their
+      // transform, a dynamic one is teleported.
+      w.SetTransform(r.id, pos, rot);
+    }
+    rb->lastWrittenPos_ = pos;
+    rb->lastWrittenRot_ = rot;
+    // Box2D keeps turning a fixed-rotation body that was given a spin.
+    if (r.constraints & FreezeRotation) w.SetAngularVelocityDeg(r.id, 0);
+    if (r.constraints & (FreezePositionX | FreezePositionY)) {
+      Vec2 v = w.Velocity(r.id);
+      if (r.constraints & FreezePositionX) v.x = 0;
+      if (r.constraints & FreezePositionY) v.y = 0;
+      w.SetVelocity(r.id, v);
+      r.preStepPos = w.Position(r.id);
+    }
+  }
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    ColliderRec& rec = colliders_[i];
+    if (!rec.used) continue;
+    Collider2D* c = rec.col.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    Transform& t = c->transform();
+    Vec3 ls = t.lossyScale();
+    if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}) || c->ShapeKey() != rec.builtKey) {
+      RebuildCollider(c);
+      SyncColliderEnabled(c);
+      continue;
+    }
+    if (!rec.ownBody.Valid()) continue;
+    Vec2 pos = t.position().xy();
+    float rot = t.rotation();
+    if (pos != rec.ownPos || rot != rec.ownRot) {
+      // A static body moved away would leave sleeping bodies resting on thin air; as a
+      // kinematic one (still immovable) its moves wake what it touches.
+      if (w.Type(rec.ownBody) == BodyType::Static) w.SetType(rec.ownBody, BodyType::Kinematic);
+      w.SetTransform(rec.ownBody, pos, rot);
+      rec.ownPos = pos;
+      rec.ownRot = rot;
+    }
+  }
+  forces_.erase(std::remove_if(forces_.begin(), forces_.end(), [](auto& r) { return !r.get(); }), forces_.end());
+  for (auto& rf : forces_) {
+    ConstantForce2D* f = rf.get();
+    if (!f->isActiveAndEnabled() || f->gameObject()->IsDying()) continue;
+    if (Rigidbody2D* rb = f->GetComponent<Rigidbody2D>()) w.AddForce(rb->body_, f->force);
+  }
+}
+
+void PhysicsService::WriteBack() {
+  PhysicsWorld& w = Physics();
+  for (auto& r : bodies_) {
+    if (!r.used || !r.enabled) continue;
+    Rigidbody2D* rb = r.rb.get();
+    if (!rb || r.type == RigidbodyType2D::Static) continue;
+    Vec2 p = w.Position(r.id);
+    if (r.constraints & (FreezePositionX | FreezePositionY)) {
+      Vec2 v = w.Velocity(r.id);
+      if (r.constraints & FreezePositionX) { p.x = r.preStepPos.x; v.x = 0; }
+      if (r.constraints & FreezePositionY) { p.y = r.preStepPos.y; v.y = 0; }
+      w.SetTransform(r.id, p, w.AngleDeg(r.id));
+      w.SetVelocity(r.id, v);
+    }
+    Transform& t = rb->transform();
+    float z = t.position().z;
+    t.SetPosition({p.x, p.y, z});
+    t.SetRotation(w.AngleDeg(r.id));
+    // Read back, so rounding through parent transforms is not taken for a move by code.
+    rb->lastWrittenPos_ = t.position().xy();
+    rb->lastWrittenRot_ = t.rotation();
+  }
+}
+
+void PhysicsService::BeforeFixedStep(float dt) {
+  PushTransforms(dt);
+  Physics().Step(dt);
+  WriteBack();
+  pending_ = Physics().Events();
+}
+
+void PhysicsService::AfterFixedStep() {
+  std::vector<ContactEvent> events;
+  events.swap(pending_);
+  for (const ContactEvent& e : events) Dispatch(e);
+}
+
+void PhysicsService::Dispatch(const ContactEvent& e) {
+  Ref<Collider2D> ra(Physics2D::ColliderFor(e.a));
+  Ref<Collider2D> rb(Physics2D::ColliderFor(e.b));
+  if (!ra || !rb) return;
+  auto side = [&](const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
+    GameObject* to[2];
+    int n = Receivers(self.get(), to);
+    std::vector<Ref<GameObject>> targets(to, to + n);
+    for (auto& rt : targets) {
+      GameObject* g = rt.get();
+      if (!g) continue;
+      Deliver(g, [&](Component* c) {
+        Collider2D* me = self.get();
+        Collider2D* it = other.get();
+        if (!me || !it) return false;
+        if (e.kind == ContactKind::Collision) {
+          Collision2D col;
+          col.otherObject = it->gameObject();
+          col.otherCollider = it;
+          col.collider = me;
+          col.point = e.point;
+          c->OnCollisionEnter2D(col);
+        } else {
+          c->OnTriggerEnter2D(it);
+        }
+        return true;
+      });
+    }
+  };
+  side(ra, rb);  // for a trigger event `a` is the trigger: it hears of the entering collider
+  side(rb, ra);
+}
+
+// ---- engine notifications ------------------------------------------------------------------
+
+void PhysicsService::OnComponentDestroyed(Component* c) {
+  if (auto* rb = dynamic_cast<Rigidbody2D*>(c)) ReleaseBody(rb);
+  else if (auto* col = dynamic_cast<Collider2D*>(c)) ReleaseCollider(col);
+}
+
+void PhysicsService::OnLayerChanged(GameObject* o) {
+  for (Collider2D* c : o->GetComponents<Collider2D>()) {
+    if (c->rec_ < 0) continue;
+    for (ColliderId id : colliders_[static_cast<size_t>(c->rec_)].ids) Physics().SetLayer(id, o->layer());
+  }
+}
+
+void PhysicsService::OnActiveChanged(GameObject* o) {
+  for (Rigidbody2D* rb : o->GetComponents<Rigidbody2D>()) SyncBodyEnabled(rb);
+  for (Collider2D* c : o->GetComponents<Collider2D>()) SyncColliderEnabled(c);
+}
+
+void PhysicsService::OnSceneUnloaded() {
+  // Components end through OnComponentDestroyed; anything whose owner vanished without
+  // it is taken down here.
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    ColliderRec& rec = colliders_[i];
+    if (!rec.used || rec.col.get()) continue;
+    DestroyFixtures(nullptr, rec);
+    rec = ColliderRec{};
+    freeColliders_.push_back(static_cast<int>(i));
+  }
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    BodyRec& r = bodies_[i];
+    if (!r.used || r.rb.get()) continue;
+    Physics().DestroyBody(r.id);
+    r = BodyRec{};
+    freeBodies_.push_back(static_cast<int>(i));
+  }
+  pending_.clear();
+  // An empty world starts afresh, so a scene played again steps exactly as the first time.
+  if (Physics().BodyCount() == 0 && BodyRecordCount() == 0 && ColliderRecordCount() == 0) {
+    Physics().Clear();
+    bodies_.clear();
+    freeBodies_.clear();
+    colliders_.clear();
+    freeColliders_.clear();
+  }
+}
+
+}  // namespace pf

@@ -1,0 +1,88 @@
+#pragma once
+// The engine service behind the physics components (physics.h): owns their
+// bodies and colliders in the physics world, keeps bodies and transforms in step
+// and hands the world's contact events to the components after each step.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace pf {
+
+class PhysicsService : public EngineService {
+ public:
+  static PhysicsService& Get();
+
+  // Component side (idempotent; safe for components that never woke).
+  void EnsureBody(Rigidbody2D* rb);
+  void ReleaseBody(Rigidbody2D* rb);
+  void SyncBodyEnabled(Rigidbody2D* rb);
+  void ApplyBodyFields(Rigidbody2D* rb);  // pushes the designer fields into the body now
+  void EnsureCollider(Collider2D* c);
+  void ReleaseCollider(Collider2D* c);
+  void RebuildCollider(Collider2D* c);
+  void SyncColliderEnabled(Collider2D* c);
+  void TrackForce(ConstantForce2D* f);
+
+  // Marks a collider's user key so that ids of other users of the world never map back.
+  static uint64_t KeyOf(const Collider2D* c);
+  static Collider2D* FromKey(uint64_t key);
+
+  // EngineService
+  void BeforeFixedStep(float dt) override;
+  void AfterFixedStep() override;
+  void OnComponentDestroyed(Component* c) override;
+  void OnLayerChanged(GameObject* o) override;
+  void OnActiveChanged(GameObject* o) override;
+  void OnSceneUnloaded() override;
+
+  size_t BodyRecordCount() const;
+  size_t ColliderRecordCount() const;
+
+ private:
+  struct BodyRec {
+    bool used = false;
+    Ref<Rigidbody2D> rb;
+    BodyId id;
+    // What the body was last given, so field changes made without a setter still arrive.
+    RigidbodyType2D type = RigidbodyType2D::Dynamic;
+    float gravityScale = 1;
+    float linearDrag = 0;
+    int constraints = 0;
+    bool enabled = true;
+    Vec2 preStepPos;
+  };
+  struct ColliderRec {
+    bool used = false;
+    Ref<Collider2D> col;
+    std::vector<ColliderId> ids;
+    BodyId ownBody;
+    Vec2 builtScale{1, 1};
+    uint64_t builtKey = 0;
+    Vec2 ownPos;
+    float ownRot = 0;
+  };
+
+  PhysicsService() = default;
+  int NewBodyRec();
+  int NewColliderRec();
+  void Build(Collider2D* c, ColliderRec& rec);
+  void DestroyFixtures(Collider2D* c, ColliderRec& rec);
+  // Colliders in `root`'s subtree that should now attach to another body.
+  void Reattach(GameObject* root);
+  void Dispatch(const ContactEvent& e);
+  void PushTransforms(float dt);
+  void WriteBack();
+
+  std::vector<BodyRec> bodies_;
+  std::vector<int> freeBodies_;
+  std::vector<ColliderRec> colliders_;
+  std::vector<int> freeColliders_;
+  std::vector<Ref<ConstantForce2D>> forces_;
+  std::vector<ContactEvent> pending_;
+  Collider2D* building_ = nullptr;  // the collider being built (its body may wake meanwhile)
+};
+
+}  // namespace pf

@@ -1,0 +1,188 @@
+#pragma once
+// Low-level 2D drawing in screen pixels (origin top-left, y down, float coordinates), with
+// two backends behind one interface:
+//  * offscreen: a software renderer on an RGBA surface, no video driver needed (headless
+//    runs and screenshots);
+//  * window: a resizable window with a hardware renderer where available, else software.
+// Shapes are tessellated into one batched triangle list and sent with one geometry call;
+// the batch is flushed before anything that changes renderer state (images, text, clipping,
+// liquid). Edges get a one-pixel alpha feather so shapes look smooth on every renderer.
+// Textures belong to the device that made them; one that outlives its device draws nothing.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render_liquid.h"
+#include "platform/render_text.h"
+#include "platform/types.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace pf {
+
+class Texture {
+ public:
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  friend class RenderDevice;
+  Texture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> deviceAlive)
+      : tex_(t), width_(w), height_(h), alive_(std::move(deviceAlive)) {}
+  SDL_Texture* tex_;
+  int width_, height_;
+  std::shared_ptr<bool> alive_;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+struct WindowOptions {
+  std::string title = "Pinfish";
+  int width = 540;   // window size in screen coordinates; portrait by default
+  int height = 960;
+  bool vsync = true;
+  bool forceSoftware = false;
+};
+
+class RenderDevice {
+ public:
+  // Both factories return null and set *error (when given) instead of failing hard.
+  static std::unique_ptr<RenderDevice> CreateOffscreen(int width, int height, std::string* error = nullptr);
+  static std::unique_ptr<RenderDevice> CreateWindowed(const WindowOptions& options, std::string* error = nullptr);
+  ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+
+  bool IsWindowed() const { return window_ != nullptr; }
+  // Drawable size in pixels (differs from the window size on high-density screens).
+  Vec2 PixelSize() const;
+  Vec2 WindowSize() const;
+  std::string RendererName() const;
+
+  // Edge feathering; on by default.
+  void SetAntialias(bool on) { antialias_ = on; }
+
+  // ---- frame ----
+  void Clear(Color color);  // whole target, ignores clipping
+  void Present();           // shows the frame in a window; flushes the offscreen target
+  // Whole frame as RGBA bytes, rows top to bottom; empty on failure.
+  std::vector<uint8_t> ReadPixels();
+  // Writes the frame as an opaque PNG.
+  bool SavePNG(const std::string& path, std::string* error = nullptr);
+
+  // ---- clipping: nested rects intersect ----
+  void PushClip(Rect rect);
+  void PopClip();
+
+  // ---- filled shapes ----
+  void FillRect(Rect rect, Color color);
+  void FillVerticalGradient(Rect rect, Color top, Color bottom);
+  void FillRoundedRect(Rect rect, float radius, Color color);
+  void FillRotatedRect(Vec2 center, Vec2 size, float rotationDeg, Color color);
+  void FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg, Color color);
+  void FillCircle(Vec2 center, float radius, Color color);
+  void FillEllipse(Vec2 center, float rx, float ry, float rotationDeg, Color color);
+  void FillPolygon(const std::vector<Vec2>& points, Color color);  // convex or simple concave
+  void FillCapsule(Vec2 a, Vec2 b, float radius, Color color);
+
+  // ---- outlines, centred on the shape's edge ----
+  void StrokeRect(Rect rect, float width, Color color);
+  void StrokeRoundedRect(Rect rect, float radius, float width, Color color);
+  void StrokeRotatedRect(Vec2 center, Vec2 size, float rotationDeg, float width, Color color);
+  void StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg, float width, Color color);
+  void StrokeCircle(Vec2 center, float radius, float width, Color color);
+  void StrokeEllipse(Vec2 center, float rx, float ry, float rotationDeg, float width, Color color);
+  void StrokePolygon(const std::vector<Vec2>& points, float width, Color color);
+  void StrokeCapsule(Vec2 a, Vec2 b, float radius, float width, Color color);
+
+  // ---- lines (thick lines as mitred quad strips, butt ends) ----
+  void DrawLine(Vec2 a, Vec2 b, float width, Color color);
+  void DrawPolyline(const std::vector<Vec2>& points, float width, Color color, bool closed = false);
+
+  // ---- images ----
+  // Null (and logged) when the file is missing or not an image. Same path → same texture
+  // while someone still holds it.
+  TexturePtr LoadTexture(const std::string& path);
+  // From encoded bytes (e.g. a download); images larger than maxSide on a side are refused.
+  TexturePtr LoadTextureFromMemory(const void* data, size_t size, int maxSide = 4096);
+  // From RGBA bytes, rows top to bottom.
+  TexturePtr CreateTexture(int width, int height, const uint8_t* rgba);
+  // Rotation in degrees clockwise about the centre of dst; src in texture pixels (null = all).
+  void DrawImage(const Texture* texture, Rect dst, float rotationDeg = 0, Color tint = {}, float alpha = 1,
+                 const Rect* src = nullptr, bool flipX = false, bool flipY = false);
+  void DrawImage(const TexturePtr& texture, Rect dst, float rotationDeg = 0, Color tint = {}, float alpha = 1) {
+    DrawImage(texture.get(), dst, rotationDeg, tint, alpha);
+  }
+
+  // ---- text ----
+  // pos is the anchor picked by the alignment (e.g. Center+Middle = centre of the block).
+  // Returns the rect drawn (empty when nothing was drawn). color.a fades the whole text.
+  Rect DrawText(std::string_view text, float fontSize, bool bold, Vec2 pos, TextAlignH alignH,
+                TextAlignV alignV, Color color, Color outlineColor = {0, 0, 0, 1}, float outlineWidth = 0);
+  Vec2 MeasureText(std::string_view text, float fontSize, bool bold, float outlineWidth = 0);
+  void SetFontPaths(std::string regular, std::string bold) { text_->SetFontPaths(std::move(regular), std::move(bold)); }
+  const TextCache& Text() const { return *text_; }
+
+  // ---- liquid (metaballs) ----
+  // Drops between Begin and End merge into one surface drawn at End. Each layer id keeps its
+  // own buffers, so water and lava never blend into each other.
+  void BeginLiquid(int layerId);
+  void AddLiquidDrop(Vec2 center, float radiusPx);
+  void EndLiquid(Color bodyColor, Color rimColor);
+  // Screen pixels per density cell (1..8); 3 by default.
+  void SetLiquidCellSize(int px);
+  // Field of the last EndLiquid of a layer (for tests and debugging); null before any.
+  const LiquidField* LiquidLayer(int layerId) const;
+
+ private:
+  struct Liquid {
+    LiquidField field;
+    SDL_Texture* texture = nullptr;
+    int texW = 0, texH = 0;
+    explicit Liquid(int cell) : field(cell) {}
+  };
+
+  RenderDevice();
+  bool Init(std::string* error);
+  void Flush();
+  void BeginBatch(bool opaque);
+  void AddVertex(Vec2 p, Color c);
+  void AddStrip(int rowA, int rowB, int n, int segs);
+  void FillContour(const std::vector<Vec2>& pts, Color color, bool convex);
+  void StrokeContour(const std::vector<Vec2>& pts, bool closed, float width, Color color);
+  void ApplyClip();
+  bool Culled() const { return clipEmpty_; }
+  TexturePtr Wrap(SDL_Texture* t);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // offscreen target
+  SDL_Renderer* renderer_ = nullptr;
+  bool videoInit_ = false;
+  bool antialias_ = true;
+  bool softwareRenderer_ = false;
+  bool batchOpaque_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<TextCache> text_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+  std::vector<Vec2> scratchMiters_;
+  std::vector<int> scratchTris_;
+  std::vector<Rect> clips_;
+  bool clipEmpty_ = false;
+  std::map<int, std::unique_ptr<Liquid>> liquids_;
+  Liquid* openLiquid_ = nullptr;
+  int liquidCell_ = 3;
+  std::unordered_map<std::string, std::weak_ptr<Texture>> textureByPath_;
+};
+
+}  // namespace pf

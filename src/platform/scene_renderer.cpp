@@ -1,0 +1,495 @@
+#include "platform/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/ui_input.h"
+
+namespace pf {
+
+namespace {
+
+// World point -> device pixel, origin top-left.
+struct Projector {
+  const Camera& cam;
+  Vec2 viewport;
+  float ppu;
+  Projector(const Camera& c, Vec2 vp) : cam(c), viewport(vp), ppu(c.PixelsPerUnitIn(vp)) {}
+  Vec2 operator()(Vec2 world) const {
+    Vec2 p = cam.WorldToScreenPointIn(Vec3(world), viewport);
+    return {p.x, viewport.y - p.y};
+  }
+};
+
+bool Visible(Color c) { return c.a > 0.002f; }
+
+Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+
+// Asset paths stay inside the asset folder.
+bool SafeAssetPath(const std::string& p) {
+  return !p.empty() && p[0] != '/' && p.find("..") == std::string::npos && p.find('\\') == std::string::npos;
+}
+
+TextAlignH AlignH(TextAnchor a) {
+  switch (static_cast<int>(a) % 3) {
+    case 0: return TextAlignH::Left;
+    case 2: return TextAlignH::Right;
+    default: return TextAlignH::Center;
+  }
+}
+TextAlignV AlignV(TextAnchor a) {
+  switch (static_cast<int>(a) / 3) {
+    case 0: return TextAlignV::Top;
+    case 2: return TextAlignV::Bottom;
+    default: return TextAlignV::Middle;
+  }
+}
+
+// Where a ray from the centre of a w x h box at `angle` leaves it (or reaches its ellipse).
+Vec2 BoxEdge(Vec2 c, float hw, float hh, float angle, bool ellipse) {
+  float dx = std::sin(angle), dy = -std::cos(angle);  // clockwise from straight up on screen
+  if (ellipse) return {c.x + dx * hw, c.y + dy * hh};
+  float tx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f;
+  float ty = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f;
+  float t = std::min(tx, ty);
+  return {c.x + dx * t, c.y + dy * t};
+}
+
+}  // namespace
+
+void SceneRenderer::LiquidColors(int group, Color& body, Color& rim) {
+  switch (group) {
+    case 1:  // lava: glowing orange-red under a dark crust
+      body = Color::FromRGBA(0xff5a1eff);
+      rim = Color::FromRGBA(0x7a1e08ff);
+      break;
+    case 2:  // gas: a pale green, see-through cloud
+      body = Color::FromRGBA(0xb8f0a08c);
+      rim = Color::FromRGBA(0xe4ffd4b0);
+      break;
+    default:  // water: glossy blue with a light surface
+      body = Color::FromRGBA(0x2a8ae0f0);
+      rim = Color::FromRGBA(0xc4ecffff);
+      break;
+  }
+}
+
+const Texture* SceneRenderer::TextureFor(RenderDevice& device, const std::string& path) {
+  if (textureDevice_ != &device) {
+    textures_.clear();
+    textureDevice_ = &device;
+  }
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second.get();
+  TexturePtr t;
+  if (SafeAssetPath(path)) t = device.LoadTexture(engine().AssetPath(path));
+  else LogError("render: image path \"" + path + "\" refused (paths stay inside the assets)");
+  textures_[path] = t;
+  return t.get();
+}
+
+void SceneRenderer::Draw(RenderDevice& device) {
+  Vec2 vp = device.PixelSize();
+  Camera* cam = Camera::main();
+  Camera fallback;  // colours only, when the scene has no camera
+  const Camera& look = cam ? *cam : fallback;
+  device.Clear(look.backgroundBottom);
+  device.FillVerticalGradient({0, 0, vp.x, vp.y}, look.backgroundColor, look.backgroundBottom);
+  if (cam) DrawWorld(device, *cam, vp);
+  DrawCanvases(device, vp);
+}
+
+// ---- World ------------------------------------------------------------------------------
+
+void SceneRenderer::DrawWorld(RenderDevice& device, const Camera& cam, Vec2 vp) {
+  struct Item {
+    int order;
+    size_t seq;
+    Component* c;
+  };
+  std::vector<Item> items;
+  std::map<int, std::vector<SpriteRenderer*>> liquids;
+  engine().ForEachObject([&](GameObject* g) {
+    if (!g->activeInHierarchy() || g->IsDying()) return;
+    for (Component* c : g->GetComponents<Component>()) {
+      if (!c->enabled()) continue;
+      if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+        if (s->shape == ShapeKind::Liquid) {
+          auto& group = liquids[s->liquidGroup];
+          group.push_back(s);
+          if (group.size() > 1) continue;  // the group is drawn once, at its first drop
+        }
+        items.push_back({s->sortingOrder, items.size(), c});
+      } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
+        items.push_back({l->sortingOrder, items.size(), c});
+      } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
+        items.push_back({p->sortingOrder, items.size(), c});
+      }
+    }
+  });
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+  Projector px(cam, vp);
+  for (const Item& it : items) {
+    if (auto* s = dynamic_cast<SpriteRenderer*>(it.c)) {
+      if (s->shape != ShapeKind::Liquid) {
+        DrawSprite(device, *s, cam, vp);
+        continue;
+      }
+      Color body, rim;
+      LiquidColors(s->liquidGroup, body, rim);
+      const auto& drops = liquids[s->liquidGroup];
+      // The drops' own alpha fades the group (gas dissolving).
+      float alpha = 0;
+      for (SpriteRenderer* d : drops) alpha = std::max(alpha, d->color.a);
+      device.BeginLiquid(s->liquidGroup);
+      for (SpriteRenderer* d : drops) {
+        Vec3 ls = d->transform().lossyScale();
+        float r = d->size.x * 0.5f * std::fabs(ls.x) * px.ppu;
+        if (r > 0.05f) device.AddLiquidDrop(px(d->transform().position().xy()), r);
+      }
+      device.EndLiquid(WithAlpha(body, alpha), WithAlpha(rim, alpha));
+    } else if (auto* l = dynamic_cast<LineRenderer*>(it.c)) {
+      DrawLine(device, *l, cam, vp);
+    } else if (auto* p = dynamic_cast<ParticleSystem*>(it.c)) {
+      DrawParticles(device, *p, cam, vp);
+    }
+  }
+}
+
+void SceneRenderer::DrawSprite(RenderDevice& device, const SpriteRenderer& s, const Camera& cam, Vec2 vp) {
+  Projector px(cam, vp);
+  const Transform& tr = s.transform();
+  Vec2 c = px(tr.position().xy());
+  float rot = -tr.rotation();  // world turns counter-clockwise, the screen's y points down
+  Vec3 ls = tr.lossyScale();
+  float sx = std::fabs(ls.x), sy = std::fabs(ls.y);
+  bool mirror = (ls.x < 0) != s.flipX;
+  Vec2 sizePx{s.size.x * sx * px.ppu, s.size.y * sy * px.ppu};
+  bool fill = Visible(s.color);
+  bool outline = s.outlineWidth > 0 && Visible(s.outlineColor);
+  float ow = s.outlineWidth * px.ppu * (sx + sy) * 0.5f;
+  switch (s.shape) {
+    case ShapeKind::Circle:
+    case ShapeKind::Ellipse: {
+      float rx = sizePx.x * 0.5f;
+      float ry = (s.shape == ShapeKind::Circle ? s.size.x * sy * px.ppu : sizePx.y) * 0.5f;
+      if (std::fabs(rx - ry) < 0.01f) {
+        if (fill) device.FillCircle(c, rx, s.color);
+        if (outline) device.StrokeCircle(c, rx, ow, s.outlineColor);
+      } else {
+        if (fill) device.FillEllipse(c, rx, ry, rot, s.color);
+        if (outline) device.StrokeEllipse(c, rx, ry, rot, ow, s.outlineColor);
+      }
+      break;
+    }
+    case ShapeKind::Rect:
+      if (fill) device.FillRotatedRect(c, sizePx, rot, s.color);
+      if (outline) device.StrokeRotatedRect(c, sizePx, rot, ow, s.outlineColor);
+      break;
+    case ShapeKind::RoundedRect: {
+      float r = s.cornerRadius * std::min(sx, sy) * px.ppu;
+      if (fill) device.FillRotatedRoundedRect(c, sizePx, r, rot, s.color);
+      if (outline) device.StrokeRotatedRoundedRect(c, sizePx, r, rot, ow, s.outlineColor);
+      break;
+    }
+    case ShapeKind::Polygon: {
+      if (s.points.size() < 3) break;
+      std::vector<Vec2> pts;
+      pts.reserve(s.points.size());
+      for (Vec2 p : s.points) pts.push_back(px(tr.TransformPoint({s.flipX ? -p.x : p.x, p.y})));
+      if (fill) device.FillPolygon(pts, s.color);
+      if (outline) device.StrokePolygon(pts, ow, s.outlineColor);
+      break;
+    }
+    case ShapeKind::Capsule: {
+      bool across = s.size.x > s.size.y;
+      float r = (across ? s.size.y : s.size.x) * 0.5f;
+      float half = std::max(0.0f, (across ? s.size.x : s.size.y) * 0.5f - r);
+      Vec2 a = across ? Vec2{-half, 0} : Vec2{0, -half};
+      Vec2 b = across ? Vec2{half, 0} : Vec2{0, half};
+      Vec2 pa = px(tr.TransformPoint(a)), pb = px(tr.TransformPoint(b));
+      float rp = r * (across ? sy : sx) * px.ppu;
+      if (fill) device.FillCapsule(pa, pb, rp, s.color);
+      if (outline) device.StrokeCapsule(pa, pb, rp, ow, s.outlineColor);
+      break;
+    }
+    case ShapeKind::Image: {
+      const Texture* t = s.image.empty() ? nullptr : TextureFor(device, s.image);
+      if (!t) break;
+      Rect dst{c.x - sizePx.x / 2, c.y - sizePx.y / 2, sizePx.x, sizePx.y};
+      device.DrawImage(t, dst, rot, {s.color.r, s.color.g, s.color.b, 1}, s.color.a, nullptr, mirror);
+      break;
+    }
+    case ShapeKind::Liquid: break;  // merged per group
+  }
+}
+
+void SceneRenderer::DrawLine(RenderDevice& device, const LineRenderer& l, const Camera& cam, Vec2 vp) {
+  if (l.positions.size() < 2 || !Visible(l.color) || l.width <= 0) return;
+  Projector px(cam, vp);
+  std::vector<Vec2> pts;
+  pts.reserve(l.positions.size());
+  for (Vec3 p : l.positions) pts.push_back(px(l.useWorldSpace ? p.xy() : l.transform().TransformPoint(p.xy())));
+  float w = l.width * px.ppu;
+  if (l.dashLength <= 0) {
+    device.DrawPolyline(pts, w, l.color);
+    return;
+  }
+  // Dashes of dashLength with equal gaps; the texture offset scrolls the pattern (1 = one period).
+  float dash = l.dashLength * px.ppu, period = 2 * dash;
+  if (dash < 0.5f) {  // finer than a pixel: reads as a solid line
+    device.DrawPolyline(pts, w, l.color);
+    return;
+  }
+  std::vector<float> at(pts.size(), 0);  // arc length at each point
+  for (size_t i = 1; i < pts.size(); ++i) at[i] = at[i - 1] + Vec2::Distance(pts[i - 1], pts[i]);
+  float total = at.back();
+  auto pointAt = [&](float d, size_t& seg) {
+    while (seg + 2 < pts.size() && at[seg + 1] < d) ++seg;
+    float len = at[seg + 1] - at[seg];
+    float k = len > 1e-6f ? (d - at[seg]) / len : 0;
+    return pts[seg] + (pts[seg + 1] - pts[seg]) * k;
+  };
+  float phase = std::fmod(l.textureOffset.x * period, period);
+  if (phase < 0) phase += period;
+  size_t seg = 0;
+  std::vector<Vec2> piece;
+  for (float d0 = -phase; d0 < total; d0 += period) {
+    float a = std::max(d0, 0.0f), b = std::min(d0 + dash, total);
+    if (b - a < 0.01f) continue;
+    piece.clear();
+    piece.push_back(pointAt(a, seg));
+    for (size_t i = seg + 1; i + 1 < pts.size() && at[i] < b; ++i) piece.push_back(pts[i]);
+    size_t endSeg = seg;
+    piece.push_back(pointAt(b, endSeg));
+    device.DrawPolyline(piece, w, l.color);
+  }
+}
+
+void SceneRenderer::DrawParticles(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 vp) {
+  Projector px(cam, vp);
+  for (const Particle& p : ps.particles()) {
+    if (p.remainingLifetime <= 0 || !Visible(p.color)) continue;
+    Vec2 c = px(p.position.xy());
+    float r = std::max(0.5f, p.size * 0.5f * px.ppu);
+    if (ps.look == "puff") {
+      // Soft cloud: stacked translucent discs, densest in the middle.
+      device.FillCircle(c, r, WithAlpha(p.color, 0.3f));
+      device.FillCircle(c, r * 0.72f, WithAlpha(p.color, 0.35f));
+      device.FillCircle(c, r * 0.45f, WithAlpha(p.color, 0.4f));
+    } else if (ps.look == "spark") {
+      Vec2 v{p.velocity.x, -p.velocity.y};  // screen y points down
+      float len = v.Length();
+      if (len > 1e-4f) device.DrawLine(c, c - v / len * (r * 3), std::max(1.0f, r * 0.7f), WithAlpha(p.color, 0.7f));
+      device.FillCircle(c, r * 0.6f, Color::Lerp(p.color, {1, 1, 0.9f, p.color.a}, 0.5f));
+    } else {
+      device.FillCircle(c, r, p.color);
+    }
+  }
+}
+
+// ---- Canvases ---------------------------------------------------------------------------
+
+void SceneRenderer::DrawImage(RenderDevice& device, const Image& img, Rect r, float scale, float rot, float alpha) {
+  Color col = WithAlpha(img.color, alpha);
+  Color oc = WithAlpha(img.outlineColor, alpha);
+  bool outline = img.outlineWidth > 0 && Visible(oc);
+  if (!Visible(col) && !outline) return;
+  if (r.w <= 0 || r.h <= 0) return;
+  Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+  Vec2 size{r.w, r.h};
+  float radius = img.cornerRadius * scale;
+  float ow = img.outlineWidth * scale;
+  bool turned = std::fabs(rot) > 0.01f;
+  float fa = img.filled ? Clamp01(img.fillAmount) : 1;
+  bool radial = img.filled && img.fillMethod == FillMethod::Radial360 && fa < 1 && img.shape != ShapeKind::Image;
+
+  auto fillShape = [&] {
+    if (!Visible(col)) return;
+    switch (img.shape) {
+      case ShapeKind::Circle: device.FillCircle(c, std::min(r.w, r.h) / 2, col); break;
+      case ShapeKind::Ellipse: device.FillEllipse(c, r.w / 2, r.h / 2, rot, col); break;
+      case ShapeKind::RoundedRect:
+        if (turned) device.FillRotatedRoundedRect(c, size, radius, rot, col);
+        else device.FillRoundedRect(r, radius, col);
+        break;
+      case ShapeKind::Image: {
+        const Texture* t = img.sprite.empty() ? nullptr : TextureFor(device, img.sprite);
+        if (t) device.DrawImage(t, r, rot, {col.r, col.g, col.b, 1}, col.a);
+        break;
+      }
+      default:
+        if (turned) device.FillRotatedRect(c, size, rot, col);
+        else device.FillRect(r, col);
+        break;
+    }
+  };
+
+  if (fa <= 0) {
+    // nothing of the fill shows; a frame may still
+  } else if (radial) {
+    // A pie from the origin side, clockwise: 0 bottom, 1 right, 2 top, 3 left.
+    if (Visible(col)) {
+      float start = kPi - static_cast<float>(img.fillOrigin % 4) * kPi / 2;
+      float sweep = fa * 2 * kPi;
+      bool round = img.shape == ShapeKind::Circle || img.shape == ShapeKind::Ellipse;
+      float hw = r.w / 2, hh = r.h / 2;
+      if (img.shape == ShapeKind::Circle) hw = hh = std::min(r.w, r.h) / 2;
+      int steps = std::max(2, static_cast<int>(std::ceil(sweep / (2 * kPi) * 120)));
+      std::vector<Vec2> pie{c};
+      for (int i = 0; i <= steps; ++i) pie.push_back(BoxEdge(c, hw, hh, start + sweep * i / steps, round));
+      device.FillPolygon(pie, col);
+    }
+  } else if (fa < 1) {
+    Rect clip = r;
+    bool vertical = img.fillMethod == FillMethod::Vertical || img.fillMethod == FillMethod::Radial360;
+    if (!vertical) {
+      clip.w = r.w * fa;
+      if (img.fillOrigin == 1) clip.x = r.x + r.w - clip.w;
+    } else {
+      clip.h = r.h * fa;
+      if (img.fillOrigin != 1) clip.y = r.y + r.h - clip.h;  // from the bottom unless origin is the top
+    }
+    device.PushClip(clip);
+    fillShape();
+    device.PopClip();
+  } else {
+    fillShape();
+  }
+  if (!outline) return;
+  switch (img.shape) {
+    case ShapeKind::Circle: device.StrokeCircle(c, std::min(r.w, r.h) / 2, ow, oc); break;
+    case ShapeKind::Ellipse: device.StrokeEllipse(c, r.w / 2, r.h / 2, rot, ow, oc); break;
+    case ShapeKind::RoundedRect: device.StrokeRotatedRoundedRect(c, size, radius, rot, ow, oc); break;
+    default: device.StrokeRotatedRect(c, size, rot, ow, oc); break;
+  }
+}
+
+void SceneRenderer::DrawCanvases(RenderDevice& device, Vec2 vp) {
+  for (Canvas* canvas : CanvasesInDrawOrder()) {
+    WalkCanvas(canvas, [&](GameObject* g) {
+      float alpha = GroupAlpha(g);
+      if (alpha <= 0.002f) return false;  // a faded group hides its whole subtree
+      std::vector<Graphic*> graphics = g->GetComponents<Graphic>();
+      if (graphics.empty()) return true;
+      float scale = 1;
+      Rect r = UiScreenRect(g, vp, &scale);
+      float rot = -g->transform().rotation();
+      for (Graphic* gr : graphics) {
+        if (!gr->enabled()) continue;
+        if (auto* img = dynamic_cast<Image*>(gr)) {
+          DrawImage(device, *img, r, scale, rot, alpha);
+        } else if (auto* raw = dynamic_cast<RawImage*>(gr)) {
+          Color col = WithAlpha(raw->color, alpha);
+          if (!Visible(col)) continue;
+          if (raw->texture.empty()) {
+            device.FillRect(r, col);
+          } else if (const Texture* t = TextureFor(device, raw->texture)) {
+            device.DrawImage(t, r, rot, {col.r, col.g, col.b, 1}, col.a);
+          }
+        } else if (auto* txt = dynamic_cast<Text*>(gr)) {
+          Color col = WithAlpha(txt->color, alpha);
+          if (txt->text.empty() || !Visible(col)) continue;
+          float size = txt->fontSize * scale;
+          float ow = txt->outlineWidth > 0 ? std::max(1.0f, txt->outlineWidth * scale) : 0;
+          // Too wide for its rect: shrink to fit rather than spill over neighbours.
+          Vec2 m = device.MeasureText(txt->text, size, txt->bold, ow);
+          if (r.w > 0 && m.x > r.w) size = std::max(1.0f, size * r.w / m.x);
+          if (size < 1) continue;
+          TextAlignH h = AlignH(txt->alignment);
+          TextAlignV v = AlignV(txt->alignment);
+          Vec2 pos{h == TextAlignH::Left ? r.x : h == TextAlignH::Right ? r.x + r.w : r.x + r.w / 2,
+                   v == TextAlignV::Top ? r.y : v == TextAlignV::Bottom ? r.y + r.h : r.y + r.h / 2};
+          device.DrawText(txt->text, size, txt->bold, pos, h, v, col, WithAlpha(txt->outlineColor, alpha), ow);
+        }
+      }
+      return true;
+    });
+  }
+}
+
+// ---- Dumps and scripted taps --------------------------------------------------------------
+
+namespace {
+
+double Round1(float v) { return std::round(static_cast<double>(v) * 10.0) / 10.0; }
+
+Var RectEntry(const GameObject* g, Rect r) {
+  Var e = Var::MakeObject();
+  e.Set("name", Var(g->name));
+  e.Set("path", Var(g->Path()));
+  e.Set("x", Var(Round1(r.x)));
+  e.Set("y", Var(Round1(r.y)));
+  e.Set("w", Var(Round1(r.w)));
+  e.Set("h", Var(Round1(r.h)));
+  return e;
+}
+
+Rect WorldRectToPixels(const Camera& cam, Rect b, Vec2 vp) {
+  Vec2 a = cam.WorldToScreenPointIn(Vec3(b.x, b.y), vp);
+  Vec2 c = cam.WorldToScreenPointIn(Vec3(b.x + b.w, b.y + b.h), vp);
+  float x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x);
+  float y0 = vp.y - std::max(a.y, c.y), y1 = vp.y - std::min(a.y, c.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+Var SceneRenderer::DumpScreen(int w, int h) {
+  Vec2 vp{static_cast<float>(w), static_cast<float>(h)};
+  Var out = Var::MakeObject();
+  out.Set("width", Var(w));
+  out.Set("height", Var(h));
+  Var buttons = Var::MakeArray();
+  Var colliders = Var::MakeArray();
+  Camera* cam = Camera::main();
+  engine().ForEachObject([&](GameObject* g) {
+    if (!g->activeInHierarchy() || g->IsDying()) return;
+    for (Button* b : g->GetComponents<Button>()) {
+      if (!b->enabled()) continue;
+      Var e = RectEntry(g, UiScreenRect(g, vp));
+      e.Set("interactable", Var(b->IsInteractable()));
+      buttons.push_back(e);
+      break;
+    }
+    if (!cam) return;
+    for (Collider2D* c : g->GetComponents<Collider2D>()) {
+      if (!c->enabled()) continue;
+      Var e = RectEntry(g, WorldRectToPixels(*cam, c->WorldBounds(), vp));
+      e.Set("trigger", Var(c->isTrigger));
+      colliders.push_back(e);
+    }
+  });
+  out.Set("buttons", buttons);
+  out.Set("colliders", colliders);
+  return out;
+}
+
+bool SceneRenderer::ScreenPointOf(const std::string& name, Vec2& p) {
+  GameObject* g = engine().Find(name);
+  if (!g) return false;
+  Vec2 vp{static_cast<float>(Screen().width), static_cast<float>(Screen().height)};
+  bool ui = g->GetComponent<Button>() || g->GetComponent<RectTransform>() || g->GetComponent<Canvas>();
+  if (ui) {
+    Rect r = UiScreenRect(g, vp);
+    p = {r.x + r.w / 2, r.y + r.h / 2};
+    return true;
+  }
+  Camera* cam = Camera::main();
+  if (!cam) return false;
+  Vec2 world = g->transform().position().xy();
+  Collider2D* col = nullptr;
+  for (Collider2D* c : g->GetComponentsInChildren<Collider2D>())
+    if (c->enabled()) { col = c; break; }
+  if (col) world = col->WorldCenter();
+  Vec2 s = cam->WorldToScreenPointIn(Vec3(world), vp);
+  p = {s.x, vp.y - s.y};
+  return true;
+}
+
+}  // namespace pf

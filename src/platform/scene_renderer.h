@@ -1,0 +1,45 @@
+#pragma once
+// Draws the live scene onto a RenderDevice: the camera's gradient, then the world
+// (sprites, lines, particles and merged liquids sorted by sortingOrder, then scene
+// order), then the canvases in their order. The same code serves the window and
+// offscreen screenshots; sizes come from the device's pixel size.
+#include <string>
+#include <unordered_map>
+
+#include "platform/render.h"
+#include "platform/render_device.h"
+#include "platform/var.h"
+
+namespace pf {
+
+class ParticleSystem;
+
+class SceneRenderer {
+ public:
+  void Draw(RenderDevice& device);
+
+  // Every active button and collider with its rect in window pixels (origin top-left)
+  // for a w x h window: { "width", "height", "buttons": [...], "colliders": [...] },
+  // entries { "name", "path", "x", "y", "w", "h" } (buttons also "interactable").
+  static Var DumpScreen(int w, int h);
+  // Centre of the named active object (name or path) in window pixels, origin
+  // top-left: its interface rect, else its collider, else its position.
+  static bool ScreenPointOf(const std::string& objectName, Vec2& topLeftPixel);
+
+  // Liquid colours by group: 0 water, 1 lava, 2 gas.
+  static void LiquidColors(int group, Color& body, Color& rim);
+
+ private:
+  const Texture* TextureFor(RenderDevice& device, const std::string& assetPath);
+  void DrawWorld(RenderDevice& device, const Camera& cam, Vec2 viewport);
+  void DrawSprite(RenderDevice& device, const SpriteRenderer& s, const Camera& cam, Vec2 viewport);
+  void DrawLine(RenderDevice& device, const LineRenderer& l, const Camera& cam, Vec2 viewport);
+  void DrawParticles(RenderDevice& device, const ParticleSystem& p, const Camera& cam, Vec2 viewport);
+  void DrawCanvases(RenderDevice& device, Vec2 viewport);
+  void DrawImage(RenderDevice& device, const Image& img, Rect r, float scale, float rot, float alpha);
+
+  std::unordered_map<std::string, TexturePtr> textures_;  // null entries: failed, not retried
+  const RenderDevice* textureDevice_ = nullptr;
+};
+
+}  // namespace pf

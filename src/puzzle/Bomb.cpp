@@ -1,0 +1,22 @@
+#include "puzzle/Bomb.h"
+
+#include "game/GameManager.h"
+#include "platform/particles.h"
+
+using namespace pf;
+
+PF_REGISTER_COMPONENT(Bomb) { t.Field("selfBlastEnable", &Bomb::selfBlastEnable); }
+
+void Bomb::OnCollisionEnter2D(const Collision2D& c) {
+  GameObject* other = c.otherObject;
+  if (!other) return;
+  // The pair goes off once: bounces during the fuse second make no further blasts.
+  if (other->CompareTag("Bomb") && selfBlastEnable && !exploding_) {
+    exploding_ = true;
+    pf::Destroy(other, 1.0f);
+    pf::Destroy(gameObject(), 1.0f);
+    if (GameManager* gm = GameManager::Instance)
+      if (GameObject* fx = gm->blastEffect.get()) ParticleSystem::PlayAt(fx, other->transform().position());
+  }
+  if (other->layer() == 11) pf::Destroy(other);
+}

@@ -1,0 +1,84 @@
+#include "puzzle/DynamicParticle.h"
+
+#include <cmath>
+
+#include "platform/physics.h"
+
+using namespace pf;
+
+PF_REGISTER_COMPONENT(DynamicParticle) {
+  t.Field("particleImages", &DynamicParticle::particleImages);
+  t.Field("currentImage", &DynamicParticle::currentImage);
+  t.Field("GAS_FLOATABILITY", &DynamicParticle::GAS_FLOATABILITY);
+  t.Field("particleLifeTime", &DynamicParticle::particleLifeTime);
+}
+
+namespace {
+constexpr int kLavaLayer = 11;
+}
+
+Rigidbody2D* DynamicParticle::Body() {
+  Rigidbody2D* rb = body_.get();
+  if (!rb) {
+    rb = GetComponent<Rigidbody2D>();
+    body_ = rb;
+  }
+  return rb;
+}
+
+void DynamicParticle::Awake() {
+  if (currentState == STATES::NONE) SetState(STATES::WATER);
+}
+
+void DynamicParticle::SetState(STATES newState) {
+  if (newState == currentState) return;
+  Rigidbody2D* rb = Body();
+  switch (newState) {
+    case STATES::WATER:
+      if (rb) rb->SetGravityScale(1.0f);
+      break;
+    case STATES::GAS: {
+      particleLifeTime *= 0.5f;
+      if (rb) rb->SetGravityScale(0);
+      int gas = LayerByName("Gas");
+      if (gas >= 0 && gameObject()->layer() != gas) gameObject()->SetLayer(gas);
+      break;
+    }
+    case STATES::LAVA:
+      if (rb) rb->SetGravityScale(0.3f);
+      // Lava must not count as water in the goal, nor meet water as water does.
+      if (gameObject()->layer() != kLavaLayer) gameObject()->SetLayer(kLavaLayer);
+      break;
+    case STATES::NONE:
+      pf::Destroy(gameObject());
+      return;
+  }
+  currentState = newState;
+  startTime = Time().time;
+  if (rb) rb->SetVelocity({0, 0});
+  if (GameObject* img = currentImage.get()) img->SetActive(false);
+  size_t i = static_cast<size_t>(newState);
+  currentImage = i < particleImages.size() ? particleImages[i] : Ref<GameObject>();
+  if (GameObject* img = currentImage.get()) img->SetActive(true);
+}
+
+void DynamicParticle::Update() {
+  if (currentState == STATES::NONE) return;
+  Rigidbody2D* rb = Body();
+  Vec2 v = rb ? rb->velocity() : Vec2{};
+  if (currentState == STATES::GAS) {
+    if (rb && v.y < 50) rb->AddForce({0, GAS_FLOATABILITY});
+  } else if (GameObject* img = currentImage.get()) {
+    // Stretch with speed: wider when moving sideways; the vertical term goes to depth.
+    img->transform().SetLocalScale({1 + std::fabs(v.x) / 30, 1, 1 + std::fabs(v.y) / 30});
+  }
+  float k = 1 - static_cast<float>(Time().time - startTime) / particleLifeTime;
+  if (k > 0) transform().SetLocalScale({k, k, 0});
+  else pf::Destroy(gameObject());
+}
+
+void DynamicParticle::OnCollisionEnter2D(const Collision2D& c) {
+  if (currentState != STATES::WATER || !c.otherObject || !c.otherObject->CompareTag("DynamicParticle")) return;
+  DynamicParticle* other = c.otherObject->GetComponent<DynamicParticle>();
+  if (other && other->currentState == STATES::LAVA) SetState(STATES::GAS);
+}

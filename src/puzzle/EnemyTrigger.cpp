@@ -1,0 +1,21 @@
+#include "puzzle/EnemyTrigger.h"
+
+#include "game/GameManager.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "puzzle/WaterTrigger.h"
+
+using namespace pf;
+
+PF_REGISTER_COMPONENT(EnemyTrigger) {}
+
+void EnemyTrigger::OnTriggerEnter2D(Collider2D* other) {
+  if (!other) return;
+  GameObject* o = other->gameObject();
+  if (o->name.find("Boss") == std::string::npos) return;
+  GameManager* gm = GameManager::Instance;
+  if (!gm) return;
+  if (GameObject* fx = gm->lavaEffect.get()) ParticleSystem::PlayAt(fx, o->transform().position());
+  // A boss body has several colliders; the level is failed once, and a won level stays won.
+  if (!WaterTrigger::LevelJudged()) gm->LevelFail();
+}

@@ -1,0 +1,18 @@
+#include "puzzle/LavaDestroyer.h"
+
+#include "game/GameManager.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+
+using namespace pf;
+
+PF_REGISTER_COMPONENT(LavaDestroyer) {}
+
+void LavaDestroyer::OnTriggerEnter2D(Collider2D* other) {
+  if (!other) return;
+  GameObject* drop = other->gameObject();
+  if (drop->layer() != 11) return;
+  if (GameManager* gm = GameManager::Instance)
+    if (GameObject* fx = gm->lavaWaterContactEffect.get()) ParticleSystem::PlayAt(fx, drop->transform().position());
+  pf::Destroy(drop);
+}

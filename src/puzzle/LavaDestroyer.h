@@ -1,0 +1,10 @@
+#pragma once
+// A region that swallows the lava drops entering it.
+#include "platform/engine.h"
+
+namespace pf { class Collider2D; }
+
+class LavaDestroyer : public pf::Component {
+ public:
+  void OnTriggerEnter2D(pf::Collider2D* other) override;
+};

@@ -1,0 +1,21 @@
+#include "puzzle/LavaParticle.h"
+
+#include "game/GameManager.h"
+#include "platform/particles.h"
+#include "shell/SoundManager.h"
+
+using namespace pf;
+
+PF_REGISTER_COMPONENT(LavaParticle) {}
+
+void LavaParticle::OnCollisionEnter2D(const Collision2D& c) {
+  GameObject* other = c.otherObject;
+  if (!other || other->layer() != 9) return;
+  if (GameManager* gm = GameManager::Instance)
+    if (GameObject* fx = gm->lavaWaterContactEffect.get()) ParticleSystem::PlayAt(fx, other->transform().position());
+  pf::Destroy(gameObject(), 1.0f);
+  pf::Destroy(other, 1.0f);
+  // A burst of contacts makes one hiss, not a stutter of restarts.
+  if (SoundManager* s = SoundManager::obj)
+    if (!s->IsSource2Playing()) s->PlaySource2Clip(1, 0);
+}

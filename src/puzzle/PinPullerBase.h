@@ -1,0 +1,73 @@
+#pragma once
+// A pin that slides out on a tap or follows the finger inside a box. This twin
+// of PinPuller keeps running when play stops and neither sounds nor closes the
+// hint; both share the rules below.
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace pf { class Collider2D; }
+
+enum class pinType { puller = 0, dragger = 1 };
+
+class PinPullerBase : public pf::Component {
+ public:
+  // Designer fields
+  pinType _pinType = pinType::puller;
+  pf::Ref<pf::GameObject> targetPoint;
+  pf::Ref<pf::GameObject> carrier;
+  pf::Ref<pf::GameObject> carrierTargetPoint;
+  pf::Ref<PinPullerBase> linkPin;
+  pf::Ref<PinPullerBase> pinToFreez;
+  bool freezPinToOrigin = false;
+  bool isPinFreezed = false;
+  pf::Ref<pf::GameObject> dragOrig;
+  pf::Ref<pf::GameObject> dragEnd;
+  bool isCrossMove = false;
+  bool _switch = false;
+  bool pinTriggered = false;
+
+  // Run time
+  pf::Vec3 originPos;
+  pf::Vec3 carrierOrgPos;
+  pf::Vec3 moveDirection;
+  bool dragStarted = false;
+  pf::Vec3 initPos;  // pointer pixels
+  pf::Vec3 defaultPos;
+  float draggedDistance = 0;
+  float speed = 0.03f;  // world units per pointer pixel
+
+  void Start() override;
+  void Update() override;
+
+  void PinPulled();
+  void PinFreezTo(bool toOrigin);
+  void PinMover();
+  void PindDragger();
+};
+
+// Rules shared by the pins. Templates over the twin pin classes, instantiated
+// in PinPullerBase.cpp for PinPuller and PinPullerBase.
+namespace PinRules {
+
+// Colliders under the primary pointer, through the main camera; empty without one.
+std::vector<pf::Collider2D*> AllAtPointer();
+pf::Collider2D* FirstAtPointer();
+// A collider that counts as a grab of the pin on `own`: tagged "Pin" and on that very object.
+bool IsOwnPinCollider(const pf::Collider2D* c, const pf::GameObject* own);
+// Below min gives min, otherwise above max gives max; the bounds are never swapped.
+float ClampUnordered(float v, float min, float max);
+pf::Vec3 ClampToDragBox(pf::Vec3 p, pf::Vec3 orig, pf::Vec3 end, bool isCrossMove);
+pf::Vec3 Normalized(pf::Vec3 v);
+// Closes the tutorial hint when a hint controller exists.
+void FinishHint();
+// The pin sound: clip 1 of the third effects source, no delay.
+void PlayPinSound();
+
+template <class P> void SetUp(P& pin);
+template <class P> void Taps(P& pin);
+template <class P> void Mover(P& pin);
+// `hintOnRelease`: the end of a drag closes the tutorial hint.
+template <class P> void Dragger(P& pin, bool hintOnRelease);
+
+}  // namespace PinRules

@@ -1,0 +1,126 @@
+#include "puzzle/WaterTrigger.h"
+
+#include "game/GameManager.h"
+#include "platform/input.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "shell/SoundManager.h"
+#include "ui/UIHandlerBase.h"
+
+using namespace pf;
+
+namespace {
+constexpr int kWaterLayer = 9;
+constexpr int kLavaLayer = 11;
+constexpr int kLavaDropsToFail = 6;
+
+int CountBodies(GameObject* root) {
+  int n = 0;
+  for (Rigidbody2D* rb : root->GetComponentsInChildren<Rigidbody2D>())
+    if (rb->enabled()) ++n;
+  return n;
+}
+}  // namespace
+
+int WaterTrigger::totalWaterDrops = 0;
+int WaterTrigger::totalLavarDrops = 0;
+int WaterTrigger::waterDropsFilled = 0;
+bool WaterTrigger::isSuccess = false;
+
+PF_REGISTER_COMPONENT(WaterTrigger) {
+  t.Field("water", &WaterTrigger::water);
+  t.Field("lava", &WaterTrigger::lava);
+  t.Op("InitLevelWaterLevels", &WaterTrigger::InitLevelWaterLevels);
+  t.Op("ShowStarsCollectedIG", &WaterTrigger::ShowStarsCollectedIG);
+  t.Op("DelayToValidate", &WaterTrigger::DelayToValidate);
+}
+static StaticRegistration s1("WaterTrigger.totalWaterDrops", [] { return Var(WaterTrigger::totalWaterDrops); });
+static StaticRegistration s2("WaterTrigger.totalLavarDrops", [] { return Var(WaterTrigger::totalLavarDrops); });
+static StaticRegistration s3("WaterTrigger.waterDropsFilled", [] { return Var(WaterTrigger::waterDropsFilled); });
+static StaticRegistration s4("WaterTrigger.isSuccess", [] { return Var(WaterTrigger::isSuccess); });
+
+void WaterTrigger::Awake() { isSuccess = false; }
+
+bool WaterTrigger::LevelJudged() { return isSuccess || GameManager::verdict != GameManager::Verdict::None; }
+
+void WaterTrigger::ClearCounts() {
+  totalWaterDrops = 0;
+  waterDropsFilled = 0;
+}
+
+void WaterTrigger::InitLevelWaterLevels() {
+  ClearCounts();
+  if (GameObject* w = engine().Find("Water")) water = w;
+  if (GameObject* l = engine().Find("Lava")) lava = l;
+  if (GameObject* w = water.get()) totalWaterDrops = CountBodies(w);
+  if (GameObject* l = lava.get()) totalLavarDrops = CountBodies(l);
+}
+
+void WaterTrigger::OnTriggerEnter2D(Collider2D* other) {
+  if (!other) return;
+  GameObject* drop = other->gameObject();
+  GameManager* gm = GameManager::Instance;
+  if (drop->layer() == kWaterLayer) {
+    ++waterDropsFilled;
+    if (gm && gm->waterSplashEffect) splash = ParticleSystem::PlayAt(gm->waterSplashEffect.get(), drop->transform().position());
+  }
+  if (drop->layer() == kLavaLayer) ++lavaDropsFilled;
+
+  // A won level stays won: lava arriving during the star display no longer fails it.
+  if (totalLavarDrops >= 1 && lavaDropsFilled >= kLavaDropsToFail && !isFailed && !isSuccess &&
+      GameManager::verdict == GameManager::Verdict::None) {
+    isFailed = true;
+    Invoke("DelayToValidate", 1.0, [this] { DelayToValidate(); });
+    if (gm) gm->MakeFishVerySad();
+    return;
+  }
+  // Half of the water wins, unless the level was already lost some other way.
+  if (totalWaterDrops >= 1 && static_cast<float>(waterDropsFilled) >= static_cast<float>(totalWaterDrops) * 0.5f &&
+      !isSuccess && !isFailed && GameManager::verdict != GameManager::Verdict::Lost) {
+    GameManager::gameActive = false;
+    if (SoundManager* s = SoundManager::obj) s->PlaySource2Clip(0, 0);
+    StartSequence(ShowStarsCollectedIG(), "ShowStarsCollectedIG");
+    if (gm) gm->MakeFishHappy();
+    isSuccess = true;
+  }
+}
+
+Sequence WaterTrigger::ShowStarsCollectedIG() {
+  co_await Wait(2.0);
+  int stars = 1;
+  float total = static_cast<float>(totalWaterDrops);
+  float filled = static_cast<float>(waterDropsFilled);
+  if (filled >= total * 0.4f) stars = 2;
+  if (filled >= total * 0.7f) stars = 3;
+  UIHandlerBase::starsCollected = stars;
+  for (int i = 0; i < stars; ++i) {
+    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowStar(i);
+    co_await Wait(0.5);
+  }
+  DelayToValidate();
+}
+
+void WaterTrigger::DelayToValidate() {
+  // Both the failure path and the star display end here; only the first hands over.
+  if (verdictHandedOver_) return;
+  GameManager* gm = GameManager::Instance;
+  if (!gm) return;
+  if (isFailed && !isSuccess) {
+    verdictHandedOver_ = true;
+    if (GameManager::verdict == GameManager::Verdict::None) gm->LevelFail();
+  } else if (isSuccess) {
+    StartLevelComplete();
+  }
+}
+
+void WaterTrigger::StartLevelComplete() {
+  GameManager* gm = GameManager::Instance;
+  if (!gm || verdictHandedOver_ || GameManager::verdict != GameManager::Verdict::None) return;
+  verdictHandedOver_ = true;
+  gm->StartSequence(gm->LevelComplete(), "LevelComplete");
+}
+
+void WaterTrigger::Update() {
+  // Developer shortcut: finish the level at once.
+  if (Input().GetKeyDown(Key::F)) StartLevelComplete();
+}

@@ -1,0 +1,25 @@
+#include "puzzle/WaterTriggerBase.h"
+
+#include "platform/physics.h"
+
+using namespace pf;
+
+int WaterTriggerBase::totalWaterDrops = 10;
+int WaterTriggerBase::totalLavarDrops = 0;
+int WaterTriggerBase::waterDropsFilled = 0;
+
+PF_REGISTER_COMPONENT(WaterTriggerBase) {}
+static StaticRegistration s1("WaterTriggerBase.waterDropsFilled", [] { return Var(WaterTriggerBase::waterDropsFilled); });
+
+void WaterTriggerBase::OnTriggerEnter2D(Collider2D* other) {
+  if (!other) return;
+  int layer = other->gameObject()->layer();
+  if (layer == 9) ++waterDropsFilled;
+  if (layer == 11) ++lavaDropsFilled;
+  if (totalLavarDrops >= 1 && lavaDropsFilled >= 6 && !isFailed) {
+    isFailed = true;
+  } else if (totalWaterDrops >= 1 &&
+             static_cast<float>(waterDropsFilled) >= static_cast<float>(totalWaterDrops) * 0.5f) {
+    isSuccess = true;
+  }
+}

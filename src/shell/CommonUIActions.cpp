@@ -1,0 +1,3 @@
+#include "shell/CommonUIActions.h"
+
+PF_REGISTER_COMPONENT(CommonUIActions) { t.Op("ShowMoreGames", &CommonUIActions::ShowMoreGames); }

@@ -1,0 +1,305 @@
+#include "ui/UIHandlerBase.h"
+
+#include "ads/AdManager.h"
+#include "ads/GoogleAdMobController_Single.h"
+#include "game/GameEnums.h"
+#include "game/GameManager.h"
+#include "game/LevelSelectionHandler.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/object_tweens.h"
+#include "platform/os.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "shell/SoundManager.h"
+#include "ui/UIBase.h"
+
+using namespace pf;
+
+int UIHandlerBase::StartPageIndex = 0;
+std::string UIHandlerBase::GameSceneName = "MainGame_New";
+UIHandlerBase* UIHandlerBase::Instance = nullptr;
+int UIHandlerBase::starsCollected = 0;
+int UIHandlerBase::totalRetrys = 0;
+
+static StaticRegistration s1("UIHandlerBase.StartPageIndex", [] { return Var(UIHandlerBase::StartPageIndex); });
+static StaticRegistration s2("UIHandlerBase.starsCollected", [] { return Var(UIHandlerBase::starsCollected); });
+static StaticRegistration s3("UIHandlerBase.totalRetrys", [] { return Var(UIHandlerBase::totalRetrys); });
+static StaticRegistration s4("UIHandlerBase.currentPageIndex",
+                             [] { return Var(UIHandlerBase::Instance ? UIHandlerBase::Instance->currentPageIndex : -1); });
+
+PF_REGISTER_COMPONENT(UIHandlerBase) {
+  t.Field("pages", &UIHandlerBase::pages);
+  t.Field("_soundManager", &UIHandlerBase::_soundManager);
+  t.Field("LoadingDelayObj", &UIHandlerBase::LoadingDelayObj);
+  t.Field("SettingsMenuObj", &UIHandlerBase::SettingsMenuObj);
+  t.Field("testVideoButton", &UIHandlerBase::testVideoButton);
+  t.Field("textfields", &UIHandlerBase::textfields);
+  t.Field("starAnimators", &UIHandlerBase::starAnimators);
+  t.Field("stars", &UIHandlerBase::stars);
+  t.Field("fadeAnimator", &UIHandlerBase::fadeAnimator);
+  t.Field("bossIntro", &UIHandlerBase::bossIntro);
+  t.Field("showBossIntro", &UIHandlerBase::showBossIntro);
+  t.Field("FishBtn", &UIHandlerBase::FishBtn);
+  t.Field("sounOn", &UIHandlerBase::sounOn);
+  t.Field("soundOff", &UIHandlerBase::soundOff);
+  t.Field("normalTimer", &UIHandlerBase::normalTimer);
+  t.Op("ShowPage", static_cast<void (UIHandlerBase::*)(int)>(&UIHandlerBase::ShowPage));
+  t.Op("PauseGame", &UIHandlerBase::PauseGame);
+  t.Op("ResumeGame", &UIHandlerBase::ResumeGame);
+  t.Op("HideBossIntro", &UIHandlerBase::HideBossIntro);
+  t.Op("CheckBack", &UIHandlerBase::CheckBack);
+  t.Op("CheckSoundBtn", &UIHandlerBase::CheckSoundBtn);
+  t.Op("SoundOn", &UIHandlerBase::SoundOn);
+  t.Op("SoundOff", &UIHandlerBase::SoundOff);
+  t.Op("ShowMenu", &UIHandlerBase::ShowMenu);
+  t.Op("OpenLink", &UIHandlerBase::OpenLink);
+  t.Op("FLikeClick", &UIHandlerBase::FLikeClick);
+  t.Op("ShowScoreIngame", &UIHandlerBase::ShowScoreIngame);
+  t.Op("StartGame", &UIHandlerBase::StartGame);
+  t.Op("ShowStar", &UIHandlerBase::ShowStar);
+  t.Op("HideStars", &UIHandlerBase::HideStars);
+  t.Op("ShowFishBtn", &UIHandlerBase::ShowFishBtn);
+  t.Op("LFRunactionCall", &UIHandlerBase::LFRunactionCall);
+  t.Op("LCRunactionCall", &UIHandlerBase::LCRunactionCall);
+  t.Op("CheckIngameUiActive", &UIHandlerBase::CheckIngameUiActive);
+  t.Op("CancelCheckIngameUIActive", &UIHandlerBase::CancelCheckIngameUIActive);
+}
+
+void UIHandlerBase::Awake() {
+  Instance = this;
+  CheckSoundBtn();
+}
+
+void UIHandlerBase::OnEnable() {
+  if (GameObject* n = normalTimer.get()) n->SetActive(false);
+}
+
+void UIHandlerBase::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+bool UIHandlerBase::InLevelScene() {
+  return engine().ActiveSceneName().find(GameSceneName) != std::string::npos;
+}
+
+void UIHandlerBase::Start() {
+  if (GameObject* l = LoadingDelayObj.get()) l->SetActive(false);
+  ShowPage(StartPageIndex);
+  if (engine().ActiveSceneName() == GameSceneName)
+    if (Button* b = testVideoButton.get()) b->gameObject()->SetActive(false);
+  totalFails = 0;
+  if (GameObject* s = SettingsMenuObj.get()) s->SetActive(Settings().GetInt("MenuActivated", 0) == 1);
+}
+
+void UIHandlerBase::ShowPage(int index) {
+  if (index == 4) CancelCheckIngameUIActive();
+  StartSequence(ShowPageFun(index, 0), "ShowPageFun");
+}
+
+void UIHandlerBase::ShowPage(int index, float delay) { StartSequence(ShowPageFun(index, delay), "ShowPageFun"); }
+
+Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
+  currentPageIndex = index;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    GameObject* p = pages[i].get();
+    if (!p || !p->activeSelf()) continue;
+    if (UIBase* b = p->GetComponent<UIBase>()) b->TweenOutAllElements();
+    else p->SetActive(false);
+    lastPageIndex = static_cast<int>(i);
+  }
+  co_await Wait(_delay);
+  if (index >= 0 && index < static_cast<int>(pages.size())) {
+    if (GameObject* p = pages[static_cast<size_t>(index)].get()) p->SetActive(true);
+  } else {
+    // Every index the game asks for has a slot; anything else is a layout fault.
+    LogError("page " + std::to_string(index) + " requested but the page list has " + std::to_string(pages.size()));
+  }
+
+  SoundManager* sound = _soundManager.get();
+  AdManager* ad = AdManager::instance;
+  int level = LevelSelectionHandler::currentLevel;
+  int best = Settings().GetInt(GameEnums::bestScore, 0);
+  bool levelScene = InLevelScene();
+  switch (index) {
+    case 0:
+      if (sound) sound->PlayBgOf(0, true, 0);
+      if (!levelScene && ad) ad->RunActions(AdManager::PageType::Menu, level, 0);
+      break;
+    case 1:
+      if (levelScene) {
+        if (sound) sound->PlayBgOf(1, false, 0);
+        if (ad) {
+          ad->RunActions(AdManager::PageType::LFPage, level, best);
+          Invoke("LFRunactionCall", 0.8, [this] { LFRunactionCall(); });
+        }
+      } else if (sound) {
+        sound->PlayBgOf(1, true, 0);
+      }
+      break;
+    case 2:
+      if (levelScene) {
+        if (sound) sound->PlayBgOf(2, false, 0);
+        if (ad) {
+          ad->RunActions(AdManager::PageType::LCPage, level, best);
+          Invoke("LCRunactionCall", 3.2, [this] { LCRunactionCall(); });
+        }
+      }
+      break;
+    case 3:
+      if (levelScene) {
+        if (ad) ad->RunActions(AdManager::PageType::Upgrade, level, 0);
+        if (sound) sound->StopBgM();
+      }
+      break;
+    case 4:
+      if (!levelScene) {
+        if (sound) sound->PlayBgOf(1, false, 0);
+        if (ad) ad->RunActions(AdManager::PageType::LvlSelection, level, best);
+      }
+      break;
+    case 5:
+      if (!levelScene && ad) ad->RunActions(AdManager::PageType::Upgrade, level, best);
+      break;
+    default: break;
+  }
+}
+
+void UIHandlerBase::LFRunactionCall() {
+  if (auto* c = GoogleAdMobController_Single::instance) c->ShowInterstitialAd();
+}
+
+void UIHandlerBase::LCRunactionCall() {
+  if (auto* c = GoogleAdMobController_Single::instance) c->ShowInterstitialAd();
+}
+
+void UIHandlerBase::CheckIngameUiActive() {
+  if (!GameManager::gameActive || pages.empty()) return;
+  GameObject* p = pages[0].get();
+  if (!p || p->activeSelf()) return;
+  ShowPage(0);
+  if (++timesChecked >= 3) CancelCheckIngameUIActive();
+}
+
+void UIHandlerBase::StartCheckIngameUiActive(float delay) {
+  InvokeRepeating("CheckIngameUiActive", delay, 1.0, [this] { CheckIngameUiActive(); });
+}
+
+void UIHandlerBase::CancelCheckIngameUIActive() { CancelInvoke("CheckIngameUiActive"); }
+
+void UIHandlerBase::ShowStar(int i) {
+  if (i < 0 || i >= static_cast<int>(stars.size())) return;
+  GameObject* s = stars[static_cast<size_t>(i)].get();
+  if (!s) return;
+  s->SetActive(true);
+  if (auto* ps = s->GetComponentInChildren<ParticleSystem>()) ps->Play();
+  // Played backwards, the punch ends at the star's own scale.
+  PlayTween(PunchScale(s, {3, 3, 3}, 0.5f, 1, 2.0f).SetReverse());
+  if (SoundManager::obj && !SoundManager::ismutesound)
+    if (auto* a = s->GetComponentInChildren<AudioSource>()) a->Play();
+}
+
+void UIHandlerBase::HideStars() {
+  for (auto& s : stars)
+    if (GameObject* g = s.get()) g->SetActive(false);
+  for (auto& r : starAnimators) {
+    Animator* a = r.get();
+    if (!a) continue;
+    if (Image* img = a->GetComponent<Image>()) img->SetEnabled(false);
+    a->SetEnabled(false);
+    if (auto* ps = a->gameObject()->GetComponentInChildren<ParticleSystem>(true)) ps->Stop();
+  }
+  starsCollected = 0;
+}
+
+void UIHandlerBase::FadeInGame() {
+  if (Animator* a = fadeAnimator.get()) {
+    if (a->enabled()) a->SetTrigger("in");
+    a->SetEnabled(true);
+  }
+  if (showBossIntro) {
+    showBossIntro = false;
+    if (GameObject* b = bossIntro.get()) b->SetActive(true);
+    Invoke("HideBossIntro", 2.0, [this] { HideBossIntro(); });
+  }
+}
+
+void UIHandlerBase::FadeOutGame() {
+  if (Animator* a = fadeAnimator.get()) {
+    a->SetEnabled(true);
+    a->SetTrigger("out");
+  }
+}
+
+void UIHandlerBase::ShowFishBtn(bool _action) {
+  if (GameObject* b = FishBtn.get()) b->SetActive(_action);
+}
+
+void UIHandlerBase::HideBossIntro() {
+  if (GameObject* b = bossIntro.get()) b->SetActive(false);
+}
+
+void UIHandlerBase::CheckSoundBtn() {
+  if (GameObject* on = sounOn.get()) on->SetActive(!SoundManager::ismutesound);
+  if (GameObject* off = soundOff.get()) off->SetActive(SoundManager::ismutesound);
+}
+
+void UIHandlerBase::SoundOn() {
+  if (SoundManager* s = SoundManager::obj) {
+    s->EnableSounds();
+    s->EnableMusic();
+  }
+  CheckSoundBtn();
+}
+
+void UIHandlerBase::SoundOff() {
+  if (SoundManager* s = SoundManager::obj) {
+    s->DisableMusic();
+    s->DisableSounds();
+  }
+  CheckSoundBtn();
+}
+
+void UIHandlerBase::ShowMenu() {
+  StartSequence(ShowPageFun(0, 0.5f), "ShowPageFun");
+  Time().timeScale = 1;
+}
+
+std::string UIHandlerBase::StoreLink(const std::string& appId) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string q;
+  for (unsigned char c : appId) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                 c == '-';
+    if (plain) {
+      q.push_back(static_cast<char>(c));
+    } else {
+      q.push_back('%');
+      q.push_back(hex[c >> 4]);
+      q.push_back(hex[c & 15]);
+    }
+  }
+  return "https://play.google.com/store/apps/details?id=" + q;
+}
+
+void UIHandlerBase::OpenLink(std::string _appId) { OS::Get().OpenURL(StoreLink(_appId)); }
+
+void UIHandlerBase::FLikeClick() {
+  if (AdManager* ad = AdManager::instance) ad->FacebookShare(0);
+}
+
+void UIHandlerBase::ShowScoreIngame(std::string str) {
+  if (textfields.empty()) return;
+  if (Text* t = textfields[0].get()) t->text = str;
+}
+
+void UIHandlerBase::PauseGame() {
+  GameManager::isPause = true;
+  ShowPage(4);
+}
+
+void UIHandlerBase::ResumeGame() {
+  GameManager::isPause = false;
+  ShowPage(0);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The pages object of a scene: a page controller (pages by index, show page N
+// after an optional delay, with the page's music and its report to the
+// advertising director) and the in-game page controls.
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace pf { class Animator; class Text; class Button; }
+class SoundManager;
+
+class UIHandlerBase : public pf::Component {
+ public:
+  // Page controller
+  std::vector<pf::Ref<pf::GameObject>> pages;
+  int currentPageIndex = -1;
+  int lastPageIndex = -1;
+  int timesChecked = 0;
+  static int StartPageIndex;
+  static std::string GameSceneName;
+  static UIHandlerBase* Instance;
+  static int starsCollected;
+  pf::Ref<SoundManager> _soundManager;
+  pf::Ref<pf::GameObject> LoadingDelayObj;
+  pf::Ref<pf::GameObject> SettingsMenuObj;
+  pf::Ref<pf::Button> testVideoButton;
+
+  // Level end screens (their flows come with the end-screen work)
+  std::vector<pf::Ref<pf::Text>> textfields;
+  std::vector<pf::Ref<pf::Animator>> starAnimators;
+  int totalFails = 0;
+  static int totalRetrys;
+
+  // In-game page controls
+  std::vector<pf::Ref<pf::GameObject>> stars;
+  pf::Ref<pf::Animator> fadeAnimator;
+  pf::Ref<pf::GameObject> bossIntro;
+  bool showBossIntro = false;
+  pf::Ref<pf::GameObject> FishBtn;
+  pf::Ref<pf::GameObject> sounOn, soundOff;
+  pf::Ref<pf::GameObject> normalTimer;
+
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // Hides what is showing; requesting 4 (pause) also ends the in-game check.
+  void ShowPage(int index);
+  void ShowPage(int index, float delay);
+  pf::Sequence ShowPageFun(int index, float _delay);
+  void LFRunactionCall();
+  void LCRunactionCall();
+  void CheckIngameUiActive();
+  // Repeats CheckIngameUiActive every second after `delay` (the fish selection's close starts it).
+  void StartCheckIngameUiActive(float delay = 2);
+  void CancelCheckIngameUIActive();
+  void CheckBack() {}
+
+  void ShowStar(int i);
+  void HideStars();
+  void FadeInGame();
+  void FadeOutGame();
+  void ShowFishBtn(bool _action);
+  void HideBossIntro();
+  void CheckSoundBtn();
+  void SoundOn();
+  void SoundOff();
+  void ShowMenu();
+  void OpenLink(std::string _appId);
+  void FLikeClick();
+  void ShowScoreIngame(std::string str);
+  void StartGame() {}
+  virtual void PauseGame();
+  virtual void ResumeGame();
+
+  // The store page of an application, with the id made safe for a query.
+  static std::string StoreLink(const std::string& appId);
+  // True when the active scene is the level scene (its name contains GameSceneName).
+  static bool InLevelScene();
+};

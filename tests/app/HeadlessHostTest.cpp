@@ -1,0 +1,110 @@
+// The headless host end to end: the real executable on a fresh data directory.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/ArrayPrefs.h"
+#include "platform/settings.h"
+
+namespace {
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+};
+
+RunResult RunPinfish(const std::string& args) {
+  std::string cmd = std::string(PINFISH_BINARY) + " " + args + " 2>/dev/null";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string TempDir() {
+  char tmpl[] = "/tmp/pinfish-host-XXXXXX";
+  return mkdtemp(tmpl);
+}
+
+nlohmann::json ReadJson(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return nlohmann::json::parse(ss.str(), nullptr, false);
+}
+
+TEST(HeadlessHost, FreshDataDirPlaysLevelOneAndDumpsItsState) {
+  std::string d = TempDir();
+  RunResult r = RunPinfish("--headless --level 1 --seconds 2 --data-dir " + d + " --dump-state " + d + "/s.json");
+  ASSERT_EQ(r.code, 0) << r.out;
+  nlohmann::json s = ReadJson(d + "/s.json");
+  ASSERT_FALSE(s.is_discarded());
+  EXPECT_EQ(s["scene"], "MainGame_New");
+  EXPECT_EQ(s["statics"]["GameManager.gameActive"], true);
+  EXPECT_EQ(s["statics"]["LevelSelectionHandler.currentLevel"], 1);
+  EXPECT_EQ(s["settings"]["challangesDone"]["kind"], "int");
+  EXPECT_EQ(s["settings"]["challangesDone"]["value"], 1);
+  bool found = false;
+  for (auto& [path, text] : s["texts"].items()) found = found || text == "LEVEL 1";
+  EXPECT_TRUE(found);
+  std::ifstream db(d + "/settings.db");
+  EXPECT_TRUE(db.good());
+}
+
+TEST(HeadlessHost, StoredLevelTwoPlaysLayoutTwo) {
+  std::string d = TempDir();
+  ASSERT_EQ(RunPinfish("settings set challangesDone int 2 --data-dir " + d).code, 0);
+  RunResult r = RunPinfish("--headless --seconds 1.5 --data-dir " + d + " --dump-state " + d + "/s.json");
+  ASSERT_EQ(r.code, 0);
+  nlohmann::json s = ReadJson(d + "/s.json");
+  EXPECT_EQ(s["statics"]["LevelSelectionHandler.currentLevel"], 2);
+  bool found = false;
+  for (auto& [path, text] : s["texts"].items()) found = found || text == "LEVEL 2";
+  EXPECT_TRUE(found);
+}
+
+TEST(HeadlessHost, BoolArrayIsStoredAsTheExactBase64RecordAndTheToolPrintsIt) {
+  // The save format players' devices already hold: written by the game, read back with plain SQL.
+  std::string d = TempDir();
+  ASSERT_TRUE(pf::SettingsStore::Open(d));
+  std::vector<bool> flags(9, false);
+  flags[8] = true;
+  ArrayPrefs::SetBoolArray("vehicleBought", flags);
+  pf::SettingsStore::Close();
+  const std::string expected = "AgkAAAAAAQ==";  // 02 09 00 00 00 00 01
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((d + "/settings.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT svalue FROM settings WHERE key = ?", -1, &st, nullptr), SQLITE_OK);
+  sqlite3_bind_text(st, 1, "vehicleBought", -1, SQLITE_STATIC);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), expected);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  RunResult get = RunPinfish("settings get vehicleBought --data-dir " + d);
+  EXPECT_EQ(get.code, 0);
+  EXPECT_EQ(get.out, expected + "\n");
+}
+
+TEST(HeadlessHost, BadSceneAndBadScriptFailWithAMessageAndNonZeroExit) {
+  std::string d = TempDir();
+  EXPECT_NE(RunPinfish("--headless --scene NoSuchScene --seconds 1 --data-dir " + d).code, 0);
+  std::ofstream(d + "/bad.script") << "1.0 wiggle Pin1\n";
+  EXPECT_NE(RunPinfish("--headless --level 1 --script " + d + "/bad.script --data-dir " + d).code, 0);
+  EXPECT_EQ(RunPinfish("--headless --bogus").code, 2);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The level flow on the real level scene: start, counters, key award, verdict buttons.
+#include <gtest/gtest.h>
+
+#include "ads/AdManager.h"
+#include "game/ArrayPrefs.h"
+#include "game/GameEnums.h"
+#include "game/GameManager.h"
+#include "game/LaunchLoading.h"
+#include "game/LevelSelectionHandler.h"
+#include "game/SetLevel.h"
+#include "game/Timer.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "puzzle/Fish.h"
+#include "platform/log.h"
+#include "platform/object_tweens.h"
+#include "platform/os.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "ui/UiHandler.h"
+
+using namespace pf;
+
+namespace {
+
+class GameFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Get().Reset();
+    SettingsStore::Close();  // a fresh in-memory store
+    OS::Get().Reset();
+    SetLogToStderr(false);
+    InstallPhysics();
+    InstallParticles();
+    InstallTweens();
+    InstallAudio(true);
+    InstallRenderComponents();
+    engine().SetInputHook([] { Input().BeginFrame(); });
+    GameManager::gameActive = GameManager::isPause = false;
+    GameManager::totalCompletes = GameManager::completesCount = GameManager::completesForChest =
+        GameManager::completesForUpgrade = 0;
+    GameManager::bossLevel = 4;
+    GameManager::chestToOpenLevels = 3;
+    GameManager::isBonusLevel = false;
+    LevelSelectionHandler::currentLevel = 1;
+  }
+  void TearDown() override {
+    Engine::Get().Reset();
+    SetLogToStderr(true);
+  }
+  void Run(double seconds) {
+    int n = static_cast<int>(seconds * 60 + 0.5);
+    for (int i = 0; i < n; ++i) engine().Frame(1.0f / 60);
+  }
+  GameManager* LoadLevelScene() {
+    EXPECT_TRUE(engine().LoadSceneNow("MainGame_New")) << engine().LastError();
+    return GameManager::Instance;
+  }
+  UiHandler* Ui() { return GameManager::Instance->_uiHandler.get(); }
+};
+
+TEST_F(GameFlowTest, FreshInstallStartsLevelOneAndPlaysAfterOneSecond) {
+  GameManager* gm = LoadLevelScene();
+  ASSERT_NE(gm, nullptr);
+  EXPECT_EQ(LevelSelectionHandler::currentLevel, 1);
+  EXPECT_EQ(Ui()->levelTxt->text, "LEVEL 1");
+  EXPECT_TRUE(gm->levelsList[0]->activeSelf());
+  EXPECT_FALSE(gm->levelsList[1]->activeSelf());
+  Run(0.9);
+  EXPECT_FALSE(GameManager::gameActive);
+  Run(0.2);
+  EXPECT_TRUE(GameManager::gameActive);
+}
+
+TEST_F(GameFlowTest, StoredLevelPicksTheLayoutAndOutOfRangeIsClamped) {
+  struct Case { int stored; int played; } cases[] = {{2, 2}, {99, 2}, {0, 1}, {-5, 1}};
+  for (auto c : cases) {
+    Settings().SetInt(GameEnums::levelsCompleted, c.stored);
+    GameManager* gm = LoadLevelScene();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(LevelSelectionHandler::currentLevel, c.played) << c.stored;
+    EXPECT_TRUE(gm->levelsList[static_cast<size_t>(c.played - 1)]->activeSelf()) << c.stored;
+    EXPECT_EQ(Ui()->levelTxt->text, "LEVEL " + std::to_string(c.played));
+  }
+}
+
+TEST_F(GameFlowTest, CountedCompletionsAwardAKeyEveryThirdAndTheRepeatCountsNothing) {
+  GameManager* gm = LoadLevelScene();
+  Run(1.1);
+  // A repeat (menu opened before) advances nothing, but 0 is a multiple of 3: a key all the same.
+  gm->IsSameLevelPlaying = 1;
+  gm->StartSequence(gm->LevelComplete());
+  Run(0.1);
+  EXPECT_EQ(GameManager::completesCount, 0);
+  EXPECT_EQ(Settings().GetInt(GameEnums::keysCollected), 1);
+  EXPECT_EQ(Settings().GetInt("IsSameLevelPlaying", -1), 0);
+  Run(6);
+  // Three counted completions: one key at the third.
+  for (int i = 1; i <= 3; ++i) {
+    gm = LoadLevelScene();
+    Run(1.1);
+    gm->StartSequence(gm->LevelComplete());
+    Run(6);
+    EXPECT_EQ(GameManager::completesCount, i);
+    EXPECT_EQ(Settings().GetInt(GameEnums::keysCollected), i == 3 ? 2 : 1);
+  }
+  // With 3 keys stored a further award keeps 3.
+  Settings().SetInt(GameEnums::keysCollected, 3);
+  GameManager::totalCompletes = 2;
+  gm = LoadLevelScene();
+  Run(1.1);
+  gm->StartSequence(gm->LevelComplete());
+  Run(6);
+  EXPECT_EQ(Settings().GetInt(GameEnums::keysCollected), 3);
+}
+
+TEST_F(GameFlowTest, LevelCompletePageShowsBossOrNextAndChestByKeys) {
+  struct Case { int completesBefore; int keys; bool boss; bool chest; } cases[] = {
+      {2, 0, false, false},  // 3rd of the cycle: next
+      {3, 3, true, true},    // 4th of a 4-cycle: boss, and 3 keys show the chest
+      {-1, 2, true, false},  // leaves completesForChest at 0: boss
+  };
+  for (auto c : cases) {
+    Settings().SetInt(GameEnums::keysCollected, c.keys);
+    GameManager::completesForChest = c.completesBefore;
+    GameManager::totalCompletes = 1;  // no key award in the way
+    GameManager* gm = LoadLevelScene();
+    Run(1.1);
+    gm->StartSequence(gm->LevelComplete());
+    Run(3);
+    UiHandler* ui = Ui();
+    EXPECT_EQ(ui->bossLvlBtn->activeSelf(), c.boss) << c.completesBefore;
+    EXPECT_EQ(ui->NextLvlBtn->activeSelf(), !c.boss) << c.completesBefore;
+    EXPECT_EQ(ui->chestBtn->activeSelf(), c.chest) << c.keys;
+    EXPECT_FALSE(gm->levelsList[0]->activeSelf());  // layouts switched off before the page
+    EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Won);
+  }
+}
+
+TEST_F(GameFlowTest, LostLevelVibratesOnlyWhenVibrationIsMissingOrOn) {
+  struct Case { int stored; bool vibrates; } cases[] = {{-1, true}, {1, true}, {0, false}, {2, false}};
+  for (auto c : cases) {
+    SettingsStore::Close();
+    OS::Get().Reset();
+    if (c.stored >= 0) Settings().SetInt("_vibration", c.stored);
+    GameManager* gm = LoadLevelScene();
+    Run(1.1);
+    gm->LevelFail();
+    EXPECT_TRUE(GameManager::isPause);
+    EXPECT_FALSE(GameManager::gameActive);
+    bool vibrated = !OS::Get().Requests().empty() && OS::Get().Requests().back() == "vibrate 200";
+    EXPECT_EQ(vibrated, c.vibrates) << c.stored;
+  }
+}
+
+TEST_F(GameFlowTest, StyleTwoCelebrationSwimsHalfALegThenFullLegsTurning) {
+  GameManager* gm = LoadLevelScene();
+  Run(1.1);
+  gm->_waterType = WaterType::type1;
+  gm->type = 2;
+  gm->distanceToMove = 3;
+  GameObject* fish = gm->fish->gameObject();
+  float x0 = fish->transform().position().x;
+  float sx = fish->transform().localScale().x;
+  gm->MakeFishHappy();
+  Run(1.0 + 1.0 / 60);
+  EXPECT_NEAR(fish->transform().position().x, x0 + 1.5f, 0.06f);
+  Run(1.0);
+  EXPECT_NEAR(fish->transform().position().x, x0 - 1.5f, 0.06f);
+  EXPECT_FLOAT_EQ(fish->transform().localScale().x, -sx);
+  Run(1.0);
+  EXPECT_NEAR(fish->transform().position().x, x0 + 1.5f, 0.06f);
+  EXPECT_FLOAT_EQ(fish->transform().localScale().x, sx);
+  gm->MakeFishSad();  // stops the swim where it is
+  float stopped = fish->transform().position().x;
+  Run(1.0);
+  EXPECT_FLOAT_EQ(fish->transform().position().x, stopped);
+}
+
+TEST(TimerFormat, ShowsMinutesAndSecondsRoundingHalvesToEven) {
+  struct Case { float t; const char* text; int spent; } cases[] = {
+      {75.4f, "01:15", 75}, {3.6f, "00:04", 4}, {2.5f, "00:02", 2}, {3.5f, "00:04", 4}, {3660, "01:00", 3660}};
+  for (auto c : cases) {
+    Timer::timeSpend = c.t;
+    EXPECT_EQ(Timer::Format(RoundHalfEven(c.t)), c.text) << c.t;
+    EXPECT_EQ(Timer::TimeSpent(), c.spent) << c.t;
+  }
+}
+
+TEST_F(GameFlowTest, ClockCountsUpStopsWhilePausedAndCountsDownForBonusLevels) {
+  LoadLevelScene();
+  Run(3.6);
+  ASSERT_NE(Timer::Instance, nullptr);
+  EXPECT_EQ(Timer::TimeSpent(), 4);
+  EXPECT_EQ(Timer::Instance->_timerTxt->text, "00:04");
+  GameManager::isPause = true;
+  Run(2);
+  EXPECT_EQ(Timer::TimeSpent(), 4);
+  GameManager::isPause = false;
+  Run(1);
+  EXPECT_EQ(Timer::TimeSpent(), 5);
+
+  GameManager::isBonusLevel = true;
+  LoadLevelScene();
+  Run(31);
+  EXPECT_EQ(Timer::Instance->_timerTxt->text, "00:00");
+  EXPECT_FALSE(Timer::Instance->timerActive);
+  EXPECT_NE(GameManager::verdict, GameManager::Verdict::Lost);  // running out fails nothing
+  GameManager::isBonusLevel = false;
+}
+
+TEST_F(GameFlowTest, DeveloperSceneStoresOnlyDecimalNumbers) {
+  struct Case { const char* text; bool ok; int value; } cases[] = {
+      {"7", true, 7}, {" 12 ", true, 12}, {"+3", true, 3}, {"-2", true, -2},
+      {"", false, 0}, {"3a", false, 0}, {"1.5", false, 0}, {"99999999999", false, 0}, {"0x10", false, 0}};
+  for (auto c : cases) {
+    int v = 0;
+    EXPECT_EQ(SetLevel::ParseLevel(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+  ASSERT_TRUE(engine().LoadSceneNow("SetLevel")) << engine().LastError();
+  auto* field = engine().Find("LevelField")->GetComponent<InputField>();
+  auto* set = engine().FindObjectOfType<SetLevel>();
+  field->text = "abc";
+  set->StartWithLevel(field);
+  Run(0.1);
+  EXPECT_FALSE(Settings().HasKey(GameEnums::levelsCompleted));
+  EXPECT_EQ(engine().ActiveSceneName(), "SetLevel");
+  field->text = "2";
+  set->StartWithLevel(field);
+  Run(0.1);
+  EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), 2);
+  EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
+  EXPECT_EQ(LevelSelectionHandler::currentLevel, 2);
+}
+
+TEST_F(GameFlowTest, LoadingBarLoadsTheLevelSceneExactlyOnce) {
+  GameObject* o = engine().CreateObject("Loading");
+  auto* bar = o->AddComponent<Image>();
+  GameObject* l = engine().CreateObject("Launcher");
+  auto* loading = l->AddComponent<LaunchLoading>();
+  loading->loadingBar = bar;
+  loading->Awake();
+  Engine::Get().DontDestroyOnLoad(l);
+  Engine::Get().DontDestroyOnLoad(o);
+  int loads = 0;
+  std::string last;
+  for (int i = 0; i < 60 * 7; ++i) {
+    engine().Frame(1.0f / 60);
+    if (engine().ActiveSceneName() != last) { last = engine().ActiveSceneName(); ++loads; }
+  }
+  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(last, "MainGame_New");
+  EXPECT_TRUE(loading->stopLoading);
+}
+
+TEST_F(GameFlowTest, LevelSelectionOpensStoredLevelsAndScrollsTheStrip) {
+  struct Case { int stored; float x; } cases[] = {{-1, 2860}, {7, 556}};
+  for (auto c : cases) {
+    Engine::Get().Reset();
+    SettingsStore::Close();
+    if (c.stored > 0) Settings().SetInt(GameEnums::levelsCompleted, c.stored);
+    GameObject* page = engine().CreateObject("Page");
+    GameObject* strip = engine().CreateObject("Strip", page);
+    strip->AddComponent<RectTransform>();
+    strip->transform().SetLocalPosition({0, 40, 0});
+    std::vector<Ref<Button>> buttons;
+    for (int i = 0; i < 10; ++i) {
+      GameObject* b = engine().CreateObject("L" + std::to_string(i), strip);
+      engine().CreateObject("lock", b);
+      engine().CreateObject("select", b);
+      GameObject* names = engine().CreateObject("names", b);
+      engine().CreateObject("lName", names)->AddComponent<Text>();
+      buttons.push_back(b->AddComponent<Button>());
+    }
+    auto* h = page->AddComponent<LevelSelectionHandler>();
+    h->lvlButtons = buttons;
+    h->levelSlider = strip->GetComponent<RectTransform>();
+    Run(1.2);
+    int open = c.stored > 0 ? c.stored : 1;
+    for (int i = 0; i < 10; ++i) {
+      Button* b = buttons[static_cast<size_t>(i)].get();
+      EXPECT_EQ(b->interactable, i < open) << i;
+      EXPECT_EQ(b->transform().Find("lock")->activeSelf(), i >= open);
+      EXPECT_EQ(b->transform().Find("names/lName")->GetComponent<Text>()->text, "Level " + std::to_string(i + 1));
+    }
+    EXPECT_FLOAT_EQ(strip->transform().localPosition().x, c.x);
+    EXPECT_FLOAT_EQ(strip->transform().localPosition().y, 40);
+  }
+}
+
+}  // namespace

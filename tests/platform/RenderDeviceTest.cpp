@@ -1,0 +1,421 @@
+#include "platform/render_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/log.h"
+#include "platform/render_shapes.h"
+
+namespace pf {
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+const Color kBackground{0.1f, 0.2f, 0.3f, 1};
+const Color kRed{1, 0, 0, 1};
+
+class RenderDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetLogToStderr(false);
+    ClearLogHistory();
+    std::string error;
+    dev_ = RenderDevice::CreateOffscreen(200, 160, &error);
+    ASSERT_TRUE(dev_) << error;
+    dev_->Clear(kBackground);
+  }
+  void TearDown() override { SetLogToStderr(true); }
+
+  Rgba At(int x, int y) {
+    if (pixels_.empty()) pixels_ = dev_->ReadPixels();
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * 200 + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  void Reread() { pixels_.clear(); }
+  bool IsBackground(int x, int y) {
+    Rgba p = At(x, y);
+    return std::abs(p.r - 26) <= 1 && std::abs(p.g - 51) <= 1 && std::abs(p.b - 77) <= 1;
+  }
+  bool IsColor(int x, int y, Rgba want, int tol = 3) {
+    Rgba p = At(x, y);
+    return std::abs(p.r - want.r) <= tol && std::abs(p.g - want.g) <= tol && std::abs(p.b - want.b) <= tol;
+  }
+
+  std::unique_ptr<RenderDevice> dev_;
+  std::vector<uint8_t> pixels_;
+};
+
+struct ShapeCase {
+  const char* name;
+  std::function<void(RenderDevice&)> draw;
+  int inX, inY, outX, outY;
+};
+
+TEST_F(RenderDeviceTest, FilledShapesCoverTheirInsideOnly) {
+  const ShapeCase cases[] = {
+      {"circle", [](RenderDevice& d) { d.FillCircle({100, 80}, 30, kRed); }, 100, 80, 100, 114},
+      {"ellipse rotated 90", [](RenderDevice& d) { d.FillEllipse({100, 80}, 50, 10, 90, kRed); }, 100, 125, 130, 80},
+      {"rounded rect corner is cut", [](RenderDevice& d) { d.FillRoundedRect({40, 40, 100, 60}, 25, kRed); }, 42, 70, 42,
+       42},
+      {"rotated rect", [](RenderDevice& d) { d.FillRotatedRect({100, 80}, {100, 10}, 45, kRed); }, 125, 105, 125, 80},
+      {"capsule", [](RenderDevice& d) { d.FillCapsule({50, 80}, {150, 80}, 12, kRed); }, 158, 80, 100, 95},
+      // An L: the notch between the arms stays empty, which a plain fan would fill.
+      {"concave polygon",
+       [](RenderDevice& d) { d.FillPolygon({{40, 20}, {70, 20}, {70, 110}, {160, 110}, {160, 140}, {40, 140}}, kRed); },
+       55, 130, 120, 60},
+      {"polygon wound the other way",
+       [](RenderDevice& d) { d.FillPolygon({{40, 140}, {160, 140}, {160, 110}, {70, 110}, {70, 20}, {40, 20}}, kRed); },
+       55, 30, 120, 60},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dev_->Clear(kBackground);
+    c.draw(*dev_);
+    Reread();
+    EXPECT_TRUE(IsColor(c.inX, c.inY, {255, 0, 0, 255}));
+    EXPECT_TRUE(IsBackground(c.outX, c.outY));
+  }
+}
+
+// Long thin shapes are cut into bands; none of them may go missing (a wall once showed
+// diagonal stripes of what was behind it).
+TEST(RenderCoverageTest, TallShapesAreFilledWithoutGaps) {
+  auto d = RenderDevice::CreateOffscreen(100, 800);
+  ASSERT_TRUE(d);
+  for (bool aa : {false, true}) {
+    d->SetAntialias(aa);
+    d->Clear({0, 0, 0, 1});
+    d->FillRoundedRect({30, 20, 40, 720}, 18, {1, 1, 1, 1});
+    d->FillRotatedRoundedRect({50, 400}, {30, 600}, 10, 3, {1, 1, 1, 1});
+    std::vector<uint8_t> px = d->ReadPixels();
+    int holes = 0;
+    for (int y = 40; y < 720; ++y)
+      for (int x = 34; x < 66; ++x) holes += px[(static_cast<size_t>(y) * 100 + x) * 4] < 250;
+    EXPECT_EQ(holes, 0) << "antialias " << aa;
+  }
+}
+
+TEST_F(RenderDeviceTest, StrokeDrawsTheEdgeAndLeavesTheInside) {
+  dev_->StrokeCircle({100, 80}, 40, 6, kRed);
+  dev_->DrawLine({10, 10}, {190, 10}, 4, {0, 1, 0, 1});
+  EXPECT_TRUE(IsColor(140, 80, {255, 0, 0, 255}));
+  EXPECT_TRUE(IsBackground(100, 80));
+  EXPECT_TRUE(IsBackground(150, 80));
+  EXPECT_TRUE(IsColor(100, 10, {0, 255, 0, 255}));
+  EXPECT_TRUE(IsBackground(100, 16));
+}
+
+TEST_F(RenderDeviceTest, HalfTransparentFillBlendsWithWhatIsBelow) {
+  dev_->FillRect({0, 0, 200, 160}, {1, 1, 1, 0.5f});
+  Rgba p = At(50, 50);
+  EXPECT_NEAR(p.r, (26 + 255) / 2, 3);
+  EXPECT_NEAR(p.b, (77 + 255) / 2, 3);
+}
+
+TEST_F(RenderDeviceTest, GradientRunsFromTopToBottomColour) {
+  dev_->FillVerticalGradient({0, 0, 200, 160}, {0, 0, 0, 1}, {1, 1, 1, 1});
+  EXPECT_LT(At(100, 0).r, 3);
+  EXPECT_GT(At(100, 159).r, 252);
+  EXPECT_NEAR(At(100, 80).r, 128, 3);
+}
+
+TEST_F(RenderDeviceTest, ClipsNestByIntersection) {
+  dev_->PushClip({0, 0, 100, 160});
+  dev_->PushClip({50, 0, 150, 80});
+  dev_->FillRect({0, 0, 200, 160}, kRed);
+  dev_->PopClip();
+  dev_->PopClip();
+  dev_->FillCircle({180, 150}, 5, kRed);  // unclipped again
+  EXPECT_TRUE(IsColor(75, 40, {255, 0, 0, 255}));
+  EXPECT_TRUE(IsBackground(25, 40));
+  EXPECT_TRUE(IsBackground(150, 40));
+  EXPECT_TRUE(IsBackground(75, 120));
+  EXPECT_TRUE(IsColor(180, 150, {255, 0, 0, 255}));
+}
+
+TEST_F(RenderDeviceTest, DisjointClipsDrawNothing) {
+  dev_->PushClip({0, 0, 50, 50});
+  dev_->PushClip({100, 100, 50, 50});
+  dev_->FillRect({0, 0, 200, 160}, kRed);
+  dev_->DrawText("hidden", 20, false, {0, 0}, TextAlignH::Left, TextAlignV::Top, kRed);
+  dev_->PopClip();
+  dev_->PopClip();
+  for (int y = 0; y < 160; y += 10)
+    for (int x = 0; x < 200; x += 10) ASSERT_TRUE(IsBackground(x, y)) << x << "," << y;
+}
+
+TEST_F(RenderDeviceTest, TextDrawsInkInsideTheMeasuredBlock) {
+  Vec2 size = dev_->MeasureText("Level 3", 24, true, 2);
+  ASSERT_GT(size.x, 40);
+  ASSERT_GT(size.y, 20);
+  Rect r = dev_->DrawText("Level 3", 24, true, {100, 80}, TextAlignH::Center, TextAlignV::Middle, {1, 1, 1, 1},
+                          {0, 0, 0, 1}, 2);
+  EXPECT_FLOAT_EQ(r.w, size.x);
+  EXPECT_FLOAT_EQ(r.h, size.y);
+  EXPECT_NEAR(r.x + r.w / 2, 100, 1);
+  EXPECT_NEAR(r.y + r.h / 2, 80, 1);
+  int white = 0, dark = 0, outside = 0;
+  for (int y = 0; y < 160; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (IsBackground(x, y)) continue;
+      if (!r.Contains({x + 0.5f, y + 0.5f})) ++outside;
+      Rgba p = At(x, y);
+      if (p.r > 240 && p.g > 240) ++white;
+      if (p.r < 15 && p.g < 15) ++dark;
+    }
+  }
+  EXPECT_GT(white, 50);
+  EXPECT_GT(dark, 50);  // the outline
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(RenderDeviceTest, RepeatedTextReusesOneTextureAndTheCacheIsBounded) {
+  for (int frame = 0; frame < 3; ++frame) {
+    float alpha = 1.0f - 0.3f * frame;  // fading must not make new entries
+    dev_->DrawText("Score", 20, false, {0, 0}, TextAlignH::Left, TextAlignV::Top, {1, 1, 1, alpha});
+  }
+  EXPECT_EQ(dev_->Text().EntryCount(), 1u);
+  for (int i = 0; i < 400; ++i) {
+    dev_->DrawText(std::to_string(i), 12, false, {0, 0}, TextAlignH::Left, TextAlignV::Top, {1, 1, 1, 1});
+  }
+  EXPECT_LE(dev_->Text().EntryCount(), 256u);
+  EXPECT_GT(dev_->Text().EntryCount(), 200u);
+}
+
+TEST_F(RenderDeviceTest, MissingFontDrawsNothingAndIsReportedOnce) {
+  dev_->SetFontPaths("/nonexistent/regular.ttf", "/nonexistent/bold.ttf");
+  for (int i = 0; i < 3; ++i) {
+    Rect r = dev_->DrawText("Hello", 20, false, {10, 10}, TextAlignH::Left, TextAlignV::Top, kRed);
+    EXPECT_EQ(r.w, 0);
+  }
+  EXPECT_EQ(dev_->MeasureText("Hello", 20, false), Vec2(0, 0));
+  EXPECT_TRUE(IsBackground(15, 15));
+  const std::string& log = LogHistory();
+  size_t first = log.find("cannot open font /nonexistent/regular.ttf");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("cannot open font /nonexistent/regular.ttf", first + 1), std::string::npos);
+}
+
+TEST_F(RenderDeviceTest, SavedPngLoadsBackWithTheSamePixels) {
+  dev_->FillRect({0, 0, 100, 160}, kRed);
+  dev_->FillRect({100, 0, 100, 160}, {0, 0, 1, 1});
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pf_render_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "shot.png").string();
+  ASSERT_TRUE(dev_->SavePNG(path));
+
+  auto other = RenderDevice::CreateOffscreen(200, 160);
+  ASSERT_TRUE(other);
+  TexturePtr tex = other->LoadTexture(path);
+  ASSERT_TRUE(tex);
+  EXPECT_EQ(tex->Width(), 200);
+  EXPECT_EQ(tex->Height(), 160);
+  other->Clear({0, 0, 0, 1});
+  other->DrawImage(tex, {0, 0, 200, 160});
+  std::vector<uint8_t> px = other->ReadPixels();
+  auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 200 + x) * 4]; };
+  EXPECT_EQ(at(50, 80)[0], 255);
+  EXPECT_EQ(at(50, 80)[2], 0);
+  EXPECT_EQ(at(150, 80)[0], 0);
+  EXPECT_EQ(at(150, 80)[2], 255);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(RenderDeviceTest, SavingToAnUnwritablePathFailsWithAReason) {
+  std::string error;
+  EXPECT_FALSE(dev_->SavePNG("/nonexistent-dir/shot.png", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(RenderDeviceTest, MissingOrForeignTextureDrawsNothing) {
+  TexturePtr missing = dev_->LoadTexture("/nonexistent/picture.png");
+  EXPECT_FALSE(missing);
+  EXPECT_NE(LogHistory().find("picture.png"), std::string::npos);
+  dev_->DrawImage(missing, {0, 0, 200, 160});
+  uint8_t garbage[16] = {1, 2, 3};
+  EXPECT_FALSE(dev_->LoadTextureFromMemory(garbage, sizeof garbage));
+
+  auto other = RenderDevice::CreateOffscreen(4, 4);
+  std::vector<uint8_t> red(4 * 4 * 4, 255);
+  TexturePtr foreign = other->CreateTexture(4, 4, red.data());
+  ASSERT_TRUE(foreign);
+  dev_->DrawImage(foreign, {0, 0, 200, 160});  // textures belong to one renderer
+  other.reset();                                // and may outlive it
+  dev_->DrawImage(foreign, {0, 0, 200, 160});
+  foreign.reset();
+  EXPECT_TRUE(IsBackground(100, 80));
+}
+
+TEST_F(RenderDeviceTest, TextureDrawsTintedAndRotated) {
+  std::vector<uint8_t> white(8 * 2 * 4, 255);
+  TexturePtr tex = dev_->CreateTexture(8, 2, white.data());
+  ASSERT_TRUE(tex);
+  // 160x20 bar turned upright about its centre (100, 80).
+  dev_->DrawImage(tex.get(), {20, 70, 160, 20}, 90, {0, 1, 0, 1}, 1);
+  EXPECT_TRUE(IsColor(100, 20, {0, 255, 0, 255}));
+  EXPECT_TRUE(IsBackground(30, 80));
+}
+
+// Liquid: the merged surface is what makes drops read as one body of water.
+struct LiquidCase {
+  const char* name;
+  float gap;  // distance between the two drop centres, in radii
+  bool merged;
+};
+
+TEST_F(RenderDeviceTest, LiquidDropsMergeWhenCloseAndStaySeparateWhenFar) {
+  const float r = 10;
+  const LiquidCase cases[] = {{"touching", 2.0f, true}, {"small gap", 2.6f, true}, {"far", 6.0f, false}};
+  for (const LiquidCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dev_->Clear(kBackground);
+    float x0 = 100 - c.gap * r / 2, x1 = 100 + c.gap * r / 2;
+    dev_->BeginLiquid(0);
+    dev_->AddLiquidDrop({x0, 80}, r);
+    dev_->AddLiquidDrop({x1, 80}, r);
+    dev_->EndLiquid({0, 0, 1, 1}, {0.5f, 0.8f, 1, 1});
+    Reread();
+    EXPECT_FALSE(IsBackground(static_cast<int>(x0), 80));
+    EXPECT_FALSE(IsBackground(static_cast<int>(x1), 80));
+    EXPECT_EQ(!IsBackground(100, 80), c.merged);
+    EXPECT_TRUE(IsBackground(100, 80 + static_cast<int>(3 * r)));
+  }
+}
+
+TEST_F(RenderDeviceTest, LiquidBodyIsDarkerThanItsRim) {
+  dev_->BeginLiquid(0);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) dev_->AddLiquidDrop({60.f + 16 * i, 40.f + 16 * j}, 10);
+  dev_->EndLiquid({0, 0, 0.5f, 1}, {0.6f, 0.9f, 1, 1});
+  Rgba centre = At(92, 72);
+  EXPECT_LT(centre.g, 40);
+  // Somewhere near the top edge the rim colour shows.
+  bool rim = false;
+  for (int y = 20; y < 50; ++y) rim = rim || At(92, y).g > 150;
+  EXPECT_TRUE(rim);
+}
+
+TEST_F(RenderDeviceTest, LiquidLayersAreIndependentAndIgnoreBadDrops) {
+  dev_->BeginLiquid(1);
+  dev_->AddLiquidDrop({40, 80}, 10);
+  dev_->AddLiquidDrop({1e9f, 80}, 10);
+  dev_->AddLiquidDrop({NAN, 80}, 10);
+  dev_->AddLiquidDrop({100, 80}, -3);
+  dev_->EndLiquid({0, 0, 1, 1}, {0, 0, 1, 1});
+  dev_->BeginLiquid(2);
+  dev_->AddLiquidDrop({160, 80}, 10);
+  dev_->EndLiquid({1, 0, 0, 1}, {1, 0, 0, 1});
+  dev_->AddLiquidDrop({100, 80}, 10);  // outside Begin/End: ignored
+  Rgba blue = At(40, 80), red = At(160, 80);
+  EXPECT_TRUE(blue.b > 150 && blue.r < 30) << blue.r << " " << blue.b;
+  EXPECT_TRUE(red.r > 150 && red.b < 30) << red.r << " " << red.b;
+  EXPECT_TRUE(IsBackground(100, 80));
+  ASSERT_NE(dev_->LiquidLayer(1), nullptr);
+  EXPECT_GT(dev_->LiquidLayer(1)->DensityAt({40, 80}), LiquidField::kThreshold);
+  EXPECT_EQ(dev_->LiquidLayer(2)->DensityAt({40, 80}), 0.0f);
+}
+
+TEST(RenderWindowTest, WindowWithoutAUsableDisplayReturnsAnError) {
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  std::string error;
+  auto dev = RenderDevice::CreateWindowed({}, &error);
+  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(dev);
+  EXPECT_FALSE(error.empty());
+}
+
+// The window path (here SDL's dummy display with its software window renderer) must show
+// the same liquid and shapes as the offscreen one.
+TEST(RenderWindowTest, WindowAndOffscreenDrawTheSamePicture) {
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  WindowOptions o;
+  o.width = 120;
+  o.height = 200;
+  o.vsync = false;
+  std::string error;
+  auto win = RenderDevice::CreateWindowed(o, &error);
+  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
+  if (!win) GTEST_SKIP() << "no dummy video driver: " << error;
+  ASSERT_EQ(win->PixelSize(), Vec2(120, 200));
+  auto off = RenderDevice::CreateOffscreen(120, 200);
+  ASSERT_TRUE(off);
+  for (RenderDevice* d : {win.get(), off.get()}) {
+    d->Clear(kBackground);
+    d->FillRoundedRect({10, 150, 100, 30}, 8, {0.9f, 0.8f, 0.5f, 1});
+    d->BeginLiquid(0);
+    for (int i = 0; i < 20; ++i) d->AddLiquidDrop({20.f + 4 * i, 60.f + (i % 3) * 9}, 8);
+    d->EndLiquid({0.1f, 0.4f, 0.8f, 0.9f}, {0.6f, 0.85f, 1, 1});
+  }
+  std::vector<uint8_t> a = win->ReadPixels(), b = off->ReadPixels();
+  ASSERT_EQ(a.size(), b.size());
+  int differing = 0;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) differing += std::abs(a[i + c] - b[i + c]) > 8;
+  }
+  EXPECT_LT(differing, 30);
+}
+
+// ---- geometry helpers ----
+
+float TriangleArea(const std::vector<Vec2>& p, const std::vector<int>& tris) {
+  float sum = 0;
+  for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+    const Vec2 &a = p[tris[i]], &b = p[tris[i + 1]], &c = p[tris[i + 2]];
+    sum += std::abs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) / 2;
+  }
+  return sum;
+}
+
+TEST(RenderShapesTest, EarClippingCoversExactlyThePolygon) {
+  std::vector<Vec2> star;
+  for (int i = 0; i < 10; ++i) {
+    float r = i % 2 ? 20.f : 50.f, a = i * kPi / 5;
+    star.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  const std::vector<std::vector<Vec2>> polys = {
+      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+      {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}},                 // L
+      {{0, 0}, {10, 0}, {10, 20}, {20, 20}, {20, 0}, {30, 0}, {30, 30}, {0, 30}},  // U
+      {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}},                             // collinear point
+      star,
+  };
+  for (size_t k = 0; k < polys.size(); ++k) {
+    SCOPED_TRACE(k);
+    for (bool reversed : {false, true}) {
+      std::vector<Vec2> p = polys[k];
+      if (reversed) std::reverse(p.begin(), p.end());
+      std::vector<int> tris;
+      ASSERT_TRUE(Triangulate(p, &tris));
+      EXPECT_NEAR(TriangleArea(p, tris), std::abs(SignedArea2(p)) / 2, 1e-2f);
+    }
+  }
+  std::vector<int> none;
+  EXPECT_FALSE(Triangulate({{0, 0}, {1, 1}}, &none));
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(RenderShapesTest, RoundedRectWithOversizedRadiusBecomesAStadium) {
+  std::vector<Vec2> p = RoundedRectPoints({0, 0}, {100, 20}, 50, 0);
+  for (const Vec2& v : p) {
+    EXPECT_LE(std::abs(v.x), 50.001f);
+    EXPECT_LE(std::abs(v.y), 10.001f);
+  }
+  // The ends are half circles of radius 10 (within what a 12-sided circle loses).
+  EXPECT_NEAR(std::abs(SignedArea2(p)) / 2, 80 * 20 + kPi * 100, 20);
+  EXPECT_TRUE(IsConvex(p));
+}
+
+}  // namespace
+}  // namespace pf

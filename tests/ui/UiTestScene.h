@@ -1,0 +1,72 @@
+#pragma once
+// Shared fixture for the page tests: a fresh engine, an in-memory settings
+// store, the tween clock and a scripted ads service.
+#include <gtest/gtest.h>
+
+#include "ads/AdManager.h"
+#include "ads/GoogleAdMobController_Single.h"
+#include "game/GameManager.h"
+#include "platform/ads_fake.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/object_tweens.h"
+#include "platform/os.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "shell/SoundManager.h"
+#include "ui/UIHandlerBase.h"
+
+class UiTestScene : public ::testing::Test {
+ protected:
+  pf::FakeAdsService* ads = nullptr;
+
+  void SetUp() override {
+    pf::Engine::Get().Reset();
+    pf::SettingsStore::Close();
+    pf::OS::Get().Reset();
+    pf::SetLogToStderr(false);
+    pf::ClearLogHistory();
+    pf::InstallTweens();
+    auto f = std::make_unique<pf::FakeAdsService>();
+    ads = f.get();
+    pf::InstallAds(std::move(f));
+    GameManager::gameActive = false;
+    GameManager::isPause = false;
+    UIHandlerBase::StartPageIndex = 0;
+    UIHandlerBase::GameSceneName = "MainGame_New";
+    SoundManager::ismutesound = false;
+    SoundManager::ismutemusic = false;
+    pf::Time().timeScale = 1;
+  }
+  void TearDown() override {
+    pf::Engine::Get().Reset();
+    UIHandlerBase::GameSceneName = "MainGame_New";
+    AdManager::RatePageOpener = nullptr;
+    pf::Time().timeScale = 1;
+  }
+  void Run(float seconds) {
+    int n = static_cast<int>(seconds * 60 + 0.5f);
+    for (int i = 0; i < n; ++i) pf::engine().Frame(1.0f / 60);
+  }
+  // An inactive object, so components can be set up before their Awake.
+  static pf::GameObject* Make(const std::string& name, pf::GameObject* parent = nullptr, bool active = false) {
+    pf::GameObject* o = pf::engine().CreateObject(name, parent);
+    o->SetActive(active);
+    return o;
+  }
+  // The two long-lived advertising objects, as the start-up scene makes them.
+  GoogleAdMobController_Single* MakeAdObjects() {
+    pf::GameObject* a = Make("AdManager");
+    a->AddComponent<AdManager>();
+    a->SetActive(true);
+    pf::GameObject* g = Make("AdController");
+    auto* c = g->AddComponent<GoogleAdMobController_Single>();
+    c->interstitialAd_ID = "unit/interstitial";
+    c->_rewarded_VideoAd_ID = "unit/rewarded";
+    c->Right_bannerAd_ID = "unit/banner";
+    c->appOpenAd_ID = "unit/appopen";
+    g->SetActive(true);
+    pf::engine().Frame(1.0f / 60);  // Start: the first requests go out
+    return c;
+  }
+};
