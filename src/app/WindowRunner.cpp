@@ -57,7 +57,10 @@ int WindowRunner::Run(const HostOptions& o) {
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   bool running = true;
+  double played = 0;
   while (running && !OS::Get().QuitRequested()) {
+    // --seconds closes the window after that much play (for scripted checks under Xvfb).
+    if (options.seconds >= 0 && played >= options.seconds) break;
     Vec2 win = device->WindowSize();
     Vec2 pix = device->PixelSize();
     float sx = win.x > 0 ? pix.x / win.x : 1, sy = win.y > 0 ? pix.y / win.y : 1;
@@ -94,6 +97,7 @@ int WindowRunner::Run(const HostOptions& o) {
     last = now;
     if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
     host.Frame(static_cast<float>(dt));
+    played += dt;
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
       break;
@@ -102,6 +106,15 @@ int WindowRunner::Run(const HostOptions& o) {
     device->Present();
   }
   int code = host.FatalError() ? 1 : 0;
+  if (!options.screenshot.empty()) {
+    renderer.Draw(*device);
+    if (!device->SavePNG(options.screenshot, &err)) {
+      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
+      code = 1;
+    } else {
+      std::printf("screenshot: %s\n", options.screenshot.c_str());
+    }
+  }
   if (!options.dumpState.empty()) {
     if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err)) {
       std::fprintf(stderr, "pinfish: %s\n", err.c_str());

@@ -35,13 +35,14 @@ ColliderDesc DescFor(const Collider2D& c) {
 
 uint16_t Mask(int layerMask) { return static_cast<uint16_t>(layerMask & 0xFFFF); }
 
-// Colliders of the ids, each once, in the order given.
+// Colliders of the ids, each once, in the order they woke in.
 std::vector<Collider2D*> Colliders(const std::vector<ColliderId>& ids) {
   std::vector<Collider2D*> out;
   for (ColliderId id : ids) {
     Collider2D* c = Physics2D::ColliderFor(id);
     if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   }
+  PhysicsService::Get().SortByAge(out);
   return out;
 }
 
@@ -328,9 +329,8 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(Vec2 p, int layerMask) {
 }
 
 Collider2D* Physics2D::OverlapPoint(Vec2 p, int layerMask) {
-  for (ColliderId id : Physics().OverlapPoint(p, Mask(layerMask), true))
-    if (Collider2D* c = ColliderFor(id)) return c;
-  return nullptr;
+  std::vector<Collider2D*> all = OverlapPointAll(p, layerMask);
+  return all.empty() ? nullptr : all.front();
 }
 
 std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 c, float r, int layerMask) {
@@ -346,13 +346,20 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, flo
     for (auto& o : out) seen = seen || o.collider == c;
     if (!seen) out.push_back({c, h.point, h.distance});
   }
+  // By distance; colliders at the same distance (all of them for a point query) by age.
+  std::vector<Collider2D*> cols;
+  for (auto& h : out) cols.push_back(h.collider);
+  PhysicsService::Get().SortByAge(cols);
+  std::stable_sort(out.begin(), out.end(), [&](const RaycastHit2D& a, const RaycastHit2D& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return std::find(cols.begin(), cols.end(), a.collider) < std::find(cols.begin(), cols.end(), b.collider);
+  });
   return out;
 }
 
 RaycastHit2D Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, int layerMask) {
-  for (const RayHit& h : Physics().Raycast(origin, direction, distance, Mask(layerMask), true))
-    if (Collider2D* c = ColliderFor(h.collider)) return {c, h.point, h.distance};
-  return {};
+  std::vector<RaycastHit2D> all = RaycastAll(origin, direction, distance, layerMask);
+  return all.empty() ? RaycastHit2D{} : all.front();
 }
 
 Collider2D* Physics2D::ColliderFor(ColliderId id) {

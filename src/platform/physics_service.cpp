@@ -234,6 +234,7 @@ void PhysicsService::EnsureCollider(Collider2D* c) {
   if (!c || c->rec_ >= 0 || !IsLive(c->gameObject())) return;
   int i = NewColliderRec();
   colliders_[static_cast<size_t>(i)].col = c;
+  colliders_[static_cast<size_t>(i)].age = nextAge_++;
   c->rec_ = i;
   Build(c, colliders_[static_cast<size_t>(i)]);
 }
@@ -347,6 +348,13 @@ void PhysicsService::SyncColliderEnabled(Collider2D* c) {
       Physics().SetTransform(rec.ownBody, rec.ownPos, rec.ownRot);
     }
   }
+}
+
+void PhysicsService::SortByAge(std::vector<Collider2D*>& cols) const {
+  auto age = [this](const Collider2D* c) {
+    return c->rec_ >= 0 ? colliders_[static_cast<size_t>(c->rec_)].age : UINT64_MAX;
+  };
+  std::stable_sort(cols.begin(), cols.end(), [&](const Collider2D* a, const Collider2D* b) { return age(a) < age(b); });
 }
 
 void PhysicsService::TrackForce(ConstantForce2D* f) {
@@ -489,8 +497,12 @@ void PhysicsService::Dispatch(const ContactEvent& e) {
       });
     }
   };
-  side(ra, rb);  // for a trigger event `a` is the trigger: it hears of the entering collider
-  side(rb, ra);
+  // Each side hears of the other collider (for a trigger: the trigger of what entered it, the
+  // entering one of the trigger); the side that woke first is told first.
+  auto age = [this](const Collider2D* c) { return c->rec_ >= 0 ? colliders_[static_cast<size_t>(c->rec_)].age : 0; };
+  bool aFirst = age(ra.get()) <= age(rb.get());
+  side(aFirst ? ra : rb, aFirst ? rb : ra);
+  side(aFirst ? rb : ra, aFirst ? ra : rb);
 }
 
 // ---- engine notifications ------------------------------------------------------------------

@@ -38,6 +38,9 @@ class PhysicsService : public EngineService {
   void OnActiveChanged(GameObject* o) override;
   void OnSceneUnloaded() override;
 
+  // Sorts colliders into the order they first woke in (rebuilding a shape keeps its place).
+  void SortByAge(std::vector<Collider2D*>& cols) const;
+
   size_t BodyRecordCount() const;
   size_t ColliderRecordCount() const;
 
@@ -61,6 +64,7 @@ class PhysicsService : public EngineService {
     BodyId ownBody;
     Vec2 builtScale{1, 1};
     uint64_t builtKey = 0;
+    uint64_t age = 0;  // wake order
     Vec2 ownPos;
     float ownRot = 0;
   };
@@ -82,7 +86,8 @@ class PhysicsService : public EngineService {
   std::vector<int> freeColliders_;
   std::vector<Ref<ConstantForce2D>> forces_;
   std::vector<ContactEvent> pending_;
-  Collider2D* building_ = nullptr;  // the collider being built (its body may wake meanwhile)
+  Collider2D* building_ = nullptr;
+  uint64_t nextAge_ = 1;  // the collider being built (its body may wake meanwhile)
 };
 
 }  // namespace pf

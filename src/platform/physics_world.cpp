@@ -497,8 +497,14 @@ void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
     LogError("physics: non-finite body transform ignored");
     return;
   }
+  // Box2D does not wake what rests on a static (or resting kinematic) body that is
+  // moved by hand: a pin pulled out from under sleeping drops would leave them hanging.
+  for (b2ContactEdge* ce = r->body->GetContactList(); ce; ce = ce->next)
+    if (ce->other) ce->other->SetAwake(true);
   r->body->SetTransform(ToB2(p), a * kDeg2Rad);
   r->body->SetAwake(true);
+  for (b2ContactEdge* ce = r->body->GetContactList(); ce; ce = ce->next)
+    if (ce->other) ce->other->SetAwake(true);
 }
 
 Vec2 PhysicsWorld::Velocity(BodyId id) const {

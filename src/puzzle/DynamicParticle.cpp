@@ -19,7 +19,8 @@ constexpr int kLavaLayer = 11;
 
 Rigidbody2D* DynamicParticle::Body() {
   Rigidbody2D* rb = body_.get();
-  if (!rb) {
+  // A copied drop starts with the original's handle: look again for its own body.
+  if (!rb || rb->gameObject() != gameObject()) {
     rb = GetComponent<Rigidbody2D>();
     body_ = rb;
   }

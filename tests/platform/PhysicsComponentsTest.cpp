@@ -17,11 +17,13 @@ namespace {
 // Records the contact callbacks its object receives.
 struct ContactLog : Component {
   std::vector<std::string> log;
+  std::vector<std::string>* sink = nullptr;  // outlives the object
   bool destroyOther = false;
   Vec2 ownPositionAtCall;
   Collision2D last;
   void OnCollisionEnter2D(const Collision2D& c) override {
     log.push_back("hit " + c.otherObject->name);
+    if (sink) sink->push_back(log.back());
     last = c;
     ownPositionAtCall = transform().position().xy();
     if (destroyOther) Destroy(c.otherObject);
@@ -253,7 +255,8 @@ TEST_F(PhysicsComponentsTest, CollisionCallbacksRunAfterTheStepAndMayDestroyTheO
   auto* floorLog = floor->AddComponent<ContactLog>();
   floorLog->destroyOther = true;
   GameObject* ball = Ball("Ball", {0, 3});
-  auto* ballLog = ball->AddComponent<ContactLog>();
+  std::vector<std::string> ballHeard;
+  ball->AddComponent<ContactLog>()->sink = &ballHeard;
   Ref<GameObject> ballRef(ball);
   Run(2.0f);
   ASSERT_EQ(floorLog->log, (std::vector<std::string>{"hit Ball"}));
@@ -261,7 +264,7 @@ TEST_F(PhysicsComponentsTest, CollisionCallbacksRunAfterTheStepAndMayDestroyTheO
   EXPECT_NEAR(floorLog->last.point.y, 0.5f, 0.05f);
   // The older collider's side is told first; the ball, dying by then, is told nothing.
   EXPECT_FALSE(ballRef);
-  (void)ballLog;
+  EXPECT_TRUE(ballHeard.empty());
   EXPECT_EQ(Physics().BodyCount(), 1u);
 }
 
@@ -327,8 +330,12 @@ TEST_F(PhysicsComponentsTest, OverlapPointFindsTriggersInAStableOrder) {
   RaycastHit2D hit = Physics2D::Raycast({-5, 0}, {1, 0}, 10);
   EXPECT_EQ(hit.collider, ac);
   EXPECT_NEAR(hit.point.x, -1.0f, 1e-4f);
-  EXPECT_TRUE(ac->OverlapPoint({0.9f, 0}));
-  EXPECT_FALSE(cc->OverlapPoint({0.9f, 0}));
+  // A shape rebuilt (its size changed) keeps its place too.
+  a->GetComponent<BoxCollider2D>()->size = {2.5f, 2.5f};
+  Run(2.0f / 60);
+  EXPECT_EQ(Physics2D::OverlapPointAll({0.1f, 0.1f}), all);
+  EXPECT_TRUE(ac->OverlapPoint({1.2f, 0}));
+  EXPECT_FALSE(cc->OverlapPoint({1.2f, 0}));
 }
 
 TEST_F(PhysicsComponentsTest, InactiveObjectsCollidersAreNotFound) {

@@ -529,7 +529,8 @@ TEST_F(SceneRenderTest, DumpScreenListsButtonsInWindowPixels) {
   GameObject* wall = engine().CreateObject("Wall");
   wall->transform().SetLocalPosition({1, 2, 0});
   wall->AddComponent<BoxCollider2D>()->size = {2, 1};
-  const Var* cols = SceneRenderer::DumpScreen(360, 640).Find("colliders");
+  Var again = SceneRenderer::DumpScreen(360, 640);
+  const Var* cols = again.Find("colliders");
   ASSERT_TRUE(cols && cols->size() == 1u);
   const Var& c = (*cols)[0];
   EXPECT_EQ(c.Find("name")->AsString(), "Wall");

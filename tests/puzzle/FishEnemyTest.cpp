@@ -135,7 +135,7 @@ TEST_P(FishToucherTest, EnemiesAndBossesFailTheLevelOthersDoNot) {
   t->AddComponent<CircleCollider2D>()->radius = 0.4f;
   StartLevel();
   t->GetComponent<Rigidbody2D>()->SetVelocity({0, -4});
-  Run(1);
+  RunUntil([] { return GameManager::verdict != GameManager::Verdict::None; }, 1);
   EXPECT_EQ(GameManager::verdict == GameManager::Verdict::Lost, c.fails) << c.name;
   EXPECT_EQ(Copies("LavaFX").empty(), !c.fails) << c.name;
   EXPECT_TRUE(Ref<GameObject>(fishObj));
@@ -326,9 +326,11 @@ TEST_F(FishEnemyTest, BossEnteringTheRegionFailsOnceOthersAreIgnored) {
   EXPECT_EQ(GameManager::verdict, GameManager::Verdict::None);
   EXPECT_TRUE(Copies("LavaFX").empty());
   boss->GetComponent<Rigidbody2D>()->SetVelocity({0, -3});
-  Run(1.5);
+  RunUntil([] { return GameManager::verdict != GameManager::Verdict::None; }, 2);
   EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Lost);
-  EXPECT_GE(Copies("LavaFX").size(), 2u);  // each boss collider shows the effect
+  Run(0.3);
+  EXPECT_EQ(Copies("LavaFX").size(), 2u);  // each boss collider shows the effect
+  Run(1);
   EXPECT_EQ(Vibrations(), 1);              // but the level fails once
 }
 

@@ -43,11 +43,12 @@ class HazardTest : public GoalHazardFixture {
 };
 
 TEST_F(HazardTest, WaterMeetingLavaPutsBothOutAfterASecondWithOneHiss) {
-  GameObject* lava = Drop(layout, 11, {20, 0}, 0);
+  Box("Ledge", layout, {20, -0.3f}, {4, 0.36f});
+  GameObject* lava = Drop(layout, 11, {20, -0.0f}, 1);
   lava->AddComponent<LavaParticle>();
   Ref<GameObject> lavaRef = lava;
-  Ref<GameObject> w1 = Drop(layout, 9, {20, 0.5f}, 0);
-  Ref<GameObject> w2 = Drop(layout, 9, {20, 0.5f + 3 * 0.3f}, 0);
+  Ref<GameObject> w1 = Drop(layout, 9, {18, 3}, 0);
+  Ref<GameObject> w2 = Drop(layout, 9, {18.5f, 3}, 0);
   StartLevel();
   w1->transform().SetPosition({20, 0.3f});
   w1->GetComponent<Rigidbody2D>()->SetVelocity({0, -3});
@@ -58,12 +59,13 @@ TEST_F(HazardTest, WaterMeetingLavaPutsBothOutAfterASecondWithOneHiss) {
   EXPECT_TRUE(s2->isPlaying());
   EXPECT_EQ(s2->clipName, "lava_water");
 
-  // A second water drop touches the same lava 0.3 s later: its own effect, no restart.
+  // A second water drop runs into the same lava from the side: its own effect, no restart.
   RunUntil([&] { return Time().time >= first + 0.25; });
-  w2->transform().SetPosition({20.2f, 0.3f});
-  w2->GetComponent<Rigidbody2D>()->SetVelocity({0, -3});
-  RunUntil([] { return Copies("LavaWaterFX").size() >= 2; }, 1);
-  EXPECT_EQ(Copies("LavaWaterFX").size(), 2u);
+  w2->transform().SetPosition({lava->transform().position().x + 0.6f, lava->transform().position().y});
+  w2->GetComponent<Rigidbody2D>()->SetVelocity({-3, 0});
+  double second = RunUntil([] { return Copies("LavaWaterFX").size() >= 2; }, 1);
+  ASSERT_EQ(Copies("LavaWaterFX").size(), 2u);
+  EXPECT_LT(second, first + 0.6);
 
   RunUntil([&] { return Time().time >= first + 0.95; });
   EXPECT_TRUE(lavaRef);
@@ -73,8 +75,10 @@ TEST_F(HazardTest, WaterMeetingLavaPutsBothOutAfterASecondWithOneHiss) {
   EXPECT_FALSE(w1);
   EXPECT_TRUE(w2);  // gone a second after its own contact
   double clip = AudioDevice::Instance().ClipByName("lava_water")->Length();
+  ASSERT_GT(clip, second - first + 0.2);  // the second contact came while it still played
   RunUntil([&] { return Time().time >= first + clip + 0.1; });
   EXPECT_FALSE(s2->isPlaying());  // it was not restarted by the second contact
+  RunUntil([&] { return Time().time >= second + 1.05; });
   EXPECT_FALSE(w2);
 }
 

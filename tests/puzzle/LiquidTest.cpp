@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/settings.h"
@@ -273,6 +274,16 @@ TEST_F(LiquidTest, DropStretchesWithSidewaysSpeedAndShrinksOverItsLife) {
   EXPECT_FALSE(ref);
 }
 
+TEST_F(LiquidTest, CopyOfALiveDropDrivesItsOwnBody) {
+  DynamicParticle* original = SmartDrop({0, 5});
+  Run(kDt);  // the original has found its body
+  GameObject* copy = engine().Instantiate(original->gameObject(), Vec3{2, 5, 0}, 0);
+  auto* p = copy->GetComponent<DynamicParticle>();
+  p->SetState(STATES::GAS);
+  EXPECT_EQ(copy->GetComponent<Rigidbody2D>()->gravityScale, 0);
+  EXPECT_EQ(original->GetComponent<Rigidbody2D>()->gravityScale, 1);
+}
+
 TEST_F(LiquidTest, SettingNoneRemovesTheDrop) {
   DynamicParticle* d = SmartDrop({0, 5});
   Ref<GameObject> obj = d->gameObject();
@@ -303,13 +314,33 @@ TEST_F(LiquidTest, ParticleGeneratorMakesLongLivedDropsInItsState) {
   EXPECT_EQ(Children(gen).size(), 6u);
 }
 
-TEST_F(LiquidTest, GasParticleHitRemovesAWaterDropWithWaterCollision) {
-  GameObject* drop = Instantiate(Template("LiquidPhysics/WaterDrop"));
-  drop->AddComponent<WaterCollision>();
-  Ref<GameObject> ref = drop;
-  drop->GetComponent<WaterCollision>()->OnParticleCollision(nullptr);
-  Run(kDt);
-  EXPECT_FALSE(ref);
+TEST_F(LiquidTest, GasParticlesRemoveOnlyDropsThatCarryWaterCollision) {
+  InstallParticles();
+  GameObject* tpl = Template("LiquidPhysics/WaterDrop");
+  GameObject* marked = engine().Instantiate(tpl, Vec3{-1, 0, 0}, 0);
+  marked->AddComponent<WaterCollision>();
+  GameObject* plain = engine().Instantiate(tpl, Vec3{1, 0, 0}, 0);
+  for (GameObject* d : {marked, plain}) d->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+  Ref<GameObject> markedRef = marked, plainRef = plain;
+
+  // A puff of gas straight down over both drops, colliding with the water layer.
+  GameObject* gas = engine().CreateObject("Gas");
+  gas->transform().SetPosition({0, 2});
+  gas->SetActive(false);
+  auto* ps = gas->AddComponent<ParticleSystem>();
+  ps->loop = true;
+  ps->rateOverTime = 200;
+  ps->startSpeed = 6;
+  ps->startLifetime = 2;
+  ps->direction = {0, -1};
+  ps->spreadAngle = 45;
+  ps->collisionEnabled = true;
+  ps->collidesWith = 1 << 9;
+  gas->SetActive(true);
+  ps->Play();
+  Run(1.0f);
+  EXPECT_FALSE(markedRef);
+  EXPECT_TRUE(plainRef);
 }
 
 }  // namespace
