@@ -22,7 +22,8 @@ using namespace pf;
 
 std::string GameHost::FirstScene() const {
   if (!options_.scene.empty()) return options_.scene;
-  return "MainGame_New";
+  // --level plays at once; a plain start goes through the start-up scene.
+  return options_.level > 0 ? "MainGame_New" : "Startup";
 }
 
 bool GameHost::Start(bool silentAudio) {

@@ -52,10 +52,9 @@ struct KeyMix {
   KeyMix& operator<<(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i) {
-      h ^= (bits >> (8 * i)) & 0xFF;
-      h *= 1099511628211ull;
-    }
+    // One multiply per word: this runs for every collider at every step.
+    h = (h ^ bits) * 1099511628211ull;
+    h ^= h >> 29;
     return *this;
   }
   KeyMix& operator<<(Vec2 v) { return *this << v.x << v.y; }

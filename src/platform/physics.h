@@ -11,6 +11,10 @@
 // the contact and trigger events recorded during the step to the components of
 // both objects, skipping objects that died or were switched off meanwhile.
 // An inactive object's body and colliders are disabled.
+// Collider fields set by code after the collider woke (size, radius, points, offset,
+// isTrigger...) and a changed object scale (beyond 2%) reach the shape at the next fixed
+// step; the rebuilt shape does not report again what it was already touching.
+// Queries list colliders in the order they woke, triggers included.
 #include <string>
 #include <vector>
 

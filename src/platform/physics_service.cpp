@@ -407,8 +407,7 @@ void PhysicsService::PushTransforms(float dt) {
     Transform& t = c->transform();
     Vec3 ls = t.lossyScale();
     if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}) || c->ShapeKey() != rec.builtKey) {
-      RebuildCollider(c);
-      SyncColliderEnabled(c);
+      Reshape(c, rec, {ls.x, ls.y});
       continue;
     }
     if (!rec.ownBody.Valid()) continue;
@@ -429,6 +428,51 @@ void PhysicsService::PushTransforms(float dt) {
     if (!f->isActiveAndEnabled() || f->gameObject()->IsDying()) continue;
     if (Rigidbody2D* rb = f->GetComponent<Rigidbody2D>()) w.AddForce(rb->body_, f->force);
   }
+}
+
+void PhysicsService::Reshape(Collider2D* c, ColliderRec& rec, Vec2 scaleNow) {
+  Reshaped r{c, {}};
+  if (!rec.ids.empty()) {
+    // What the old shape touches: everything within its bounding circle, widened by the
+    // shrink and a margin for Box2D's contact slop.
+    Rect b = c->WorldBounds();
+    float grow = 1;
+    for (int axis = 0; axis < 2; ++axis) {
+      float was = std::fabs(axis ? rec.builtScale.y : rec.builtScale.x);
+      float now = std::fabs(axis ? scaleNow.y : scaleNow.x);
+      if (now > 0) grow = std::max(grow, was / now);
+    }
+    float radius = 0.5f * std::sqrt(b.w * b.w + b.h * b.h) * grow + 0.05f;
+    for (ColliderId id : Physics().OverlapCircle({b.x + b.w * 0.5f, b.y + b.h * 0.5f}, radius))
+      if (Collider2D* other = Physics2D::ColliderFor(id); other && other != c && reported_.count(PairKey(c, other)))
+        r.touching.push_back(other);
+  }
+  RebuildCollider(c);
+  SyncColliderEnabled(c);
+  if (!r.touching.empty()) reshaped_.push_back(std::move(r));
+}
+
+uint64_t PhysicsService::PairKey(const Collider2D* a, const Collider2D* b) {
+  uint64_t x = KeyOf(a), y = KeyOf(b);
+  if (x > y) std::swap(x, y);
+  uint64_t h = x * 0x9E3779B97F4A7C15ull;
+  h ^= y + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+void PhysicsService::DropRepeatedTouches() {
+  if (reshaped_.empty()) return;
+  auto repeated = [this](const ContactEvent& e) {
+    Collider2D* a = Physics2D::ColliderFor(e.a);
+    Collider2D* b = Physics2D::ColliderFor(e.b);
+    for (const Reshaped& r : reshaped_) {
+      Collider2D* other = r.collider == a ? b : (r.collider == b ? a : nullptr);
+      if (other && std::find(r.touching.begin(), r.touching.end(), other) != r.touching.end()) return true;
+    }
+    return false;
+  };
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(), repeated), pending_.end());
+  reshaped_.clear();
 }
 
 void PhysicsService::WriteBack() {
@@ -460,6 +504,13 @@ void PhysicsService::BeforeFixedStep(float dt) {
   Physics().Step(dt);
   WriteBack();
   pending_ = Physics().Events();
+  DropRepeatedTouches();
+  if (reported_.size() > 500000) reported_.clear();  // stale pairs of long-gone colliders
+  for (const ContactEvent& e : pending_) {
+    Collider2D* a = Physics2D::ColliderFor(e.a);
+    Collider2D* b = Physics2D::ColliderFor(e.b);
+    if (a && b) reported_.insert(PairKey(a, b));
+  }
 }
 
 void PhysicsService::AfterFixedStep() {
@@ -542,9 +593,11 @@ void PhysicsService::OnSceneUnloaded() {
     freeBodies_.push_back(static_cast<int>(i));
   }
   pending_.clear();
+  reshaped_.clear();
   // An empty world starts afresh, so a scene played again steps exactly as the first time.
   if (Physics().BodyCount() == 0 && BodyRecordCount() == 0 && ColliderRecordCount() == 0) {
     Physics().Clear();
+    reported_.clear();
     bodies_.clear();
     freeBodies_.clear();
     colliders_.clear();

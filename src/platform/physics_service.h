@@ -4,6 +4,7 @@
 // and hands the world's contact events to the components after each step.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/engine.h"
@@ -86,6 +87,18 @@ class PhysicsService : public EngineService {
   std::vector<int> freeColliders_;
   std::vector<Ref<ConstantForce2D>> forces_;
   std::vector<ContactEvent> pending_;
+  // A shape rebuilt for a new size or field value, with the colliders it was touching then
+  // (overlapping, and reported as touching before): Box2D reports those touches again, and
+  // they are not new.
+  struct Reshaped {
+    Collider2D* collider;
+    std::vector<Collider2D*> touching;
+  };
+  void Reshape(Collider2D* c, ColliderRec& rec, Vec2 scaleNow);
+  void DropRepeatedTouches();
+  std::vector<Reshaped> reshaped_;
+  static uint64_t PairKey(const Collider2D* a, const Collider2D* b);
+  std::unordered_set<uint64_t> reported_;  // collider pairs whose touch was reported
   Collider2D* building_ = nullptr;
   uint64_t nextAge_ = 1;  // the collider being built (its body may wake meanwhile)
 };

@@ -67,7 +67,7 @@ TEST(HeadlessHost, FreshDataDirPlaysLevelOneAndDumpsItsState) {
 TEST(HeadlessHost, StoredLevelTwoPlaysLayoutTwo) {
   std::string d = TempDir();
   ASSERT_EQ(RunPinfish("settings set challangesDone int 2 --data-dir " + d).code, 0);
-  RunResult r = RunPinfish("--headless --seconds 1.5 --data-dir " + d + " --dump-state " + d + "/s.json");
+  RunResult r = RunPinfish("--headless --scene MainGame_New --seconds 1.5 --data-dir " + d + " --dump-state " + d + "/s.json");
   ASSERT_EQ(r.code, 0);
   nlohmann::json s = ReadJson(d + "/s.json");
   EXPECT_EQ(s["statics"]["LevelSelectionHandler.currentLevel"], 2);
@@ -105,6 +105,22 @@ TEST(HeadlessHost, BadSceneAndBadScriptFailWithAMessageAndNonZeroExit) {
   std::ofstream(d + "/bad.script") << "1.0 wiggle Pin1\n";
   EXPECT_NE(RunPinfish("--headless --level 1 --script " + d + "/bad.script --data-dir " + d).code, 0);
   EXPECT_EQ(RunPinfish("--headless --bogus").code, 2);
+}
+
+TEST(HeadlessHost, TheSameLevelPlayedTwiceEndsWithBitIdenticalBodies) {
+  std::string solution = std::string(PINFISH_SOURCE_DIR) + "/assets/levels/level_001.solution";
+  std::string hashes[2];
+  for (auto& h : hashes) {
+    std::string d = TempDir();
+    RunResult r = RunPinfish("--headless --level 1 --script " + solution + " --seconds 6 --data-dir " + d +
+                             " --dump-state " + d + "/s.json");
+    ASSERT_EQ(r.code, 0) << r.out;
+    nlohmann::json s = ReadJson(d + "/s.json");
+    ASSERT_TRUE(s.contains("physicsHash"));
+    h = s["physicsHash"].get<std::string>();
+  }
+  EXPECT_EQ(hashes[0], hashes[1]);
+  EXPECT_NE(hashes[0], "0");
 }
 
 }  // namespace

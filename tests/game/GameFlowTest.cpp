@@ -76,7 +76,9 @@ TEST_F(GameFlowTest, FreshInstallStartsLevelOneAndPlaysAfterOneSecond) {
 }
 
 TEST_F(GameFlowTest, StoredLevelPicksTheLayoutAndOutOfRangeIsClamped) {
-  struct Case { int stored; int played; } cases[] = {{2, 2}, {99, 2}, {0, 1}, {-5, 1}};
+  ASSERT_NE(LoadLevelScene(), nullptr);
+  const int last = static_cast<int>(GameManager::Instance->levelsList.size());
+  struct Case { int stored; int played; } cases[] = {{2, 2}, {last + 80, last}, {0, 1}, {-5, 1}};
   for (auto c : cases) {
     Settings().SetInt(GameEnums::levelsCompleted, c.stored);
     GameManager* gm = LoadLevelScene();

@@ -165,6 +165,28 @@ TEST_F(PhysicsComponentsTest, ScaleOfTheObjectScalesTheShape) {
   EXPECT_NE(Physics2D::OverlapPoint({0.4f, 0}), nullptr);
 }
 
+TEST_F(PhysicsComponentsTest, ShrinkingDropIsNotReportedAgainByTheTriggerItSitsIn) {
+  // A drop that shrinks over its life (its shape rebuilt now and then) sits in the goal: the
+  // goal does not hear of it twice, and the shape does get smaller.
+  GameObject* floor = Box("Floor", {0, 0}, {20, 1});
+  auto* floorLog = floor->AddComponent<ContactLog>();
+  GameObject* goal = Box("Goal", {0, 1.5f}, {4, 2}, true);
+  auto* goalLog = goal->AddComponent<ContactLog>();
+  GameObject* drop = Ball("Drop", {0, 1.5f}, 0.4f);
+  Run(1.0f);
+  ASSERT_EQ(goalLog->log, (std::vector<std::string>{"enter Drop"}));
+  ASSERT_EQ(floorLog->log, (std::vector<std::string>{"hit Drop"}));
+  for (int i = 0; i < 60; ++i) {
+    float k = 1 - 0.5f * static_cast<float>(i + 1) / 60;
+    drop->transform().SetLocalScale({k, k, 0});
+    engine().Frame(1.0f / 60);
+  }
+  Run(0.5f);
+  EXPECT_EQ(goalLog->log, (std::vector<std::string>{"enter Drop"}));
+  // The floor is touched anew: each shrink lifts the drop off it and it drops back.
+  EXPECT_NEAR(drop->transform().position().y, 0.5f + 0.2f, 0.03f);  // resting with half the radius
+}
+
 TEST_F(PhysicsComponentsTest, StaticColliderFollowsATransformMovedByCode) {
   GameObject* pin = Box("Pin", {0, 0}, {2, 0.4f});
   GameObject* ball = Ball("Ball", {0, 1});

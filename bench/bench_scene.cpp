@@ -1,0 +1,149 @@
+// Whole-game figures: a level simulated headless (speed against real time), the
+// level scene rendered offscreen, and the engine's physics overhead over bare Box2D.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "game/GameEnums.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object_tweens.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/physics_world.h"
+#include "platform/render.h"
+#include "platform/render_device.h"
+#include "platform/scene_renderer.h"
+#include "platform/settings.h"
+#include "platform/ui_input.h"
+
+using namespace pf;
+
+namespace {
+
+void Setup() {
+  SetLogToStderr(false);
+  SettingsStore::Close();
+  InstallPhysics();
+  InstallParticles();
+  InstallTweens();
+  InstallAudio(true);
+  InstallRenderComponents();
+}
+
+bool StartLevel(int level, benchmark::State& state) {
+  Engine::Get().Reset();
+  Settings().SetInt(GameEnums::levelsCompleted, level);
+  engine().SetInputHook([] { Input().BeginFrame(); RouteUiPointer(); });
+  if (!engine().LoadSceneNow("MainGame_New")) {
+    state.SkipWithError(engine().LastError().c_str());
+    return false;
+  }
+  return true;
+}
+
+[[maybe_unused]] int LevelCount() {
+  int n = 0;
+  while (std::filesystem::exists(std::string(PINFISH_ASSET_DIR) + "/levels/level_" +
+                                 (n + 1 < 10 ? "00" : "0") + std::to_string(n + 1) + ".json"))
+    ++n;
+  return n;
+}
+
+// 30 s of a level with no input (pins stay in: the liquid rests, the level's
+// own motion runs). Reports how many times faster than real time it simulates.
+void BM_Level30sHeadless(benchmark::State& state) {
+  Setup();
+  const int level = static_cast<int>(state.range(0));
+  double wall = 0;
+  for (auto _ : state) {
+    if (!StartLevel(level, state)) break;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30 * 60; ++i) engine().Frame(1.0f / 60);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["x_realtime"] = state.iterations() ? 30.0 * static_cast<double>(state.iterations()) / wall : 0;
+  Engine::Get().Reset();
+}
+BENCHMARK(BM_Level30sHeadless)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One frame of the level scene drawn by the software renderer at 720x1280.
+void BM_RenderLevelScene720x1280(benchmark::State& state) {
+  Setup();
+  const int level = static_cast<int>(state.range(0));
+  if (!StartLevel(level, state)) return;
+  for (int i = 0; i < 120; ++i) engine().Frame(1.0f / 60);  // settle, pages in
+  std::string err;
+  auto device = RenderDevice::CreateOffscreen(720, 1280, &err);
+  if (!device) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  SceneRenderer renderer;
+  for (auto _ : state) {
+    renderer.Draw(*device);
+    device->Present();
+  }
+  Engine::Get().Reset();
+}
+BENCHMARK(BM_RenderLevelScene720x1280)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// 400 drops falling into a cup through the engine's components, against the same
+// bodies stepped on a bare world: the ratio is the engine's overhead.
+void BuildCupScene(int drops) {
+  Engine::Get().Reset();
+  auto wall = [](const char* name, Vec2 p, Vec2 size) {
+    GameObject* w = engine().CreateObject(name);
+    w->transform().SetPosition({p.x, p.y, 0});
+    w->AddComponent<BoxCollider2D>()->size = size;
+  };
+  wall("floor", {0, -9}, {10, 0.4f});
+  wall("left", {-5, -4}, {0.4f, 10});
+  wall("right", {5, -4}, {0.4f, 10});
+  for (int i = 0; i < drops; ++i) {
+    GameObject* d = engine().CreateObject("drop");
+    d->SetLayer(9);
+    d->transform().SetPosition({-4 + 0.32f * static_cast<float>(i % 25), 2 + 0.32f * static_cast<float>(i / 25), 0});
+    auto* rb = d->AddComponent<Rigidbody2D>();
+    (void)rb;
+    d->AddComponent<CircleCollider2D>()->radius = 0.14f;
+  }
+}
+
+void BM_EngineDrops400(benchmark::State& state) {
+  Setup();
+  BuildCupScene(400);
+  for (auto _ : state) engine().Frame(0.02f);  // one fixed step per frame
+  Engine::Get().Reset();
+}
+BENCHMARK(BM_EngineDrops400)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+
+void BM_BareBox2DDrops400(benchmark::State& state) {
+  PhysicsWorld world;
+  auto wall = [&](Vec2 p, Vec2 half) {
+    BodyDesc b;
+    b.type = BodyType::Static;
+    b.position = p;
+    world.AddBox(world.CreateBody(b), half, {}, 0);
+  };
+  wall({0, -9}, {5, 0.2f});
+  wall({-5, -4}, {0.2f, 5});
+  wall({5, -4}, {0.2f, 5});
+  for (int i = 0; i < 400; ++i) {
+    BodyDesc b;
+    b.type = BodyType::Dynamic;
+    b.position = {-4 + 0.32f * static_cast<float>(i % 25), 2 + 0.32f * static_cast<float>(i / 25)};
+    ColliderDesc c;
+    c.layer = 9;
+    world.AddCircle(world.CreateBody(b), 0.14f, {}, c);
+  }
+  for (auto _ : state) world.Step(0.02f);
+}
+BENCHMARK(BM_BareBox2DDrops400)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+
+}  // namespace
+
+BENCHMARK_MAIN();
