@@ -26,6 +26,36 @@ Key KeyOf(SDL_Keycode k) {
     default: return Key::None;
   }
 }
+// Draws the message until the window is closed (or `seconds` pass, when >= 0).
+void ShowError(RenderDevice& device, const std::string& message, double seconds) {
+  Uint64 start = SDL_GetTicks64();
+  // Long asset paths wrap at path separators so the message fits the window.
+  std::string wrapped;
+  int col = 0;
+  for (char ch : message) {
+    wrapped.push_back(ch);
+    ++col;
+    if ((ch == '/' || ch == ' ') && col > 34) {
+      wrapped.push_back('\n');
+      col = 0;
+    }
+  }
+  for (;;) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)) return;
+    Vec2 px = device.PixelSize();
+    device.Clear(Color::FromRGBA(0x263238ff));
+    device.DrawText("Pinfish could not load its assets", px.y * 0.03f, true, {px.x / 2, px.y * 0.3f},
+                    TextAlignH::Center, TextAlignV::Middle, Color::FromRGBA(0xff8a80ff));
+    device.DrawText(wrapped, px.y * 0.02f, false, {px.x / 2, px.y * 0.5f}, TextAlignH::Center, TextAlignV::Middle,
+                    Color{1, 1, 1, 1});
+    device.Present();
+    if (seconds >= 0 && (SDL_GetTicks64() - start) / 1000.0 >= seconds) return;
+    SDL_Delay(30);
+  }
+}
+
 }  // namespace
 
 int WindowRunner::Run(const HostOptions& o) {
@@ -50,6 +80,9 @@ int WindowRunner::Run(const HostOptions& o) {
   OS::Get().SetLaunchBrowser(true);
   GameHost host(options);
   if (!host.Start(false)) {
+    // A bad asset is shown, not just logged: the player sees why nothing starts.
+    ShowError(*device, engine().LastError().empty() ? "the game could not start (see the log)" : engine().LastError(),
+              options.seconds);
     host.Shutdown();
     return 1;
   }
@@ -100,6 +133,7 @@ int WindowRunner::Run(const HostOptions& o) {
     played += dt;
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
+      ShowError(*device, engine().LastError(), options.seconds < 0 ? -1 : options.seconds - played);
       break;
     }
     renderer.Draw(*device);

@@ -9,9 +9,19 @@ namespace pf {
 
 // ---- Transform ---------------------------------------------------------------------
 
-void Transform::SetLocalPosition(Vec3 p) { localPosition_ = p; }
-void Transform::SetLocalRotation(float deg) { localRotation_ = deg; }
-void Transform::SetLocalScale(Vec3 s) { localScale_ = s; }
+static uint64_t g_transformClock = 1;
+void Transform::Touch() { version_ = ++g_transformClock; }
+
+uint64_t Transform::ChainVersion() const {
+  uint64_t v = 0;
+  for (const Transform* t = this; t; t = t->parent_ ? &t->parent_->transform_ : nullptr)
+    if (t->version_ > v) v = t->version_;
+  return v;
+}
+
+void Transform::SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
+void Transform::SetLocalRotation(float deg) { localRotation_ = deg; Touch(); }
+void Transform::SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
 
 static Vec2 Rotate(Vec2 v, float deg) {
   float r = deg * kDeg2Rad, c = std::cos(r), s = std::sin(r);
@@ -39,6 +49,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vec3 p) {
+  Touch();
   if (!parent_) { localPosition_ = p; return; }
   Vec2 xy = parent_->transform_.InverseTransformPoint(p.xy());
   localPosition_ = {xy.x, xy.y, p.z - parent_->transform_.position().z};
@@ -49,6 +60,7 @@ float Transform::rotation() const {
 }
 
 void Transform::SetRotation(float deg) {
+  Touch();
   localRotation_ = parent_ ? deg - parent_->transform_.rotation() : deg;
 }
 
@@ -63,6 +75,7 @@ Vec2 Transform::up() const { return Rotate({0, 1}, rotation()); }
 
 void Transform::SetParent(GameObject* p, bool keepWorld) {
   if (p == parent_) return;
+  Touch();
   for (GameObject* a = p; a; a = a->transform_.parent_)
     if (a == owner_) { LogError("SetParent: an object cannot become its own descendant"); return; }
   Vec3 wp = position();
@@ -106,6 +119,7 @@ GameObject* Transform::Find(const std::string& childPath) const {
 }
 
 void Transform::SetParentDetached(GameObject* p) {
+  Touch();
   parent_ = p;
   p->transform_.children_.push_back(owner_);
 }

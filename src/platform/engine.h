@@ -79,11 +79,18 @@ class Transform {
   // Loader only: links a tree that is not live yet.
   void SetParentDetached(GameObject* p);
   GameObject* owner() const { return owner_; }
+  // Changes whenever this transform or an ancestor is set or re-parented: lets a
+  // service tell "moved by code" from "as I left it" without working out positions.
+  // Every change stamps the transform from one global clock, so the newest stamp
+  // along the chain changes exactly when something in it did.
+  uint64_t ChainVersion() const;
 
  private:
   friend class GameObject;
   friend class Engine;
+  void Touch();
   GameObject* owner_;
+  uint64_t version_ = 1;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Vec3 localPosition_;

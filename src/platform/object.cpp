@@ -2,11 +2,9 @@
 
 namespace pf {
 
-HandleTable& HandleTable::Get() {
-  // Never destroyed: objects may outlive static destruction order.
-  static HandleTable* table = new HandleTable;
-  return *table;
-}
+// Never destroyed: objects may outlive static destruction order. No object is made
+// before main(), so plain start-up initialisation is early enough.
+HandleTable* HandleTable::instance_ = new HandleTable;
 
 void HandleTable::Register(Object* o, uint32_t& index, uint32_t& gen) {
   if (free_.empty()) {

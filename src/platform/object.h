@@ -26,7 +26,8 @@ class Object {
 
 class HandleTable {
  public:
-  static HandleTable& Get();
+  // Looked up on every Ref access: a plain pointer, no function-local static guard.
+  static HandleTable& Get() { return *instance_; }
   void Register(Object* o, uint32_t& index, uint32_t& gen);
   void Unregister(uint32_t index);
   Object* Lookup(uint32_t index, uint32_t gen) const {
@@ -44,6 +45,7 @@ class HandleTable {
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;
+  static HandleTable* instance_;
 };
 
 template <class T>

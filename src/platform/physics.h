@@ -68,6 +68,7 @@ class Rigidbody2D : public Component {
   int rec_ = -1;  // the service's record of this body
   Vec2 lastWrittenPos_;
   float lastWrittenRot_ = 0;
+  uint64_t lastVersion_ = 0;  // transform chain version when last synced; 0 = check
   bool hasMoveTarget_ = false;
   Vec2 moveTarget_;
   bool hasRotTarget_ = false;

@@ -198,6 +198,7 @@ void PhysicsService::SyncBodyEnabled(Rigidbody2D* rb) {
     Physics().SetTransform(r.id, t.position().xy(), t.rotation());
     rb->lastWrittenPos_ = t.position().xy();
     rb->lastWrittenRot_ = t.rotation();
+    rb->lastVersion_ = 0;
   }
 }
 
@@ -374,8 +375,13 @@ void PhysicsService::PushTransforms(float dt) {
     ApplyBodyFields(rb);
     if (!r.enabled) continue;
     Transform& t = rb->transform();
-    Vec2 pos = t.position().xy();
-    float rot = t.rotation();
+    const uint64_t version = t.ChainVersion();
+    const bool untouched = version == rb->lastVersion_;
+    rb->lastVersion_ = version;
+    // Nothing in the transform chain changed since we wrote it: skip working out positions.
+    if (untouched && !rb->hasMoveTarget_ && !rb->hasRotTarget_ && r.constraints == 0) continue;
+    Vec2 pos = untouched ? rb->lastWrittenPos_ : t.position().xy();
+    float rot = untouched ? rb->lastWrittenRot_ : t.rotation();
     if (rb->hasMoveTarget_ || rb->hasRotTarget_) {
       Vec2 target = rb->hasMoveTarget_ ? rb->moveTarget_ : w.Position(r.id);
       float angle = rb->hasRotTarget_ ? rb->rotTarget_ : w.AngleDeg(r.id);
@@ -405,11 +411,18 @@ void PhysicsService::PushTransforms(float dt) {
     Collider2D* c = rec.col.get();
     if (!c || !c->isActiveAndEnabled()) continue;
     Transform& t = c->transform();
+    const uint64_t version = t.ChainVersion();
+    const bool untouched = version == rec.ownVersion;
+    if (untouched) {
+      if (c->ShapeKey() != rec.builtKey) Reshape(c, rec, rec.builtScale);
+      continue;
+    }
     Vec3 ls = t.lossyScale();
     if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}) || c->ShapeKey() != rec.builtKey) {
       Reshape(c, rec, {ls.x, ls.y});
       continue;
     }
+    rec.ownVersion = version;
     if (!rec.ownBody.Valid()) continue;
     Vec2 pos = t.position().xy();
     float rot = t.rotation();
@@ -481,6 +494,8 @@ void PhysicsService::WriteBack() {
     if (!r.used || !r.enabled) continue;
     Rigidbody2D* rb = r.rb.get();
     if (!rb || r.type == RigidbodyType2D::Static) continue;
+    // A sleeping body has not moved: its transform already holds what we wrote last.
+    if (!w.IsAwake(r.id) && !(r.constraints & (FreezePositionX | FreezePositionY))) continue;
     Vec2 p = w.Position(r.id);
     if (r.constraints & (FreezePositionX | FreezePositionY)) {
       Vec2 v = w.Velocity(r.id);
@@ -496,6 +511,7 @@ void PhysicsService::WriteBack() {
     // Read back, so rounding through parent transforms is not taken for a move by code.
     rb->lastWrittenPos_ = t.position().xy();
     rb->lastWrittenRot_ = t.rotation();
+    rb->lastVersion_ = t.ChainVersion();
   }
 }
 

@@ -68,6 +68,7 @@ class PhysicsService : public EngineService {
     uint64_t age = 0;  // wake order
     Vec2 ownPos;
     float ownRot = 0;
+    uint64_t ownVersion = 0;  // transform chain version when last synced; 0 = check
   };
 
   PhysicsService() = default;

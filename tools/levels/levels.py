@@ -1,0 +1,334 @@
+# The twelve hand-built levels, their solution and fail scripts.
+import math, os
+from lib import *
+
+LEVELS = {}
+SCRIPTS = {}
+
+
+def common():
+    return [{"include": "prefabs/Art/Ground.json"}, dict({"include": "prefabs/Art/Bowl.json"}, position=[0, -4.75])]
+
+
+def box(prefix, x0, x1, ybot, ytop, style=SAND, t=0.3):
+    """Left and right walls around the inner span x0..x1."""
+    return [wall(prefix + "L", x0 - t, ybot, x0, ytop, style), wall(prefix + "R", x1, ybot, x1 + t, ytop, style)]
+
+
+def level(n, children, solution, fail=None, note=""):
+    LEVELS[n] = {"name": "Level%d" % n, "comment": note, "children": common() + children}
+    SCRIPTS[n] = (solution, fail)
+
+
+def lines(*steps):
+    return "".join(s + "\n" for s in steps)
+
+
+# ---- Level 1: one tap ---------------------------------------------------------------------
+def l1():
+    p, t = pin("Pin1", 0.25, 0.8, 4.2, travel=4.2)
+    ch = box("Tank", -1.65, 1.65, 0.45, 5.0) + [
+        water_block(-1.35, 4.41, 10, 12),
+        p, t,
+    ]
+    level(1, ch, lines("# one tap frees the water", "1.5 tap Pin1"), note="Water only: one pin holds the water above the bowl.")
+
+
+# ---- Level 2: two pins in the right order --------------------------------------------------
+def l2():
+    p2, t2 = pin("Pin2", 0.25, 2.9, 4.2, travel=4.2)
+    # The ramp pin sends water into the drain while it is in place.
+    ang = 20.0
+    L = 6.0
+    lx, ly = -3.55, -0.95
+    cx, cy = lx + math.cos(math.radians(ang)) * L / 2, ly + math.sin(math.radians(ang)) * L / 2
+    p1, t1 = pin("Pin1", cx, cy, L, angle=ang, travel=6.6)
+    ch = box("Tank", -1.65, 1.65, 2.55, 7.2) + [
+        water_block(-1.35, 6.51, 10, 12),
+        p2, t2, p1, t1,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        shape_obj("Drain", (-4.0, -5.85), sprite(RRECT, (2.5, 0.3), "#3b2f25ff", "#1d1712ff", 0.04, 1, corner=0.1)),
+        shape_obj("Grate1", (-4.6, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
+        shape_obj("Grate2", (-4.0, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
+        shape_obj("Grate3", (-3.4, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
+    ]
+    level(2, ch, lines("# first the ramp, then the water", "1.5 tap Pin1", "2.5 tap Pin2"),
+          note="Order of two pins: the slanted pin sends water into the drain unless it is pulled first.")
+
+
+# ---- Level 3: keep lava away ---------------------------------------------------------------
+def l3():
+    p1, t1 = pin("Pin1", -3.35, 2.3, 3.3, travel=3.3)
+    p2, t2 = pin("Pin2", 3.35, 2.3, 3.3, angle=180, travel=3.3)
+    ch = box("WaterTank", -4.9, -2.1, 1.95, 6.2) + box("LavaTank", 2.1, 4.9, 1.95, 6.2, SLATE) + [
+        water_block(-4.7, 5.61, 9, 11),
+        lava_block(2.35, 4.11, 8, 6),
+        p1, t1, p2, t2,
+        ramp("RampL", -5.5, 1.25, -1.15, -1.8),
+        ramp("RampR", 5.5, 1.25, 1.15, -1.8, style=SLATE),
+    ]
+    level(3, ch, lines("# free the water, leave the lava", "1.5 tap Pin1"), lines("# the lava pin sends lava to the fish", "1.5 tap Pin2"),
+          note="Water and lava side by side: only the water pin is safe.")
+
+
+# ---- Level 4: water turns to gas on lava ---------------------------------------------------
+def l4():
+    p1, t1 = pin("Pin1", 0.25, 4.45, 4.2, travel=4.2)
+    # Tray floor slopes down to the right; its handle sticks out through the upper left wall.
+    ang = -24.0
+    L = 4.4
+    fl = (-2.15, 2.55)  # upper left end of the floor
+    fr = (fl[0] + math.cos(math.radians(ang)) * L, fl[1] + math.sin(math.radians(ang)) * L)
+    cx, cy = (fl[0] + fr[0]) / 2, (fl[1] + fr[1]) / 2
+    p3, t3 = pin("Pin3", cx, cy, L, angle=ang + 180, travel=4.6)
+    # The gate at the low end lets the lava out towards the pit.
+    gx = fr[0] - 0.05
+    p2, t2 = pin("Pin2", gx, fr[1] + 1.05, 2.0, angle=90, travel=2.3)
+    ch = box("Tank", -1.65, 1.65, 4.1, 7.8) + [
+        water_block(-1.35, 7.16, 10, 9, drop="@Drops/SteamDrop"),
+        obj("Lava", (-1.45, 3.35), [{"type": "ParticleGenerator", "particlesState": 2, "rows": 3, "columns": 8}]),
+        wall("TrayL", -2.45, 1.9, -2.15, 3.9, SLATE),
+        p1, t1, p3, t3, p2, t2,
+        ramp("Chute", gx + 0.1, fr[1] - 0.45, 4.2, -1.2, style=SLATE),
+        wall("PitWall", 2.3, -6.0, 2.6, -2.6, SLATE),
+        wall("PitEdge", 5.35, -6.0, 5.65, 0.5, SLATE),
+        obj("Pit", (4.0, -4.5), [box_collider(2.7, 3.0, trigger=True), {"type": "LavaDestroyer"}]),
+        shape_obj("PitGlow", (3.98, -5.8), sprite(RRECT, (2.6, 0.3), "#5b2a1aff", "#2a120aff", 0.04, 1, corner=0.1)),
+    ]
+    level(4, ch, lines("# drain the lava, open the tray, then the water", "1.5 tap Pin2", "6.0 tap Pin3", "6.6 tap Pin1"),
+          lines("# opening the tray first drops the lava on the fish", "1.5 tap Pin3"),
+          note="Water turns to gas where it meets lava: empty the lava tray into the pit before the water comes.")
+
+
+# ---- Level 5: poison gas ---------------------------------------------------------------------
+def gas_emitter(name, pos):
+    return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=0.35,
+                                    look="puff", loop=True, rate=9, max_particles=60, spread=180, order=9,
+                                    size_max=0.6, speed_max=1.6,
+                                    extra={"collisionEnabled": True, "collidesWith": 1 | 512 | 1024, "bounce": 0.5,
+                                           "shapeRadius": 0.6}),
+                           {"type": "GasPoison", "freezeFish": True}])
+
+
+def l5():
+    p1, t1 = pin("Pin1", -3.35, 2.3, 3.3, travel=3.3)
+    p2, t2 = pin("Pin2", 3.35, 0.9, 3.3, angle=180, travel=3.3)
+    lock, _ = pin("LockPin", 1.75, 2.65, 2.1, angle=90, frozen=True)
+    ch = box("WaterTank", -4.9, -2.1, 1.95, 6.2) + [
+        water_block(-4.7, 5.61, 9, 11, gas_level=True),
+        wall("GasL", 1.9, 0.55, 2.2, 1.75, SLATE), wall("GasR", 4.9, 0.55, 5.2, 4.4, SLATE),
+        wall("GasTop", 1.9, 4.1, 5.2, 4.4, SLATE),
+        gas_emitter("Gas", (3.5, 2.5)),
+        p1, t1, p2, t2, lock, obj("LockPinTarget", (1.75, 2.65)),
+        ramp("RampL", -5.5, 1.25, -1.15, -1.8),
+        ramp("RampR", 5.5, 0.3, 1.6, -2.4, style=SLATE),
+    ]
+    level(5, ch, lines("# only the water pin", "1.5 tap Pin1"), lines("# letting the gas out poisons the fish", "1.5 tap Pin2"),
+          note="Poison gas in a locked chamber; the fish is held in place. Only the water pin is safe.")
+
+
+# ---- Level 6: stone smashes glass ----------------------------------------------------------
+def l6():
+    p2, t2 = pin("Pin2", 0.25, 1.95, 4.2, travel=4.2)
+    p1, t1 = pin("Pin1", -3.75, 1.25, 1.7, angle=180, travel=1.9)
+    ch = box("Tank", -1.65, 1.65, 1.6, 6.1) + box("Chute", -4.4, -3.0, 0.9, 3.4, SLATE) + [
+        water_block(-1.35, 5.42, 10, 12),
+        stone("Stone", (-3.7, 1.95)),
+        p1, t1, p2, t2,
+        ramp("StoneRamp", -5.3, 0.3, -2.2, -1.7, style=SLATE),
+        glass_pane("GlassLid", 0, -3.3, 4.6, 0.3),
+    ]
+    level(6, ch, lines("# the stone breaks the glass lid, then the water", "1.5 tap Pin1", "4.0 tap Pin2"),
+          note="A stone smashes the glass lid over the bowl.")
+
+
+# ---- Level 7: stone drops a plank ----------------------------------------------------------
+def l7():
+    p1, t1 = pin("Pin1", 0.55, 5.85, 1.6, travel=1.9)
+    ch = [
+        wall("TankL", -2.9, 0.6, -2.6, 5.0),
+        wall("TankFloor", -2.9, 0.6, 0.3, 0.9),
+        wall("SlotL", 0.0, -2.9, 0.3, 0.9),
+        wall("SlotR", 0.8, -2.9, 1.1, 0.55),
+        wall("SlotBottom", 0.0, -3.2, 1.1, -2.9),
+        wood_plank("Plank", 0.55, 2.75, 0.3, 3.7),
+        water_block(-2.35, 4.36, 9, 12),
+        wall("ChuteL", -0.25, 5.5, 0.05, 7.2, SLATE), wall("ChuteR", 1.05, 5.5, 1.35, 7.2, SLATE),
+        stone("Stone", (0.55, 6.5), radius=0.42),
+        p1, t1,
+        ramp("Guide", 3.2, 0.0, 1.75, -3.0),
+    ]
+    level(7, ch, lines("# drop the stone on the plank", "1.5 tap Pin1"), note="A stone knocks the plank gate down into its slot.")
+
+
+# ---- Level 8: stone presses a button --------------------------------------------------------
+def l8():
+    p1, t1 = pin("Pin1", -4.2, 3.3, 1.6, travel=1.9)
+    gate = obj("Gate", (-0.55, 2.75), [
+        {"type": "Rigidbody2D", "bodyType": 1, "constraints": 5, "gravityScale": 2},
+        box_collider(0.3, 3.7, friction=0),
+        sprite(RRECT, (0.3, 3.7), "#9aa7b4ff", "#2b3540ff", 0.05, 7, corner=0.06)],
+        children=[shape_obj("Bolt%d" % i, (0, y), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=8)) for i, y in
+                  enumerate((-1.4, 0, 1.4))])
+    button = obj("Button", (-4.2, 0.95), [
+        box_collider(1.0, 0.3),
+        sprite(RRECT, (1.0, 0.34), "#e53935ff", "#6a0f0dff", 0.05, 6, corner=0.15),
+        {"type": "TriggerButton", "buttonPressed": "~/Pressed", "bodyToActive": "Gate"}],
+        children=[obj("Pressed", (0, 0), [sprite(RRECT, (1.0, 0.14), "#7cb342ff", "#2e4d12ff", 0.05, 6, corner=0.06)],
+                      active=False),
+                  shape_obj("Base", (0, -0.22), sprite(RRECT, (1.3, 0.16), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.06))])
+    ch = [
+        wall("TankR", 2.6, 0.6, 2.9, 5.0),
+        wall("TankFloor", -0.3, 0.6, 2.9, 0.9),
+        wall("SlotR", -0.3, -2.9, 0.0, 0.9),
+        wall("SlotL", -1.1, -2.9, -0.8, 0.55),
+        wall("SlotBottom", -1.1, -3.2, 0.0, -2.9),
+        gate,
+        water_block(-0.25, 4.36, 9, 12),
+        wall("Shelf", -5.3, 0.5, -3.1, 0.8, SLATE),
+        wall("ChuteL", -5.15, 3.0, -4.85, 5.0, SLATE), wall("ChuteR", -3.55, 3.0, -3.25, 5.0, SLATE),
+        stone("Stone", (-4.2, 3.95), radius=0.42),
+        button, p1, t1,
+        ramp("Guide", -3.2, 0.0, -1.75, -3.0),
+    ]
+    level(8, ch, lines("# the stone presses the button, the gate drops", "1.5 tap Pin1"),
+          note="A stone presses a button that releases the gate of the water tank.")
+
+
+# ---- Level 9: bombs ------------------------------------------------------------------------
+def l9():
+    p1, t1 = pin("Pin1", 0.25, 3.95, 4.2, travel=4.2)
+    p2, t2 = pin("Pin2", 0.4, -0.2, 2.0, travel=2.3)
+    p3, t3 = pin("Pin3", -3.6, 1.2, 2.2, angle=180, travel=2.5)
+    ch = box("Tank", -1.65, 1.65, 3.6, 7.6) + [
+        water_block(-1.35, 7.35, 10, 8),
+        bomb("BombA", (0, 4.6), gravity=10),
+        ramp("FunnelL", -1.95, 3.5, -0.8, 1.0), ramp("FunnelR", 1.95, 3.5, 0.8, 1.0),
+        wall("NeckL", -0.95, -0.4, -0.65, 1.3), wall("NeckR", 0.65, -0.4, 0.95, 1.3),
+        bomb("BombB", (0, 0.4)),
+        # a lone bomb on a shelf, ready to roll to the fish
+        wall("BayL", -5.0, 1.05, -4.7, 2.4, SLATE), wall("BayR", -2.8, 1.35, -2.5, 2.4, SLATE),
+        bomb("BombC", (-3.6, 1.8)),
+        p1, t1, p2, t2, p3, t3,
+        ramp("LoneRamp", -5.2, 0.3, -1.3, -2.2, style=SLATE),
+    ]
+    level(9, ch, lines("# drop bomb A on bomb B, then open the neck", "1.5 tap Pin1", "4.5 tap Pin2"),
+          lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2"),
+          note="Paired bombs clear each other; a lone bomb on the left must stay put.")
+
+
+# ---- Level 10: an enemy ----------------------------------------------------------------------
+def moving_enemy(prefab, name, rest, distance, seconds, pin_name):
+    return {"include": prefab, "name": name, "position": [r3(rest[0]), r3(rest[1])],
+            "components": [{"type": "Enemy", "pinLinked": pin_name, "normal": "~/Normal", "sad": "~/Sad",
+                            "burnClr": "#ff4040ff"},
+                           {"type": "MoveTweenAnim", "_moveMode": 3, "moveTime": seconds, "defaultValue": distance,
+                            "tweenType": 21}]}
+
+
+def l10():
+    p1, t1 = pin("Pin1", -3.35, 2.9, 3.3, travel=3.3)
+    p2, t2 = pin("Pin2", 3.35, -3.15, 2.7, travel=3.2)
+    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
+    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.8) + [
+        water_block(-4.7, 6.21, 9, 11),
+        p1, t1, p2, t2,
+        ramp("RampL", -5.5, 1.85, -1.15, -1.8),
+        wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
+        wall("PitEdge", 5.35, -6.0, 5.65, -3.75, SLATE),
+        thorns("Thorns", 2.7, 5.3, -5.55),
+        octo,
+    ]
+    level(10, ch, lines("# drop the octopus on the thorns, then the water", "1.5 tap Pin2", "3.5 tap Pin1"),
+          lines("# the water pin also lets the octopus go", "1.5 tap Pin1"),
+          note="The octopus walks to the fish while the water pin is out: drop it on the thorns first.")
+    return octo
+
+
+# ---- Level 11: a boss --------------------------------------------------------------------
+def l11():
+    p1, t1 = pin("Pin1", -3.35, 2.9, 3.3, travel=3.3)
+    p2, t2 = pin("Pin2", 4.0, 2.3, 1.6, angle=180, travel=2.0)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
+    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.8) + box("BombBay", 3.4, 4.6, 1.95, 3.6, SLATE) + [
+        water_block(-4.7, 6.21, 9, 11),
+        p1, t1, p2, t2,
+        ramp("RampL", -5.5, 1.85, -1.15, -1.8),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        bomb("Bomb", (4.0, 2.9)),
+        boss,
+        obj("BossZone", (0, -3.5), [box_collider(4.8, 5.0, trigger=True), {"type": "EnemyTrigger"}], children=[
+            obj("Mark", (0, 0), [dict(line([(-2.4, 2.5), (2.4, 2.5)], 0.07, "#ff5252c0", 1), dashLength=0.25)]),
+            shape_obj("Tint", (0, 1.0), sprite(RRECT, (4.8, 3.0), "#ff52521c", order=-3, corner=0.2))]),
+    ]
+    level(11, ch, lines("# bomb the boss, then the water", "1.5 tap Pin2", "4.0 tap Pin1"),
+          lines("# the water pin wakes the boss", "1.5 tap Pin1"),
+          note="A boss walks into the fish's region when the water pin is out: bomb it first.")
+    return boss
+
+
+# ---- Level 12: drag, swing and path --------------------------------------------------------
+def l12():
+    # Drag pin: the floor of the tank, dragged right through the wall.
+    drag, _ = pin("Pin1", -3.45, 2.55, 3.3)
+    comp = drag["components"][3]
+    comp.update({"_pinType": 1, "targetPoint": "Pin1End", "dragOrig": "Pin1Start", "dragEnd": "Pin1End"})
+    # Swing pin: the floor of the hopper, hinged at its right end, swings down.
+    swing_len = 3.3
+    swing = obj("Pin2", (1.75, -1.0), [
+        {"type": "Rigidbody2D", "bodyType": 1},
+        box_collider(swing_len, 0.3, offset=(swing_len / 2, 0)),
+        {"type": "PinPullerType2", "targetPoint": "Pin2Target"}],
+        children=[obj("Bar", (swing_len / 2, 0), children=pin_visual(swing_len - 0.1)[:2]), hinge((0, 0))],
+        rot=180, tag="Pin")
+    mover = obj("Pin3", (4.2, -5.2), [
+        box_collider(1.1, 0.9),
+        {"type": "PinPathMover", "pathPoints": ["LidPath/P0", "LidPath/P1", "LidPath/P2"], "pathMoveObj": "Lid",
+         "pathOrientation": False}],
+        children=[shape_obj("Base", (0, -0.2), sprite(RRECT, (1.2, 0.5), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.12)),
+                  shape_obj("Knob", (0, 0.15), sprite(CIRCLE, (0.7, 0.7), "#ffb300ff", "#7a4a00ff", 0.05, 7)),
+                  shape_obj("Arrow", (0, 0.15), sprite(POLY, None, "#ffffffff", order=8,
+                                                       points=[(-0.12, -0.18), (0.18, 0.0), (-0.12, 0.18)]))],
+        tag="Pin")
+    lid = obj("Lid", (0, -3.3), [
+        {"type": "Rigidbody2D", "bodyType": 1},
+        box_collider(4.6, 0.3),
+        sprite(RRECT, (4.6, 0.3), "#9aa7b4ff", "#2b3540ff", 0.05, 8, corner=0.1)],
+        children=[shape_obj("Bolt%d" % i, (x, 0), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=9)) for i, x in
+                  enumerate((-2.0, 2.0))])
+    path = obj("LidPath", (0, 0), children=[obj("P0", (0, -2.5)), obj("P1", (3.6, -2.5)), obj("P2", (3.6, 0.6))])
+    ch = box("WaterTank", -4.9, -2.1, 2.2, 6.4) + box("Hopper", -1.55, 1.6, -1.35, 0.2, SLATE) + [
+        water_block(-4.7, 5.86, 9, 11),
+        groove("Pin1Groove", -5.1, -1.8 + 3.3, 2.55),
+        drag, obj("Pin1Start", (-3.45, 2.55)), obj("Pin1End", (-0.15, 2.55)),
+        ramp("RampL", -5.5, 1.55, -1.3, 0.5),
+        swing, obj("Pin2Target", (1.75, -1.0), rot=270),
+        lid, path, mover,
+    ]
+    hx, hy = px_top(-3.45 + 3.3 / 2 + 0.44, 2.55)
+    level(12, ch, lines("# lid away, swing the gate, drag the tank floor open",
+                        "1.5 tap Pin3", "2.5 tap Pin2",
+                        "3.5 down %d %d" % (hx, hy), "3.6 drag %d %d" % (hx + 60, hy), "3.7 drag %d %d" % (hx + 120, hy),
+                        "3.8 drag %d %d" % (hx + 170, hy), "3.9 up"),
+          note="A path mover takes the lid off, a swing pin opens the hopper, a drag pin opens the tank.")
+
+
+def build():
+    for f in (l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12):
+        f()
+    for n, data in LEVELS.items():
+        write("levels/level_%03d.json" % n, data)
+        sol, fail = SCRIPTS[n]
+        with open(os.path.join(ROOT, "levels/level_%03d.solution" % n), "w") as f:
+            f.write(sol)
+        fp = os.path.join(ROOT, "levels/level_%03d.fail" % n)
+        if fail:
+            with open(fp, "w") as f:
+                f.write(fail)
+        elif os.path.exists(fp):
+            os.remove(fp)
+
+
+if __name__ == "__main__":
+    build()

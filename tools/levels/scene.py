@@ -1,0 +1,78 @@
+# Updates the level scene: level list, fish, effects, hints.
+import json, os
+from lib import *
+
+FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
+N = 12
+
+HINTS = [
+    # (text, world point the hand points at, text offset in canvas units)
+    ("Tap the pin to free the water!", (2.77, 0.8), (-120, 230)),
+    ("Order matters: move the ramp first", (2.8, 1.2), (-140, 260)),
+    ("Keep the lava away from the fish!", (-1.35, 2.3), (60, 260)),
+    ("Poison gas! Keep it locked in", (-1.35, 2.3), (90, 250)),
+    ("Defeat the boss before it reaches the fish", (2.75, 2.3), (-160, 240)),
+    ("Pull the pins to save the fish", (0, 0), (0, 200)),
+]
+
+
+def rt(size, anchor=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "sizeDelta": list(size)}
+
+
+def hint(i, text, point, off):
+    hx, hy = point[0] * 64, point[1] * 64
+    tx, ty = hx + off[0], hy + off[1]
+    tx = max(-200, min(200, tx))
+    hand = obj("Hand", (hx + 20, hy - 60), [rt((90, 110)),
+                                            {"type": "LoopScaleTweenAnim", "_xx": 1.15, "_yy": 1.15, "_time": 0.5,
+                                             "_delay": 0, "_easetype": 14, "_looptype": 2}],
+               children=[
+                   obj("Finger", (-8, 38), [rt((30, 70)), {"type": "Image", "shape": 3, "cornerRadius": 15, "color": "#fff3e0ff",
+                                                          "outlineColor": "#5d4037ff", "outlineWidth": 4, "raycastTarget": False}]),
+                   obj("Palm", (5, -12), [rt((74, 66)), {"type": "Image", "shape": 3, "cornerRadius": 26, "color": "#fff3e0ff",
+                                                         "outlineColor": "#5d4037ff", "outlineWidth": 4, "raycastTarget": False}]),
+               ])
+    ring = obj("Ring", (hx, hy), [rt((96, 96)), {"type": "Image", "shape": 0, "color": "#00000000",
+                                                  "outlineColor": "#fff59dff", "outlineWidth": 6, "raycastTarget": False},
+                                  {"type": "LoopScaleTweenAnim", "_xx": 1.35, "_yy": 1.35, "_time": 0.6, "_delay": 0,
+                                   "_easetype": 21, "_looptype": 1}])
+    label = obj("Label", (tx, ty), [rt((600, 110)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
+                                                     "outlineColor": "#ffffffaa", "outlineWidth": 3, "raycastTarget": False}],
+                children=[obj("Text", (0, 0), [rt((580, 100)), {"type": "Text", "text": text, "fontSize": 34,
+                                                                "color": "#ffffffff"}])])
+    return obj("Help%d" % (i + 1), (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+               children=[ring, hand, label], active=False)
+
+
+def build():
+    path = os.path.join(ROOT, "scenes/MainGame_New.json")
+    scene = json.load(open(path))
+    objs = scene["objects"]
+    by = {o["name"]: o for o in objs}
+    cam = by["Main Camera"]["components"][0]
+    cam.update({"orthographicSize": 10, "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"})
+    gm = by["GameManager"]["components"][0]
+    gm["levelsList"] = ["/Levels/Level%d" % i for i in range(1, N + 1)]
+    gm.update({"lavaEffect": "@Effects/LavaBurn", "lavaWaterContactEffect": "@Effects/Steam",
+               "blastEffect": "@Effects/Blast", "waterSplashEffect": "@Effects/WaterSplash",
+               "stoneBrokenEffect": "@Effects/StoneBroken", "distanceToMove": 2})
+    by["Levels"]["children"] = [{"include": "levels/level_%03d.json" % i, "active": False} for i in range(1, N + 1)]
+    fishes = by["Fishes"]
+    fishes["position"] = [0, -4.95]
+    fishes["components"] = [{"type": "FishesHandler", "fishes": ["~/" + f for f in FISH]}]
+    fishes["children"] = [{"include": "prefabs/Art/Fish/%s.json" % f} for f in FISH]
+    by["HelpHandler"]["components"] = [{"type": "HelpHandler", "helps": ["/HelpCanvas/Help%d" % (i + 1) for i in range(6)]}]
+    help_canvas = {"name": "HelpCanvas", "components": [{"type": "Canvas", "sortingOrder": -1}],
+                   "children": [hint(i, *h) for i, h in enumerate(HINTS)]}
+    objs[:] = [o for o in objs if o["name"] != "HelpCanvas"]
+    # The hints sit under the pages so pop-ups cover them.
+    idx = next(i for i, o in enumerate(objs) if o["name"] == "Canvas")
+    objs.insert(idx, help_canvas)
+    with open(path, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    build()
