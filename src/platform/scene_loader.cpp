@@ -111,18 +111,18 @@ struct Builder {
     return nullptr;
   }
 
-  // Builds one object (and its subtree) from `spec`, written in `file` at `jpath`.
-  // `docRoot` is the root object of the file the spec comes from (null for scene roots).
-  GameObject* BuildObject(const json& specIn, const std::string& file, const std::string& jpath, GameObject* parent,
+  // Builds one object (and its subtree) from `node`, written in `file` at `jpath`.
+  // `docRoot` is the root object of the file the node comes from (null for scene roots).
+  GameObject* BuildObject(const json& nodeIn, const std::string& file, const std::string& jpath, GameObject* parent,
                           GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
-    if (!specIn.is_object()) { Fail(file, jpath, "an object must be a JSON object"); return nullptr; }
-    GameObject* obj = engine.CreateDetached(specIn.value("name", std::string("GameObject")), sceneId, isTemplate);
+    if (!nodeIn.is_object()) { Fail(file, jpath, "an object must be a JSON object"); return nullptr; }
+    GameObject* obj = engine.CreateDetached(nodeIn.value("name", std::string("GameObject")), sceneId, isTemplate);
     if (parent) obj->transform().SetParentDetached(parent);
     else created.push_back(obj);  // so a failed load can take it down again
     // An included file builds first, with its own root for relative references.
-    if (specIn.contains("include")) {
-      if (!specIn["include"].is_string()) { Fail(file, jpath + "/include", "expected a file path"); return nullptr; }
-      std::string inc = specIn["include"].get<std::string>();
+    if (nodeIn.contains("include")) {
+      if (!nodeIn["include"].is_string()) { Fail(file, jpath + "/include", "expected a file path"); return nullptr; }
+      std::string inc = nodeIn["include"].get<std::string>();
       if (inc.find("..") != std::string::npos || (!inc.empty() && inc[0] == '/')) {
         Fail(file, jpath + "/include", "include paths stay inside the asset folder");
         return nullptr;
@@ -133,55 +133,55 @@ struct Builder {
       if (!ReadFile(incFile, text)) { Fail(file, jpath + "/include", "cannot read " + incFile); return nullptr; }
       json inner = json::parse(text, nullptr, false);
       if (inner.is_discarded()) { Fail(incFile, "", "malformed JSON"); return nullptr; }
-      if (!ApplySpec(obj, inner, incFile, "", obj, nullptr)) return nullptr;
+      if (!ApplyNode(obj, inner, incFile, "", obj, nullptr)) return nullptr;
       --includeDepth;
     }
-    if (!ApplySpec(obj, specIn, file, jpath, docRoot, docRoots)) return nullptr;
+    if (!ApplyNode(obj, nodeIn, file, jpath, docRoot, docRoots)) return nullptr;
     return obj;
   }
 
-  bool ApplySpec(GameObject* obj, const json& spec, const std::string& file, const std::string& jpath,
+  bool ApplyNode(GameObject* obj, const json& node, const std::string& file, const std::string& jpath,
                  GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
-    if (!spec.is_object()) return Fail(file, jpath, "an object must be a JSON object");
+    if (!node.is_object()) return Fail(file, jpath, "an object must be a JSON object");
     static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
                                   "scale", "components", "children", "include", "comment"};
-    for (auto& [k, v] : spec.items()) {
+    for (auto& [k, v] : node.items()) {
       bool ok = false;
       for (const char* key : kKeys) ok = ok || k == key;
       if (!ok) return Fail(file, jpath + "/" + k, "unknown key \"" + k + "\"");
     }
     try {
-      if (spec.contains("name")) {
-        if (!spec["name"].is_string()) return Fail(file, jpath + "/name", "expected a string");
-        obj->name = spec["name"].get<std::string>();
+      if (node.contains("name")) {
+        if (!node["name"].is_string()) return Fail(file, jpath + "/name", "expected a string");
+        obj->name = node["name"].get<std::string>();
       }
-      if (spec.contains("tag")) {
-        if (!spec["tag"].is_string()) return Fail(file, jpath + "/tag", "expected a string");
-        obj->tag = spec["tag"].get<std::string>();
+      if (node.contains("tag")) {
+        if (!node["tag"].is_string()) return Fail(file, jpath + "/tag", "expected a string");
+        obj->tag = node["tag"].get<std::string>();
       }
-      if (spec.contains("layer")) {
-        const json& l = spec["layer"];
+      if (node.contains("layer")) {
+        const json& l = node["layer"];
         int layer = l.is_string() ? LayerByName(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
         if (layer < 0 || layer > 15) return Fail(file, jpath + "/layer", "unknown layer " + l.dump());
         obj->SetLayerDetached(layer);
       }
-      if (spec.contains("active")) {
-        if (!spec["active"].is_boolean()) return Fail(file, jpath + "/active", "expected a bool");
-        obj->SetActiveDetached(spec["active"].get<bool>());
+      if (node.contains("active")) {
+        if (!node["active"].is_boolean()) return Fail(file, jpath + "/active", "expected a bool");
+        obj->SetActiveDetached(node["active"].get<bool>());
       }
       FieldContext dummy;
       std::string err;
-      if (spec.contains("position")) {
+      if (node.contains("position")) {
         Vec3 p;
-        if (!FieldTraits<Vec3>::Set(p, ToVar(spec["position"]), dummy, err)) return Fail(file, jpath + "/position", err);
+        if (!FieldTraits<Vec3>::Set(p, ToVar(node["position"]), dummy, err)) return Fail(file, jpath + "/position", err);
         obj->transform().SetLocalPosition(p);
       }
-      if (spec.contains("rotation")) {
-        if (!spec["rotation"].is_number()) return Fail(file, jpath + "/rotation", "expected degrees");
-        obj->transform().SetLocalRotation(spec["rotation"].get<float>());
+      if (node.contains("rotation")) {
+        if (!node["rotation"].is_number()) return Fail(file, jpath + "/rotation", "expected degrees");
+        obj->transform().SetLocalRotation(node["rotation"].get<float>());
       }
-      if (spec.contains("scale")) {
-        const json& s = spec["scale"];
+      if (node.contains("scale")) {
+        const json& s = node["scale"];
         Vec3 sc{1, 1, 1};
         if (s.is_number()) {
           float f = s.get<float>();
@@ -195,16 +195,16 @@ struct Builder {
         }
         obj->transform().SetLocalScale(sc);
       }
-      if (spec.contains("components")) {
-        const json& comps = spec["components"];
+      if (node.contains("components")) {
+        const json& comps = node["components"];
         if (!comps.is_array()) return Fail(file, jpath + "/components", "expected an array");
         for (size_t i = 0; i < comps.size(); ++i) {
           std::string cpath = jpath + "/components/" + std::to_string(i);
           if (!BuildComponent(obj, comps[i], file, cpath, docRoot, docRoots)) return false;
         }
       }
-      if (spec.contains("children")) {
-        const json& kids = spec["children"];
+      if (node.contains("children")) {
+        const json& kids = node["children"];
         if (!kids.is_array()) return Fail(file, jpath + "/children", "expected an array");
         for (size_t i = 0; i < kids.size(); ++i) {
           if (!BuildObject(kids[i], file, jpath + "/children/" + std::to_string(i), obj, docRoot, docRoots))
@@ -217,20 +217,20 @@ struct Builder {
     return true;
   }
 
-  bool BuildComponent(GameObject* obj, const json& spec, const std::string& file, const std::string& cpath,
+  bool BuildComponent(GameObject* obj, const json& node, const std::string& file, const std::string& cpath,
                       GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
     // "component" names the type when the component has a designer field called "type".
-    const char* typeKey = spec.is_object() && spec.contains("component") ? "component" : "type";
-    if (!spec.is_object() || !spec.contains(typeKey) || !spec[typeKey].is_string())
+    const char* typeKey = node.is_object() && node.contains("component") ? "component" : "type";
+    if (!node.is_object() || !node.contains(typeKey) || !node[typeKey].is_string())
       return Fail(file, cpath, "a component needs a \"type\"");
-    std::string type = spec[typeKey].get<std::string>();
+    std::string type = node[typeKey].get<std::string>();
     const TypeInfo* info = Registry::Get().Find(type);
     if (!info || !info->create) return Fail(file, cpath + "/type", "unknown component type \"" + type + "\"");
     Component* c = obj->AddComponentDetached(info);
     FieldContext ctx;
     ctx.file = file;
     ctx.resolve = [this, docRoot, docRoots, obj](const std::string& p) { return ResolveFrom(docRoot, docRoots, obj, p); };
-    for (auto& [key, value] : spec.items()) {
+    for (auto& [key, value] : node.items()) {
       if (key == typeKey || key == "comment") continue;
       std::string fpath = cpath + "/" + key;
       if (key == "enabled") {
@@ -319,7 +319,7 @@ bool BuildObjectsFromJson(const std::string& text, const std::string& file, int 
     GameObject* g = b.engine.CreateDetached("GameObject", sceneId, isTemplate);
     b.sceneRoots.push_back(g);
     b.created.push_back(g);
-    ok = b.ApplySpec(g, doc, file, "", g, nullptr);
+    ok = b.ApplyNode(g, doc, file, "", g, nullptr);
   }
   ok = ok && b.Finish();
   if (!ok) {

@@ -153,38 +153,38 @@ class AudioDeviceTest : public ::testing::Test {
 
 struct ParseCase {
   const char* what;
-  WavSpec spec;
+  WavSpec wav;
   bool ok;
   uint64_t frames;
   const char* error;  // part of the reason, when !ok
 };
 
 TEST(ParseWav, HeadersGiveLengthOrReason) {
-  auto spec = [](auto f) {
+  auto wav = [](auto f) {
     WavSpec s;
     s.frames = 4410;
     f(s);
     return s;
   };
   const ParseCase cases[] = {
-      {"pcm16 mono", spec([](WavSpec&) {}), true, 4410, ""},
-      {"pcm8 stereo", spec([](WavSpec& s) { s.channels = 2; s.bits = 8; }), true, 4410, ""},
-      {"float32 extensible 48k", spec([](WavSpec& s) { s.format = 3; s.bits = 32; s.extensible = true; s.rate = 48000; }), true, 4410, ""},
-      {"odd chunk before fmt", spec([](WavSpec& s) { s.junkFirst = true; }), true, 4410, ""},
-      {"truncated data keeps whole frames", spec([](WavSpec& s) { s.cutData = 301; }), true, 4410 - 151, ""},
-      {"streamed data size", spec([](WavSpec& s) { s.declaredData = 0xFFFFFFFFu; }), true, 4410, ""},
-      {"no samples", spec([](WavSpec& s) { s.frames = 0; }), true, 0, ""},
-      {"adpcm", spec([](WavSpec& s) { s.format = 2; s.bits = 4; }), false, 0, "format"},
-      {"pcm 12 bit", spec([](WavSpec& s) { s.bits = 12; }), false, 0, "format"},
-      {"block size lies", spec([](WavSpec& s) { s.blockAlignDelta = 2; }), false, 0, "block"},
-      {"zero channels", spec([](WavSpec& s) { s.channels = 0; }), false, 0, "channel"},
-      {"absurd rate", spec([](WavSpec& s) { s.rate = 5; }), false, 0, "rate"},
-      {"no fmt", spec([](WavSpec& s) { s.withFmt = false; }), false, 0, "fmt"},
-      {"no data", spec([](WavSpec& s) { s.withData = false; }), false, 0, "data"},
+      {"pcm16 mono", wav([](WavSpec&) {}), true, 4410, ""},
+      {"pcm8 stereo", wav([](WavSpec& s) { s.channels = 2; s.bits = 8; }), true, 4410, ""},
+      {"float32 extensible 48k", wav([](WavSpec& s) { s.format = 3; s.bits = 32; s.extensible = true; s.rate = 48000; }), true, 4410, ""},
+      {"odd chunk before fmt", wav([](WavSpec& s) { s.junkFirst = true; }), true, 4410, ""},
+      {"truncated data keeps whole frames", wav([](WavSpec& s) { s.cutData = 301; }), true, 4410 - 151, ""},
+      {"streamed data size", wav([](WavSpec& s) { s.declaredData = 0xFFFFFFFFu; }), true, 4410, ""},
+      {"no samples", wav([](WavSpec& s) { s.frames = 0; }), true, 0, ""},
+      {"adpcm", wav([](WavSpec& s) { s.format = 2; s.bits = 4; }), false, 0, "format"},
+      {"pcm 12 bit", wav([](WavSpec& s) { s.bits = 12; }), false, 0, "format"},
+      {"block size lies", wav([](WavSpec& s) { s.blockAlignDelta = 2; }), false, 0, "block"},
+      {"zero channels", wav([](WavSpec& s) { s.channels = 0; }), false, 0, "channel"},
+      {"absurd rate", wav([](WavSpec& s) { s.rate = 5; }), false, 0, "rate"},
+      {"no fmt", wav([](WavSpec& s) { s.withFmt = false; }), false, 0, "fmt"},
+      {"no data", wav([](WavSpec& s) { s.withData = false; }), false, 0, "data"},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.what);
-    pf::WavInfo info = pf::ParseWav(MakeWav(c.spec));
+    pf::WavInfo info = pf::ParseWav(MakeWav(c.wav));
     EXPECT_EQ(info.ok, c.ok) << info.error;
     EXPECT_EQ(info.frames, c.frames);
     if (!c.ok) {
