@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "game/GameEnums.h"
@@ -69,6 +70,42 @@ void BM_Level30sHeadless(benchmark::State& state) {
   Engine::Get().Reset();
 }
 BENCHMARK(BM_Level30sHeadless)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same 30 s played by the level's solution: the liquid flows, the verdict and pages run.
+void BM_Level30sSolved(benchmark::State& state) {
+  Setup();
+  const int level = static_cast<int>(state.range(0));
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/levels/level_%03d.solution", PINFISH_ASSET_DIR, level);
+  double wall = 0;
+  for (auto _ : state) {
+    InputScript script;
+    std::string err;
+    if (!script.LoadFile(name, err)) {
+      state.SkipWithError(err.c_str());
+      break;
+    }
+    Engine::Get().Reset();
+    Settings().SetInt(GameEnums::levelsCompleted, level);
+    double start = 0;
+    engine().SetInputHook([&script, &start] {
+      script.Feed(Time().unscaledTime - start, [](const std::string& n, Vec2& p) { return SceneRenderer::ScreenPointOf(n, p); });
+      Input().BeginFrame();
+      RouteUiPointer();
+    });
+    if (!engine().LoadSceneNow("MainGame_New")) {
+      state.SkipWithError(engine().LastError().c_str());
+      break;
+    }
+    start = Time().unscaledTime;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30 * 60; ++i) engine().Frame(1.0f / 60);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  state.counters["x_realtime"] = state.iterations() ? 30.0 * static_cast<double>(state.iterations()) / wall : 0;
+  Engine::Get().Reset();
+}
+BENCHMARK(BM_Level30sSolved)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One frame of the level scene drawn by the software renderer at 720x1280.
 void BM_RenderLevelScene720x1280(benchmark::State& state) {

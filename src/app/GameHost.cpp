@@ -12,6 +12,7 @@
 #include "platform/object_tweens.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
+#include "platform/render_device.h"
 #include "platform/render.h"
 #include "platform/scene_renderer.h"
 #include "platform/settings.h"
@@ -98,6 +99,18 @@ void GameHost::ReportVerdictIfAny() {
     std::printf("level %d: lost, %.2f s\n", level, t);
   }
   std::fflush(stdout);
+}
+
+bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path) {
+  SceneRenderer renderer;
+  renderer.Draw(device);
+  std::string err;
+  if (!device.SavePNG(path, &err)) {
+    std::fprintf(stderr, "pinfish: %s\n", err.c_str());
+    return false;
+  }
+  std::printf("screenshot: %s\n", path.c_str());
+  return true;
 }
 
 void GameHost::Shutdown() {

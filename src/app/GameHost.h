@@ -7,6 +7,8 @@
 #include "app/HostOptions.h"
 #include "platform/input.h"
 
+namespace pf { class RenderDevice; }
+
 class GameHost {
  public:
   explicit GameHost(const HostOptions& o) : options_(o) {}
@@ -24,6 +26,8 @@ class GameHost {
   void Shutdown();
   const HostOptions& options() const { return options_; }
   std::string FirstScene() const;
+  // Draws the scene into `device` and writes it as a PNG; false (reason printed) on failure.
+  static bool SaveScreenshot(pf::RenderDevice& device, const std::string& path);
 
  private:
   HostOptions options_;

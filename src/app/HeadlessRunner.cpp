@@ -41,15 +41,8 @@ int HeadlessRunner::Run(const HostOptions& options) {
     if (!device) {
       std::fprintf(stderr, "pinfish: no offscreen renderer: %s\n", err.c_str());
       code = 1;
-    } else {
-      SceneRenderer renderer;
-      renderer.Draw(*device);
-      if (!device->SavePNG(options.screenshot, &err)) {
-        std::fprintf(stderr, "pinfish: %s\n", err.c_str());
-        code = 1;
-      } else {
-        std::printf("screenshot: %s\n", options.screenshot.c_str());
-      }
+    } else if (!GameHost::SaveScreenshot(*device, options.screenshot)) {
+      code = 1;
     }
   }
   if (!options.dumpState.empty()) {

@@ -140,15 +140,7 @@ int WindowRunner::Run(const HostOptions& o) {
     device->Present();
   }
   int code = host.FatalError() ? 1 : 0;
-  if (!options.screenshot.empty()) {
-    renderer.Draw(*device);
-    if (!device->SavePNG(options.screenshot, &err)) {
-      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
-      code = 1;
-    } else {
-      std::printf("screenshot: %s\n", options.screenshot.c_str());
-    }
-  }
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
   if (!options.dumpState.empty()) {
     if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err)) {
       std::fprintf(stderr, "pinfish: %s\n", err.c_str());
