@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/GameHost.h"
 #include "app/StateDump.h"
@@ -63,6 +64,20 @@ int WindowRunner::Run(const HostOptions& o) {
   if (!options.sizeGiven) {
     options.width = 540;
     options.height = 960;
+  }
+  // SDL falls back to its offscreen or dummy video drivers when there is no display:
+  // a window there would be invisible, so that counts as no display.
+  const bool noDisplayEnv = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
+  if (noDisplayEnv || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "pinfish: no display to open a window on; run `pinfish --headless` instead\n");
+    return kNoDisplay;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string driverName = driver ? driver : "";
+  if (driverName.empty() || driverName == "offscreen" || driverName == "dummy") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::fprintf(stderr, "pinfish: no display to open a window on; run `pinfish --headless` instead\n");
+    return kNoDisplay;
   }
   WindowOptions w;
   w.width = options.width;
