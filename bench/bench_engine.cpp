@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/GameManager.h"
+#include "app/Services.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -37,11 +38,7 @@ BENCHMARK(BM_EngineFrame2000Objects)->Arg(2000)->Unit(benchmark::kMicrosecond);
 void BM_HeadlessLevelScene10s(benchmark::State& state) {
   SetLogToStderr(false);
   SettingsStore::Close();
-  InstallPhysics();
-  InstallParticles();
-  InstallTweens();
-  InstallAudio(true);
-  InstallRenderComponents();
+  InstallGameServices(true);
   for (auto _ : state) {
     Engine::Get().Reset();
     engine().SetInputHook([] { Input().BeginFrame(); });

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "game/GameEnums.h"
+#include "app/Services.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -28,11 +29,7 @@ namespace {
 void Setup() {
   SetLogToStderr(false);
   SettingsStore::Close();
-  InstallPhysics();
-  InstallParticles();
-  InstallTweens();
-  InstallAudio(true);
-  InstallRenderComponents();
+  InstallGameServices(true);
 }
 
 bool StartLevel(int level, benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "game/GameEnums.h"
 #include "game/GameManager.h"
 #include "game/LevelSelectionHandler.h"
+#include "app/Services.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
@@ -36,11 +37,7 @@ bool GameHost::Start(bool silentAudio) {
   GameRandom().Seed(options_.seed);
   Screen().width = options_.width;
   Screen().height = options_.height;
-  InstallPhysics();
-  InstallParticles();
-  InstallTweens();
-  InstallAudio(silentAudio);
-  InstallRenderComponents();
+  InstallGameServices(silentAudio);
 
   if (!options_.script.empty()) {
     std::string err;

@@ -9,6 +9,7 @@
 #include "game/LevelSelectionHandler.h"
 #include "game/SetLevel.h"
 #include "game/Timer.h"
+#include "app/Services.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -33,11 +34,7 @@ class GameFlowTest : public ::testing::Test {
     SettingsStore::Close();  // a fresh in-memory store
     OS::Get().Reset();
     SetLogToStderr(false);
-    InstallPhysics();
-    InstallParticles();
-    InstallTweens();
-    InstallAudio(true);
-    InstallRenderComponents();
+    InstallGameServices(true);
     engine().SetInputHook([] { Input().BeginFrame(); });
     GameManager::gameActive = GameManager::isPause = false;
     GameManager::totalCompletes = GameManager::completesCount = GameManager::completesForChest =
