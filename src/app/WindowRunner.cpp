@@ -24,6 +24,7 @@ Key KeyOf(SDL_Keycode k) {
     case SDLK_RIGHT: return Key::Right;
     case SDLK_UP: return Key::Up;
     case SDLK_DOWN: return Key::Down;
+    case SDLK_BACKSPACE: return Key::Backspace;
     default: return Key::None;
   }
 }
@@ -102,6 +103,7 @@ int WindowRunner::Run(const HostOptions& o) {
     return 1;
   }
   SceneRenderer renderer;
+  SDL_StartTextInput();  // text fields (the developer scene's level number)
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   bool running = true;
@@ -133,6 +135,9 @@ int WindowRunner::Run(const HostOptions& o) {
         case SDL_KEYDOWN:
           if (!e.key.repeat && KeyOf(e.key.keysym.sym) != Key::None)
             Input().Push({InputEvent::Type::KeyDown, {}, KeyOf(e.key.keysym.sym)});
+          break;
+        case SDL_TEXTINPUT:
+          Input().Push({InputEvent::Type::Text, {}, Key::None, e.text.text});
           break;
         case SDL_KEYUP:
           if (KeyOf(e.key.keysym.sym) != Key::None) Input().Push({InputEvent::Type::KeyUp, {}, KeyOf(e.key.keysym.sym)});

@@ -251,6 +251,10 @@ void Component::StopAllSequences() { Sequences().StopOwnedBy(this); }
 void Component::Invoke(const std::string& name, double delay, std::function<void()> fn) {
   Delayed().Invoke(this, name, delay, std::move(fn));
 }
+void Component::InvokeRealtime(const std::string& name, double delay, std::function<void()> fn) {
+  Delayed().Invoke(this, name, delay, std::move(fn), -1, true);
+}
+
 void Component::InvokeOp(const std::string& op, double delay) {
   const TypeInfo* t = typeInfo();
   const OpInfo* info = t ? t->FindOp(op) : nullptr;

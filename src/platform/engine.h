@@ -239,6 +239,8 @@ class Component : public Object {
   // Named delayed calls; `op` may also be a registered operation name (InvokeOp).
   void Invoke(const std::string& name, double delay, std::function<void()> fn);
   void InvokeOp(const std::string& op, double delay);
+  // The same on the real clock: goes on while the game is paused (time scale 0).
+  void InvokeRealtime(const std::string& name, double delay, std::function<void()> fn);
   void InvokeRepeating(const std::string& name, double delay, double rate, std::function<void()> fn);
   void CancelInvoke(const std::string& name);
   void CancelInvoke();

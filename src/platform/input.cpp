@@ -17,6 +17,7 @@ InputState& Input() {
 
 void InputState::BeginFrame() {
   down_ = up_ = consumed_ = false;
+  typed_.clear();
   for (int i = 0; i < kKeys; ++i) keyDown_[i] = keyUp_[i] = false;
   for (const InputEvent& e : queue_) {
     switch (e.type) {
@@ -39,6 +40,9 @@ void InputState::BeginFrame() {
         keyHeld_[k] = true;
         break;
       }
+      case InputEvent::Type::Text:
+        typed_ += e.text;
+        break;
       case InputEvent::Type::KeyUp: {
         int k = static_cast<int>(e.key);
         if (keyHeld_[k]) keyUp_[k] = true;
@@ -65,6 +69,7 @@ static Key ParseKey(const std::string& s) {
   if (s == "right") return Key::Right;
   if (s == "up") return Key::Up;
   if (s == "down") return Key::Down;
+  if (s == "backspace") return Key::Backspace;
   return Key::None;
 }
 
@@ -102,6 +107,8 @@ bool InputScript::Parse(const std::string& text, std::string& err) {
         err = "line " + std::to_string(lineNo) + ": " + s.verb + " needs X Y";
         return false;
       }
+    } else if (s.verb == "type") {
+      if (!(ls >> s.target)) { err = "line " + std::to_string(lineNo) + ": type needs the text"; return false; }
     } else if (s.verb == "key") {
       std::string k;
       ls >> k;

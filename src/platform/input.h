@@ -6,18 +6,24 @@
 // Hosts feed events (window events or a timed script); the engine turns them
 // into per-frame states at the start of each frame.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
 
 namespace pf {
 
-enum class Key { None, Escape, F, Left, Right, Up, Down };
+enum class Key { None, Escape, F, Left, Right, Up, Down, Backspace };
 
 struct InputEvent {
-  enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp } type = Type::PointerMove;
+  enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text } type = Type::PointerMove;
   Vec2 position;  // pixels, origin bottom-left
   Key key = Key::None;
+  std::string text;  // Type::Text: characters typed (UTF-8)
+
+  InputEvent() = default;
+  InputEvent(Type t, Vec2 p, Key k = Key::None, std::string typed = {})
+      : type(t), position(p), key(k), text(std::move(typed)) {}
 };
 
 struct ScreenInfo {
@@ -39,6 +45,8 @@ class InputState {
   bool GetKeyDown(Key k) const;
   bool GetKey(Key k) const;
   bool GetKeyUp(Key k) const;
+  // Characters typed this frame (for text fields).
+  const std::string& TypedText() const { return typed_; }
 
   // A control of the interface took this frame's press: the world does not see it.
   void ConsumePointer() { consumed_ = true; }
@@ -47,9 +55,10 @@ class InputState {
 
  private:
   std::vector<InputEvent> queue_;
+  std::string typed_;
   bool down_ = false, held_ = false, up_ = false, consumed_ = false;
   Vec2 position_;
-  static constexpr int kKeys = 7;
+  static constexpr int kKeys = 8;
   bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {};
 };
 
@@ -60,7 +69,8 @@ InputState& Input();
 //   2.0 down 320 640      press at pixel (x, y), origin top-left as in screenshots
 //   2.2 drag 320 500      move while pressed
 //   2.4 up                release
-//   3.0 key escape        press and release a key (escape, f, left, right, up, down)
+//   3.0 key escape        press and release a key (escape, f, left, right, up, down, backspace)
+//   3.2 type 12           type text into the focused text field
 // Lines starting with # are comments.
 struct ScriptStep {
   double time = 0;
@@ -108,6 +118,8 @@ void InputScript::Feed(double time, Resolver&& tapResolver) {
       Input().Push({InputEvent::Type::PointerMove, TopLeftToInput(s.pixel), Key::None});
     } else if (s.verb == "up") {
       Input().Push({InputEvent::Type::PointerUp, Input().mousePosition(), Key::None});
+    } else if (s.verb == "type") {
+      Input().Push({InputEvent::Type::Text, {}, Key::None, s.target});
     } else if (s.verb == "key") {
       Input().Push({InputEvent::Type::KeyDown, {}, s.key});
       release_ = {InputEvent::Type::KeyUp, {}, s.key};

@@ -8,6 +8,10 @@ namespace {
 
 uint64_t KeyOf(const GameObject* o) { return o ? o->Key() : 0; }
 
+// Interface elements animate on the real clock: pages and pop-ups shown while the
+// game is paused (time scale 0) must still slide in and come alive.
+bool IsInterface(const GameObject* o) { return o && o->GetComponent<RectTransform>() != nullptr; }
+
 class TweenClock : public EngineService {
  public:
   void AfterUpdate(float dt) override { Tweens().Update(dt, Time().unscaledDeltaTime); }
@@ -35,6 +39,7 @@ TweenDesc Vec3Tween(GameObject* o, Vec3 from, Vec3 to, float duration, std::func
                                     if (GameObject* g = ref.get()) set(g, {v[0], v[1], v[2]});
                                   });
   d.SetKind(kTweenTransform);
+  d.SetIgnoreTimeScale(IsInterface(o));
   d.FromCurrent([ref, get](float* out) {
     if (GameObject* g = ref.get()) {
       Vec3 c = get(g);
@@ -52,6 +57,7 @@ TweenDesc FloatTween(GameObject* o, float to, float duration, std::function<void
     if (GameObject* g = ref.get()) set(g, v[0]);
   });
   d.SetKind(kind);
+  d.SetIgnoreTimeScale(IsInterface(o));
   d.FromCurrent([ref, get](float* out) {
     if (GameObject* g = ref.get()) out[0] = get(g);
   });
@@ -105,6 +111,7 @@ TweenDesc ScaleXY(GameObject* o, Vec2 target, float duration) {
     }
   });
   d.SetKind(kTweenTransform);
+  d.SetIgnoreTimeScale(IsInterface(o));
   d.FromCurrent([ref](float* out) {
     if (GameObject* g = ref.get()) { out[0] = g->transform().localScale().x; out[1] = g->transform().localScale().y; }
   });
@@ -123,6 +130,7 @@ TweenDesc PunchScale(GameObject* o, Vec3 amount, float duration, int vibrato, fl
     if (GameObject* g = ref.get()) g->transform().SetLocalScale({v[0], v[1], v[2]});
   });
   d.SetKind(kTweenTransform);
+  d.SetIgnoreTimeScale(IsInterface(o));
   return d;
 }
 
@@ -142,7 +150,8 @@ TweenDesc ColorTo(Graphic* g, Color target, float duration) {
   Ref<Graphic> ref = g;
   return ColorTween(g ? g->gameObject() : nullptr, g ? g->color : Color{}, target, duration,
                     [ref](Color c) { if (Graphic* x = ref.get()) x->color = c; },
-                    [ref]() { Graphic* x = ref.get(); return x ? x->color : Color{}; });
+                    [ref]() { Graphic* x = ref.get(); return x ? x->color : Color{}; })
+      .SetIgnoreTimeScale(true);
 }
 TweenDesc AlphaTo(Graphic* g, float alpha, float duration) {
   Ref<Graphic> ref = g;
@@ -152,6 +161,7 @@ TweenDesc AlphaTo(Graphic* g, float alpha, float duration) {
     if (Graphic* x = ref.get()) x->color.a = v[0];
   });
   d.SetKind(kTweenColor);
+  d.SetIgnoreTimeScale(true);
   d.FromCurrent([ref](float* out) { if (Graphic* x = ref.get()) out[0] = x->color.a; });
   return d;
 }

@@ -232,11 +232,21 @@ class Button : public Component {
   std::vector<std::function<void()>> listeners_;
 };
 
+// A one-line text field: a press on it focuses it; typed characters and
+// backspace then edit `text` (shown by `textComponent`).
 class InputField : public Component {
  public:
   std::string text;
   Ref<Text> textComponent;
+  int characterLimit = 32;
   void SetText(const std::string& t);
+  bool isFocused() const { return focused_.get() == this; }
+  void ActivateInputField() { focused_ = this; }
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  static Ref<InputField> focused_;
 };
 
 // Registers the render/interface service (pointer routing, animator clocks).

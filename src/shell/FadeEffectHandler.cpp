@@ -32,5 +32,6 @@ void FadeEffectHandler::RequestToFadeFrom(float _fd_time, float _fd_delay, float
               if (FadeEffectHandler* f = self.get()) f->OnUpdateProcess(v);
             })
                 .SetDelay(_fd_delay)
-                .SetEase(Ease::Linear));
+                .SetEase(Ease::Linear)
+                .SetIgnoreTimeScale(true));  // fades of the interface go on while paused
 }

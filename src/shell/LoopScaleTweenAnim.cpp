@@ -17,7 +17,7 @@ PF_REGISTER_COMPONENT(LoopScaleTweenAnim) {
 void LoopScaleTweenAnim::OnEnable() {
   CancelInvoke("StartAnim");
   transform().SetLocalScale({1, 1, 1});
-  Invoke("StartAnim", _delay, [this] { StartAnim(); });
+  InvokeRealtime("StartAnim", _delay, [this] { StartAnim(); });
 }
 
 void LoopScaleTweenAnim::StartAnim() {

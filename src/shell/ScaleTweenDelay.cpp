@@ -12,5 +12,5 @@ PF_REGISTER_COMPONENT(ScaleTweenDelay) {
 
 void ScaleTweenDelay::Start() {
   if (!ScaleTween::MayPulse(gameObject())) return;
-  Invoke("Pulse", delayToStart, [this] { ScaleTween::Pulse(gameObject(), endScale, duration); });
+  InvokeRealtime("Pulse", delayToStart, [this] { ScaleTween::Pulse(gameObject(), endScale, duration); });
 }

@@ -85,7 +85,7 @@ void UIBase::TweenInAllElements() {
     FadeIn(e, onlyFadeElements.DelayOf(k), onlyFadeElements.time);
   });
   ScaleAllElements();
-  Invoke("ActiveButtons", totalDelay, [this] { ActiveButtons(); });
+  InvokeRealtime("ActiveButtons", totalDelay, [this] { ActiveButtons(); });
 }
 
 void UIBase::FadeIn(GameObject* element, float delay, float time) {
@@ -130,7 +130,7 @@ void UIBase::TweenOutAllElements() {
     FadeOut(e, 0, onlyFadeElements.time);
     if (k == 0) t += onlyFadeElements.time;
   });
-  Invoke("OnCompleteTween", t + 0.2, [this] { OnCompleteTween(); });
+  InvokeRealtime("OnCompleteTween", t + 0.2, [this] { OnCompleteTween(); });
 }
 
 void UIBase::OnCompleteTween() {

@@ -21,6 +21,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/settings.h"
+#include "platform/ui_input.h"
 #include "ui/UiHandler.h"
 
 using namespace pf;
@@ -35,7 +36,10 @@ class GameFlowTest : public ::testing::Test {
     OS::Get().Reset();
     SetLogToStderr(false);
     InstallGameServices(true);
-    engine().SetInputHook([] { Input().BeginFrame(); });
+    engine().SetInputHook([] {
+      Input().BeginFrame();
+      RouteUiPointer();
+    });
     GameManager::gameActive = GameManager::isPause = false;
     GameManager::totalCompletes = GameManager::completesCount = GameManager::completesForChest =
         GameManager::completesForUpgrade = 0;
@@ -236,6 +240,66 @@ TEST_F(GameFlowTest, DeveloperSceneStoresOnlyDecimalNumbers) {
   EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), 2);
   EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
   EXPECT_EQ(LevelSelectionHandler::currentLevel, 2);
+}
+
+TEST_F(GameFlowTest, DeveloperSceneFieldTakesTypedDigitsAndThePlayButtonStartsThatLevel) {
+  ASSERT_TRUE(engine().LoadSceneNow("SetLevel")) << engine().LastError();
+  Run(0.1);
+  auto tapAt = [&](const std::string& name) {
+    Rect r = engine().Find(name)->GetComponent<RectTransform>()->ScreenRect();
+    Vec2 p = TopLeftToInput({r.x + r.w / 2, r.y + r.h / 2});
+    Input().Push({InputEvent::Type::PointerDown, p, Key::None});
+    engine().Frame(1.0f / 60);
+    Input().Push({InputEvent::Type::PointerUp, p, Key::None});
+    engine().Frame(1.0f / 60);
+  };
+  tapAt("LevelField");
+  Input().Push({InputEvent::Type::KeyDown, {}, Key::Backspace});
+  engine().Frame(1.0f / 60);
+  Input().Push({InputEvent::Type::KeyUp, {}, Key::Backspace});
+  Input().Push({InputEvent::Type::Text, {}, Key::None, "2x\n"});  // only printable ASCII is kept
+  engine().Frame(1.0f / 60);
+  auto* field = engine().Find("LevelField")->GetComponent<InputField>();
+  EXPECT_EQ(field->text, "2x");
+  EXPECT_EQ(field->textComponent->text, "2x");
+  tapAt("PlayBtn");  // not a number: nothing stored, the scene stays
+  Run(0.1);
+  EXPECT_FALSE(Settings().HasKey(GameEnums::levelsCompleted));
+  tapAt("LevelField");
+  Input().Push({InputEvent::Type::KeyDown, {}, Key::Backspace});
+  engine().Frame(1.0f / 60);
+  Input().Push({InputEvent::Type::KeyUp, {}, Key::Backspace});
+  EXPECT_EQ(field->text, "2");
+  tapAt("PlayBtn");
+  Run(0.1);
+  EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), 2) << LogHistory();
+  EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
+}
+
+TEST_F(GameFlowTest, PauseAndResumeButtonsOfTheLevelSceneWorkWithRealPresses) {
+  LoadLevelScene();
+  Run(1.5);
+  auto tap = [&](const std::string& name) {
+    GameObject* o = engine().Find(name);
+    ASSERT_NE(o, nullptr) << name;
+    Rect r = o->GetComponent<RectTransform>()->ScreenRect();
+    Vec2 p = TopLeftToInput({r.x + r.w / 2, r.y + r.h / 2});
+    Input().Push({InputEvent::Type::PointerDown, p});
+    engine().Frame(1.0f / 60);
+    Input().Push({InputEvent::Type::PointerUp, p});
+    engine().Frame(1.0f / 60);
+  };
+  tap("PauseBtn");
+  Run(1.0);
+  EXPECT_TRUE(GameManager::isPause);
+  EXPECT_EQ(Time().timeScale, 0.0f);
+  ASSERT_NE(engine().Find("Pause"), nullptr);
+  float clock = Timer::timeSpend;
+  tap("ResumeBtn");  // the page's buttons must come alive even with the game clock stopped
+  Run(1.0);
+  EXPECT_FALSE(GameManager::isPause);
+  EXPECT_EQ(Time().timeScale, 1.0f);
+  EXPECT_GT(Timer::timeSpend, clock);
 }
 
 TEST_F(GameFlowTest, LoadingBarLoadsTheLevelSceneExactlyOnce) {
