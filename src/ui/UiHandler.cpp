@@ -1,6 +1,8 @@
 #include "ui/UiHandler.h"
 
+#include "ads/AdManager.h"
 #include "game/GameEnums.h"
+#include "game/LevelSelectionHandler.h"
 #include "game/GameManager.h"
 #include "game/Timer.h"
 #include "platform/object_tweens.h"
@@ -19,6 +21,9 @@ PF_REGISTER_COMPONENT(UiHandler) {
   t.Field("NextLvlBtn", &UiHandler::NextLvlBtn);
   t.Field("chestBtn", &UiHandler::chestBtn);
   t.Field("keys", &UiHandler::keys);
+  t.Field("comingSoonPopup", &UiHandler::comingSoonPopup);
+  t.Op("NextLevel", &UiHandler::NextLevel);
+  t.Op("OnlyRetry", &UiHandler::OnlyRetry);
   t.Field("bonusTriggerLevels", &UiHandler::bonusTriggerLevels);
   t.Field("pageBeforeStore", &UiHandler::pageBeforeStore);
   t.Field("helpPanel", &UiHandler::helpPanel);
@@ -76,3 +81,69 @@ void UiHandler::OpenStore(int pageIndex) {
 }
 
 void UiHandler::CloseStore() { ShowPage(pageBeforeStore == -1 ? 5 : pageBeforeStore); }
+
+void UiHandler::NextLevel() {
+  Ref<UiHandler> self = this;
+  if (AdManager* ad = AdManager::instance) {
+    ad->CheckUpgradeUnlockPopup(LevelSelectionHandler::currentLevel + 1, [self] {
+      if (UiHandler* u = self.get()) u->OnNextFun();
+    });
+  } else {
+    OnNextFun();
+  }
+}
+
+void UiHandler::OnNextFun() {
+  GameManager* gm = GameManager::Instance;
+  const int level = LevelSelectionHandler::currentLevel;
+  const int count = gm ? static_cast<int>(gm->levelsList.size()) : 0;
+  if (level >= count) {
+    if (GameObject* p = comingSoonPopup.get()) p->SetActive(true);
+    return;
+  }
+  int& unlocked = LevelSelectionHandler::unlockedLevels;
+  unlocked = Settings().GetInt(GameEnums::levelsCompleted, 1);
+  if (level >= unlocked - 1) ++unlocked;
+  Settings().SetInt(GameEnums::levelsCompleted, unlocked);
+  Time().timeScale = 1;
+  for (int b : bonusTriggerLevels) {
+    if (b == level) {
+      GameManager::isBonusLevel = true;
+      StartPageIndex = 0;
+      OnlyRetry();
+      return;
+    }
+  }
+  NextClickFunction();
+}
+
+void UiHandler::NextClickFunction() {
+  if (GameObject* l = LoadingDelayObj.get()) l->SetActive(true);
+  GameManager* gm = GameManager::Instance;
+  const int fromLevel = gm ? gm->ShowHomeBtnsFromLevel : 5;
+  if (LevelSelectionHandler::currentLevel < fromLevel || Settings().GetInt("MenuActivated", 0) != 0) {
+    if (GameManager::completesForUpgrade > 5) {
+      if (GameObject* l = LoadingDelayObj.get()) l->SetActive(false);
+      GameManager::completesForUpgrade = 0;
+      StartSequence(ShowPageFun(3, 0), "ShowPageFun");
+      StartPageIndex = 0;
+      if (gm) gm->InitLevel();
+      return;
+    }
+    StartPageIndex = 0;
+    engine().LoadScene(engine().ActiveSceneName());
+    return;
+  }
+  Settings().SetInt("MenuActivated", 1);
+  StartPageIndex = 0;
+  engine().LoadScene("MenuScene");
+}
+
+void UiHandler::OnlyRetry() {
+  if (GameObject* l = LoadingDelayObj.get()) l->SetActive(true);
+  Settings().SetInt("IsSameLevelPlaying", 1);
+  Time().timeScale = 1;
+  ++totalRetrys;
+  engine().LoadScene(engine().ActiveSceneName());
+  StartPageIndex = 0;
+}

@@ -14,6 +14,7 @@ class UiHandler : public UIHandlerBase {
   std::vector<int> bonusTriggerLevels{10, 15};
   int pageBeforeStore = -1;
   pf::Ref<pf::GameObject> helpPanel;
+  pf::Ref<pf::GameObject> comingSoonPopup;
 
   void Awake() override;
   void ShowStoredKeys();
@@ -24,4 +25,10 @@ class UiHandler : public UIHandlerBase {
   void HideHelp();
   void OpenStore(int pageIndex);
   void CloseStore();
+
+  // Leaving a finished level: next (through the fish-offer check) and retry.
+  void NextLevel();
+  void OnNextFun();
+  void NextClickFunction();
+  void OnlyRetry();
 };

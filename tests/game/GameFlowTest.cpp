@@ -302,6 +302,31 @@ TEST_F(GameFlowTest, PauseAndResumeButtonsOfTheLevelSceneWorkWithRealPresses) {
   EXPECT_GT(Timer::timeSpend, clock);
 }
 
+TEST_F(GameFlowTest, NextStoresTheNextLevelAndReloadsRetryReplaysAsARepeat) {
+  Settings().SetInt(GameEnums::levelsCompleted, 4);
+  LoadLevelScene();
+  Run(1.1);
+  Ui()->NextLevel();
+  Run(0.1);
+  EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), 5);
+  EXPECT_EQ(LevelSelectionHandler::currentLevel, 5);  // a fresh level scene started level 5
+  Ui()->OnlyRetry();
+  Run(0.1);
+  EXPECT_EQ(LevelSelectionHandler::currentLevel, 5);
+  EXPECT_EQ(Settings().GetInt("IsSameLevelPlaying"), 1);
+  Run(1.1);
+  EXPECT_EQ(GameManager::Instance->IsSameLevelPlaying, 1);  // its completion will count nothing
+
+  const int last = static_cast<int>(GameManager::Instance->levelsList.size());
+  Settings().SetInt(GameEnums::levelsCompleted, last);
+  LoadLevelScene();
+  Run(1.1);
+  Ui()->NextLevel();
+  Run(0.1);
+  EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), last);  // nothing stored after the last level
+  EXPECT_TRUE(Ui()->comingSoonPopup->activeSelf());
+}
+
 TEST_F(GameFlowTest, LoadingBarLoadsTheLevelSceneExactlyOnce) {
   GameObject* o = engine().CreateObject("Loading");
   auto* bar = o->AddComponent<Image>();
