@@ -22,8 +22,8 @@ def rt(size, anchor=(0.5, 0.5)):
 
 def hint(i, text, point, off):
     hx, hy = point[0] * 64, point[1] * 64
-    tx, ty = hx + off[0], hy + off[1]
-    tx = max(-200, min(200, tx))
+    # The label sits on the sand under the bowl, where it never covers the puzzle,
+    tx, ty = 0, -445  # above the bottom banner strip
     hand = obj("Hand", (hx + 20, hy - 60), [rt((90, 110)),
                                             {"type": "LoopScaleTweenAnim", "_xx": 1.15, "_yy": 1.15, "_time": 0.5,
                                              "_delay": 0, "_easetype": 14, "_looptype": 2}],
