@@ -294,6 +294,9 @@ struct TypeInfo {
   // false with `err` fails the load. Inherited from the base type when not set.
   std::function<bool(const Component&, std::string& err)> validate;
   bool merged = false;
+  // Whether the type overrides the per-frame hooks: the frame skips those that don't.
+  bool hasUpdate = true;
+  bool hasFixedUpdate = true;
 
   const FieldInfo* FindField(const std::string& n) const;
   const OpInfo* FindOp(const std::string& n) const;
@@ -436,6 +439,9 @@ struct TypeRegistration {
     if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
       info.clone = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
     }
+    // &T::Update names Component's own (empty) hook unless T or a base between overrides it.
+    info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
     TypeBuilder<T> b(info);
     build(b);
   }
@@ -558,7 +564,8 @@ class Engine {
   void DestroyNow(GameObject* o);
   void UnloadLiveScene();
   bool BuildScene(const std::string& name, int sceneId, std::vector<GameObject*>& roots);
-  void CollectComponents(std::vector<Component*>& out) const;
+  // Live components that need `hook` this pass (or have not started yet).
+  void CollectComponents(std::vector<Component*>& out, bool fixed) const;
   GameObject* CopyTree(GameObject* src, GameObject* parent, std::vector<std::pair<Object*, Object*>>& map);
   std::vector<Component*> scratch_;
 

@@ -229,11 +229,15 @@ void Engine::NotifyActiveChanged(GameObject* o) {
   for (EngineService* s : services_) s->OnActiveChanged(o);
 }
 
-void Engine::CollectComponents(std::vector<Component*>& out) const {
+void Engine::CollectComponents(std::vector<Component*>& out, bool fixed) const {
   out.clear();
   for (auto& o : objects_) {
     if (!o->live_ || !o->activeInHierarchy_ || o->dying_ || o->template_) continue;
-    for (auto& c : o->components_) out.push_back(c.get());
+    for (auto& c : o->components_) {
+      const TypeInfo* t = c->typeInfo();
+      bool hook = !t || (fixed ? t->hasFixedUpdate : t->hasUpdate);
+      if (hook || !c->started_) out.push_back(c.get());
+    }
   }
 }
 
@@ -241,7 +245,7 @@ void Engine::RunFixedStep(float dt) {
   FrameTime& t = Time();
   t.inFixedStep = true;
   t.fixedTime += dt;
-  CollectComponents(scratch_);
+  CollectComponents(scratch_, true);
   std::vector<Ref<Component>> refs(scratch_.begin(), scratch_.end());
   for (auto& r : refs) {
     Component* c = r.get();
@@ -255,7 +259,7 @@ void Engine::RunFixedStep(float dt) {
 }
 
 void Engine::RunUpdate() {
-  CollectComponents(scratch_);
+  CollectComponents(scratch_, false);
   std::vector<Ref<Component>> refs(scratch_.begin(), scratch_.end());
   for (auto& r : refs) {
     Component* c = r.get();
