@@ -18,7 +18,7 @@ bool ToDouble(const std::string& s, double& out) {
 const char* HostOptions::Usage() {
   return "usage: pinfish [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
          "               [--screenshot FILE.png] [--data-dir DIR] [--dump-state FILE.json]\n"
-         "               [--size WxH] [--seed N] [--config-server URL] [--demo]\n"
+         "               [--size WxH] [--seed N]\n"
          "       pinfish settings list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]\n";
 }
 
@@ -44,7 +44,6 @@ bool HostOptions::Parse(int argc, char** argv, std::string& err) {
     const std::string& o = a[i];
     const std::string* v = nullptr;
     if (o == "--headless") headless = true;
-    else if (o == "--demo") demo = true;
     else if (o == "--help" || o == "-h") help = true;
     else if (o == "--scene") { if (!(v = need(o))) return false; scene = *v; }
     else if (o == "--level") {
@@ -57,7 +56,6 @@ bool HostOptions::Parse(int argc, char** argv, std::string& err) {
     } else if (o == "--screenshot") { if (!(v = need(o))) return false; screenshot = *v; }
     else if (o == "--data-dir") { if (!(v = need(o))) return false; dataDir = *v; }
     else if (o == "--dump-state") { if (!(v = need(o))) return false; dumpState = *v; }
-    else if (o == "--config-server") { if (!(v = need(o))) return false; configServer = *v; }
     else if (o == "--seed") {
       if (!(v = need(o))) return false;
       int s = 0;

@@ -5,7 +5,6 @@
 
 struct HostOptions {
   bool headless = false;
-  bool demo = false;        // no display: play level 1 by its solution headless
   std::string scene;        // --scene
   int level = 0;            // --level (0: as stored)
   std::string script;       // --script
@@ -13,7 +12,6 @@ struct HostOptions {
   std::string screenshot;   // --screenshot
   std::string dataDir;      // --data-dir
   std::string dumpState;    // --dump-state
-  std::string configServer; // --config-server
   int width = 720, height = 1280;  // --size WxH (window: 540x960 unless given)
   bool sizeGiven = false;
   uint64_t seed = 1;        // --seed
