@@ -114,6 +114,10 @@ pf::PhysicsSettings Config(int64_t id) {
       s.subSteps = 1;
       s.maxSpeed = 0;
       break;
+    case 4:  // two sub-steps with half the solver iterations each
+      s.velocityIterations = 4;
+      s.positionIterations = 2;
+      break;
     default: break;
   }
   return s;
@@ -123,6 +127,7 @@ const char* ConfigName(int64_t id) {
   switch (id) {
     case 1: return "ccd_on_1step";
     case 2: return "ccd_off_1step_clamp8";
+    case 4: return "ccd_off_2steps_iter4x2";
     case 3: return "ccd_off_1step_noclamp";
     default: return "default_ccd_off_2sub_clamp16";
   }
@@ -296,7 +301,7 @@ void BM_TunnelProbe(benchmark::State& state) {
 
 void FunnelArgs(benchmark::internal::Benchmark* b) {
   for (int n : {400, 1000, 2000}) {
-    for (int config : {0, 1, 2, 3}) b->Args({n, config, 1});
+    for (int config : {0, 1, 2, 3, 4}) b->Args({n, config, 1});
     b->Args({n, 0, 10});  // water drops: gravity scale 10
   }
 }
@@ -309,7 +314,7 @@ BENCHMARK(BM_FunnelBareBox2D)
     ->Args({400, 1})->Args({1000, 1})->Args({2000, 1})
     ->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TunnelProbe)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 10}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 10}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stream)->Iterations(1)->Unit(benchmark::kMillisecond);
