@@ -2,19 +2,14 @@
 
 #include <cstdio>
 
+#include "app/Services.h"
 #include "game/GameEnums.h"
 #include "game/GameManager.h"
 #include "game/LevelSelectionHandler.h"
-#include "app/Services.h"
-#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/object_tweens.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
 #include "platform/render_device.h"
-#include "platform/render.h"
 #include "platform/scene_renderer.h"
 #include "platform/settings.h"
 #include "platform/ui_input.h"
