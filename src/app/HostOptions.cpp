@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/web.h"
+
 namespace {
 bool ToInt(const std::string& s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -18,7 +20,7 @@ bool ToDouble(const std::string& s, double& out) {
 const char* HostOptions::Usage() {
   return "usage: pinfish [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
          "               [--screenshot FILE.png] [--data-dir DIR] [--dump-state FILE.json]\n"
-         "               [--size WxH] [--seed N]\n"
+         "               [--size WxH] [--seed N] [--config-server URL] [--geo-url URL] [--quick-start]\n"
          "       pinfish settings list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]\n";
 }
 
@@ -61,6 +63,12 @@ bool HostOptions::Parse(int argc, char** argv, std::string& err) {
       int s = 0;
       if (!ToInt(*v, s) || s < 0) { err = "--seed needs a whole number"; return false; }
       seed = static_cast<uint64_t>(s);
+    } else if (o == "--config-server" || o == "--geo-url") {
+      if (!(v = need(o))) return false;
+      if (!pf::IsFetchableUrl(*v)) { err = o + " needs an http:// or https:// address"; return false; }
+      (o == "--config-server" ? configServer : geoUrl) = *v;
+    } else if (o == "--quick-start") {
+      quickStart = true;
     } else if (o == "--size") {
       if (!(v = need(o))) return false;
       size_t x = v->find('x');
