@@ -1,5 +1,11 @@
 #pragma once
 // Command line of the pinfish executable.
+//
+// Every option is one row of the table in HostOptions.cpp. To add one: add its field below and
+// one row built with Flag/Text/Path/Number/Integer there; the usage text is made from the table.
+// Numbers always go through the shared strict parser, so every numeric option refuses the same
+// bad values (non-finite, out of range, malformed, trailing junk) with one line and exit 2.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,11 +21,20 @@ struct HostOptions {
   int width = 720, height = 1280;  // --size WxH (window: 540x960 unless given)
   bool sizeGiven = false;
   uint64_t seed = 1;        // --seed
+  std::string configServer; // --config-server URL (empty: no network request of any kind)
+  std::string geoUrl;       // --geo-url URL (location service; empty: none)
+  bool quickStart = false;  // --quick-start: development aid, start-up waits a tenth as long
   std::vector<std::string> settingsArgs;  // "settings ..." maintenance tool
   bool settingsTool = false;
   bool help = false;
 
-  // False with `err` for an unknown option or a bad value.
+  // False with a one-line `err` for an unknown option or a bad value. Also checks what needs
+  // the file system: --level against the levels there are, --script is a readable file.
   bool Parse(int argc, char** argv, std::string& err);
   static const char* Usage();
+
+  // The longest run --seconds accepts: a day of simulated play.
+  static constexpr double kMaxSeconds = 86400.0;
+  // Layouts the level scene holds: assets/levels/level_001.json, level_002.json, ... in a row.
+  static int LevelCount(const std::string& assetDir);
 };
