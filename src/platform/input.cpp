@@ -102,6 +102,14 @@ bool InputScript::Parse(const std::string& text, std::string& err) {
     last = s.time;
     if (s.verb == "tap") {
       if (!(ls >> s.target)) { err = "line " + std::to_string(lineNo) + ": tap needs an object name"; return false; }
+      std::string dx;
+      if (ls >> dx) {
+        std::istringstream os(dx);
+        if (!(os >> s.pixel.x) || !(ls >> s.pixel.y)) {
+          err = "line " + std::to_string(lineNo) + ": tap offset needs DX DY";
+          return false;
+        }
+      }
     } else if (s.verb == "down" || s.verb == "drag") {
       if (!(ls >> s.pixel.x >> s.pixel.y)) {
         err = "line " + std::to_string(lineNo) + ": " + s.verb + " needs X Y";

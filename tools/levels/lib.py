@@ -126,11 +126,26 @@ def padlock(pos, order):
     ])
 
 
+VIEW_X, VIEW_Y = 5.625, 10.0
+
+
+def travel_off_screen(x, y, length, a):
+    """How far a pin slides along its axis until all of it, ring included, has left the view."""
+    dx, dy = math.cos(a), math.sin(a)
+    t = 0.0
+    while t < 40:
+        tail = (x - dx * length / 2 + dx * t, y - dy * length / 2 + dy * t)
+        if abs(tail[0]) > VIEW_X + 0.45 or abs(tail[1]) > VIEW_Y + 0.45:
+            return round(t, 2)
+        t += 0.05
+    return t
+
+
 def pin(name, x, y, length, angle=0.0, travel=None, frozen=False, extra=None, order=6):
     """A tap pin: the shaft is centred on (x, y) along `angle`; the handle sits at the +axis end
     and the pin slides that way by `travel`. Returns (pin object, target object)."""
-    if travel is None: travel = length + 0.3
     a = math.radians(angle)
+    if travel is None: travel = travel_off_screen(x, y, length, a)
     tx, ty = x + math.cos(a) * travel, y + math.sin(a) * travel
     comp = {"type": "PinPuller", "_pinType": 0, "targetPoint": name + "Target"}
     if frozen: comp["isPinFreezed"] = True
