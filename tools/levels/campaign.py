@@ -102,10 +102,10 @@ def campaign(idea):
 def diverter_and_decoy(n):
     w, wt = floor_pin("Pin2", -1.65, 1.65, 3.2, side="L")
     d, dt = slant_pin("Pin1", -3.7, -0.9, 6.2, 20.0)
-    lv, lvt = floor_pin("Pin3", 2.7, 4.9, 4.0)
-    ch = tank("Tank", -1.65, 1.65, 2.85, 7.4) + tank("LavaTank", 2.7, 4.9, 3.65, 6.3, SLATE) + [
+    lv, lvt = floor_pin("Pin3", 2.3, 3.9, 4.0)
+    ch = tank("Tank", -1.65, 1.65, 2.85, 7.4) + tank("LavaTank", 2.3, 3.9, 3.65, 6.3, SLATE) + [
         water_in(-1.65, 1.65, 3.2, 12),
-        lava_in(2.7, 4.9, 4.0, 6),
+        lava_in(2.3, 3.9, 4.0, 8),
         w, wt, d, dt, lv, lvt,
         ramp("LavaRamp", 5.5, 3.0, 2.3, 0.9, style=SLATE),
         wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
@@ -113,3 +113,71 @@ def diverter_and_decoy(n):
     ]
     return ch, lines("# the slope first, then the water", "1.5 tap Pin1", "3.0 tap Pin2"), \
         lines("# the lava tank empties into the bowl", "1.5 tap Pin3", "2.0 tap Pin1")
+
+
+# ---- Bonus: three tanks against the clock ---------------------------------------------------
+@campaign("Bonus round: three tanks over a funnel, any order wins; tap all three before the clock runs out.")
+def three_tanks(n):
+    ch = []
+    waters = []
+    for i, (x0, x1, side) in enumerate(((-4.0, -2.2, "L"), (-0.9, 0.9, "L"), (2.2, 4.0, "R"))):
+        p, t = floor_pin("Pin%d" % (i + 1), x0, x1, 3.0 + 0.9 * (i % 2), side=side)
+        ch += tank("Tank%d" % (i + 1), x0, x1, 2.65 + 0.9 * (i % 2), 6.2 + 0.9 * (i % 2)) + [p, t]
+        waters.append(water_in(x0, x1, 3.0 + 0.9 * (i % 2), 8, name="Water%d" % (i + 1)))
+    ch += [group("Water", *waters)] + funnel_to_bowl(top=1.2)
+    return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), None
+
+
+# ---- Stone breaks the glass roof ------------------------------------------------------------
+@campaign("A slanted glass roof shields the bowl and sheds water into a pit. Drop the stone to break it, then the water.")
+def stone_glass_roof(n):
+    w, wt = floor_pin("Pin2", -1.65, 1.65, 3.0, side="L")
+    s, st = pin("Pin1", 3.6, 2.1, 1.7)
+    roof = glass_pane("GlassRoof", 0.3, -2.6, 5.6, 0.3)
+    roof["rotation"] = -12
+    ch = tank("Tank", -1.65, 1.65, 2.65, 7.0) + tank("Chute", 2.95, 4.25, 1.75, 4.2, SLATE) + [
+        water_in(-1.65, 1.65, 3.0, 11),
+        stone("Stone", (3.6, 2.8), radius=0.45),
+        w, wt, s, st,
+        ramp("StoneRamp", 4.6, 1.2, 1.6, -0.8, style=SLATE),
+        roof,
+    ] + pit("Pit", 3.3, 5.3, ytop=-3.4, lava_eater=False)
+    return ch, lines("# the stone breaks the roof, then the water", "1.5 tap Pin1", "4.0 tap Pin2"), None
+
+
+# ---- An octopus linked to the water pin, lava to stop it ------------------------------------
+@campaign("The octopus walks to the fish once the water pin is out. Burn it with the lava first, then free the water.")
+def octo_lava(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin2", 2.4, 4.0, 2.0)
+    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.4, 4.0, 1.65, 4.2, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(2.4, 4.0, 2.0, 5),
+        w, wt, lv, lvt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
+        wall("Lip", 2.3, -3.1, 2.5, -2.85, SLATE),
+        octo,
+    ]
+    return ch, lines("# lava on the octopus first, then the water", "1.5 tap Pin2", "5.0 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- Linked pins (opens with the sixth hint) ------------------------------------------------
+@campaign("Linked pins: the water pin is chained to the lava gate over the bowl. Pour the small tank on the lava first (it turns to steam), then pull the water.")
+def linked_lava(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L", extra={"linkPin": "Pin2"})
+    g, gt = pin("Pin2", 1.15, -2.5, 2.5)
+    q, qt = floor_pin("Pin3", 0.1, 1.7, 2.2)
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 0.1, 1.7, -2.85, 0.4, SLATE) + \
+        tank("SmallTank", 0.1, 1.7, 1.85, 5.6) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(0.1, 1.7, -2.5, 5),
+        water_block(0.4, 5.4, 5, 10, name="Quench"),
+        w, wt, g, gt, q, qt,
+        link_chain("Chain", (-4.75, 3.6), (2.85, -2.5)),
+        ramp("RampL", -5.3, 2.6, -1.35, -1.85),
+    ]
+    return ch, lines("# quench the lava, then the linked water pin", "1.5 tap Pin3", "6.0 tap Pin1"), \
+        lines("# the water pin also opens the lava gate", "1.5 tap Pin1")

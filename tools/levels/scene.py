@@ -12,7 +12,7 @@ HINTS = [
     ("Keep the lava away from the fish!", (-5.19, 3.3), (60, 260)),
     ("Poison gas! Keep it locked in", (-5.19, 3.3), (90, 250)),
     ("Defeat the boss before it reaches the fish", (2.75, 2.3), (-160, 240)),
-    ("Pull the pins to save the fish", (0, 0), (0, 200)),
+    ("Linked pins move together: one tap pulls both!", (-5.14, 3.6), (0, 200)),
 ]
 
 
