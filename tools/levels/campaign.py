@@ -181,3 +181,61 @@ def linked_lava(n):
     ]
     return ch, lines("# quench the lava, then the linked water pin", "1.5 tap Pin3", "6.0 tap Pin1"), \
         lines("# the water pin also opens the lava gate", "1.5 tap Pin1")
+
+
+def over_bowl(hazard, x0=0.1, x1=1.7, top=0.2, name="Pin2"):
+    """A hazard chamber hanging right over the bowl; its floor pin drops it on the fish."""
+    g, gt = floor_pin(name, x0, x1, -2.5)
+    ch = tank("Hazard", x0, x1, -2.85, top, SLATE) + [g, gt]
+    if hazard == "lava":
+        ch.append(lava_in(x0, x1, -2.5, 5))
+    else:
+        ch += [wall("HazardTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE),
+               gas_emitter("Gas", ((x0 + x1) / 2, -1.4 + (top - 0.2) / 2))]
+    return ch
+
+
+def gas_emitter(name, pos, freeze=True):
+    return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=1.0,
+                                    look="puff", loop=True, rate=24, max_particles=90, spread=180, order=9,
+                                    size_max=0.6, speed_max=1.6,
+                                    extra={"collisionEnabled": True, "collidesWith": 1 | 512 | 1024, "bounce": 0.5,
+                                           "shapeRadius": 0.6}),
+                           {"type": "GasPoison", "freezeFish": freeze}])
+
+
+# ---- Diverter under the water, gas over the bowl -------------------------------------------
+@campaign("Gas hangs over the bowl and a slope sends the water into a pit. Pull the slope, then the water; never the gas.")
+def divert_gas(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 4.2, side="L")
+    d, dt = slant_pin("Pin3", -3.7, 0.2, 5.0, 24.0)
+    ch = tank("Tank", -1.65, 1.65, 3.85, 7.6) + [
+        water_in(-1.65, 1.65, 4.2, 11, gas_level=True),
+        w, wt, d, dt,
+        ramp("Guide", -2.2, -0.6, -0.6, -2.2),
+        wall("DrainWall", -2.75, -6.0, -2.45, -1.3),
+        wall("EdgeL", -5.65, -6.0, -5.35, 0.0),
+    ] + over_bowl("gas", x0=0.3, x1=1.8)
+    return ch, lines("# the slope first, then the water", "1.5 tap Pin3", "3.0 tap Pin1"), \
+        lines("# the gas chamber opens on the fish", "1.5 tap Pin2")
+
+
+# ---- Octopus and thorns behind a diverter -------------------------------------------------
+@campaign("Three in order: drop the octopus on the thorns, pull the slope that wastes the water, then free the water.")
+def octo_thorns_divert(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
+    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
+    s, st = pin("Pin3", 3.35, -3.15, 2.7)
+    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
+    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + [
+        water_in(-1.65, 1.65, 3.6, 12),
+        w, wt, d, dt, s, st,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
+        wall("PitEdge", 5.35, -6.0, 5.65, -3.75, SLATE),
+        thorns("Thorns", 2.7, 5.3, -5.55),
+        octo,
+    ]
+    return ch, lines("# octopus on the thorns, the slope, then the water", "1.5 tap Pin3", "3.0 tap Pin2", "4.5 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin2", "2.0 tap Pin1")

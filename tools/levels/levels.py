@@ -162,14 +162,14 @@ def l7():
 
 # ---- Level 8: stone presses a button --------------------------------------------------------
 def l8():
-    p1, t1 = pin("Pin1", -4.2, 3.3, 1.6)
+    p1, t1 = pin("Pin1", -3.8, 3.3, 1.6, angle=180)
     gate = obj("Gate", (-0.55, 2.75), [
         {"type": "Rigidbody2D", "bodyType": 1, "constraints": 5, "gravityScale": 2},
         box_collider(0.3, 3.7, friction=0),
         sprite(RRECT, (0.3, 3.7), "#9aa7b4ff", "#2b3540ff", 0.05, 7, corner=0.06)],
         children=[shape_obj("Bolt%d" % i, (0, y), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=8)) for i, y in
                   enumerate((-1.4, 0, 1.4))])
-    button = obj("Button", (-4.2, 0.95), [
+    button = obj("Button", (-3.8, 0.95), [
         box_collider(1.0, 0.3),
         sprite(RRECT, (1.0, 0.34), "#e53935ff", "#6a0f0dff", 0.05, 6, corner=0.15),
         {"type": "TriggerButton", "buttonPressed": "~/Pressed", "bodyToActive": "Gate"}],
@@ -184,9 +184,9 @@ def l8():
         wall("SlotBottom", -1.1, -3.2, 0.0, -2.9),
         gate,
         water_block(-0.25, 4.36, 9, 12),
-        wall("Shelf", -5.3, 0.5, -3.1, 0.8, SLATE),
-        wall("ChuteL", -5.15, 3.0, -4.85, 5.0, SLATE), wall("ChuteR", -3.55, 3.0, -3.25, 5.0, SLATE),
-        stone("Stone", (-4.2, 3.95), radius=0.42),
+        wall("Shelf", -4.9, 0.5, -2.7, 0.8, SLATE),
+        wall("ChuteL", -4.75, 3.0, -4.45, 5.0, SLATE), wall("ChuteR", -3.15, 3.0, -2.85, 5.0, SLATE),
+        stone("Stone", (-3.8, 3.95), radius=0.42),
         button, p1, t1,
         ramp("Guide", -3.2, 0.0, -1.75, -3.0),
     ]
@@ -256,9 +256,7 @@ def l11():
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
         bomb("Bomb", (4.0, 2.9)),
         boss,
-        obj("BossZone", (0, -3.5), [box_collider(4.8, 5.0, trigger=True), {"type": "EnemyTrigger"}], children=[
-            obj("Mark", (0, 0), [dict(line([(-2.4, 2.5), (2.4, 2.5)], 0.07, "#ff5252c0", 1), dashLength=0.25)]),
-            shape_obj("Tint", (0, 1.0), sprite(RRECT, (4.8, 3.0), "#ff52521c", order=-3, corner=0.2))]),
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
     level(11, ch, lines("# bomb the boss, then the water", "1.5 tap Pin2", "4.0 tap Pin1"),
           lines("# the water pin wakes the boss", "1.5 tap Pin1"),

@@ -11,7 +11,7 @@ HINTS = [
     ("Order matters: move the ramp first", (2.8, 1.2), (-140, 260)),
     ("Keep the lava away from the fish!", (-5.19, 3.3), (60, 260)),
     ("Poison gas! Keep it locked in", (-5.19, 3.3), (90, 250)),
-    ("Defeat the boss before it reaches the fish", (2.75, 2.3), (-160, 240)),
+    ("Defeat the boss before it reaches the fish", (5.24, 2.3), (-160, 240)),
     ("Linked pins move together: one tap pulls both!", (-5.14, 3.6), (0, 200)),
 ]
 
