@@ -90,11 +90,28 @@ def lines(*steps):
 CAMPAIGN = []  # (builder, idea and solution in one line)
 
 
-def campaign(idea):
+def campaign(idea, at=None):
+    """Registers a level builder; `at` pins it to a level number (the bonus after 15, the sixth hint at 21)."""
     def deco(f):
-        CAMPAIGN.append((f, idea))
+        CAMPAIGN.append((f, idea, at))
         return f
     return deco
+
+
+def ordered(first):
+    """The builders numbered from `first`, those with a fixed number in their place."""
+    fixed = {at: (f, idea) for f, idea, at in CAMPAIGN if at}
+    free = [(f, idea) for f, idea, at in CAMPAIGN if not at]
+    out, n = [], first
+    while free or fixed:
+        if n in fixed:
+            out.append(fixed.pop(n))
+        elif free:
+            out.append(free.pop(0))
+        else:  # too few levels to reach a fixed number: close the gap
+            out.append(fixed.pop(min(fixed)))
+        n += 1
+    return out
 
 
 # ---- Diverter and a lava decoy --------------------------------------------------------------
@@ -116,7 +133,7 @@ def diverter_and_decoy(n):
 
 
 # ---- Bonus: three tanks against the clock ---------------------------------------------------
-@campaign("Bonus round: three tanks over a funnel, any order wins; tap all three before the clock runs out.")
+@campaign("Bonus round: three tanks over a funnel, any order wins; tap all three before the clock runs out.", at=16)
 def three_tanks(n):
     ch = []
     waters = []
@@ -165,7 +182,7 @@ def octo_lava(n):
 
 
 # ---- Linked pins (opens with the sixth hint) ------------------------------------------------
-@campaign("Linked pins: the water pin is chained to the lava gate over the bowl. Pour the small tank on the lava first (it turns to steam), then pull the water.")
+@campaign(at=21, idea="Linked pins: the water pin is chained to the lava gate over the bowl. Pour the small tank on the lava first (it turns to steam), then pull the water.")
 def linked_lava(n):
     w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L", extra={"linkPin": "Pin2"})
     g, gt = pin("Pin2", 1.15, -2.5, 2.5)
@@ -183,15 +200,14 @@ def linked_lava(n):
         lines("# the water pin also opens the lava gate", "1.5 tap Pin1")
 
 
-def over_bowl(hazard, x0=0.1, x1=1.7, top=0.2, name="Pin2"):
-    """A hazard chamber hanging right over the bowl; its floor pin drops it on the fish."""
-    g, gt = floor_pin(name, x0, x1, -2.5)
-    ch = tank("Hazard", x0, x1, -2.85, top, SLATE) + [g, gt]
+def over_bowl(hazard, x0=0.1, x1=1.7, top=0.2, name="Pin2", side="R"):
+    """A closed hazard chamber hanging right over the bowl; its floor pin drops it on the fish."""
+    g, gt = floor_pin(name, x0, x1, -2.5, side=side)
+    ch = tank("Hazard", x0, x1, -2.85, top, SLATE) + [g, gt, wall("HazardTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE)]
     if hazard == "lava":
         ch.append(lava_in(x0, x1, -2.5, 5))
     else:
-        ch += [wall("HazardTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE),
-               gas_emitter("Gas", ((x0 + x1) / 2, -1.4 + (top - 0.2) / 2))]
+        ch.append(gas_emitter("Gas", ((x0 + x1) / 2, -1.4 + (top - 0.2) / 2)))
     return ch
 
 
@@ -239,3 +255,39 @@ def octo_thorns_divert(n):
     ]
     return ch, lines("# octopus on the thorns, the slope, then the water", "1.5 tap Pin3", "3.0 tap Pin2", "4.5 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin2", "2.0 tap Pin1")
+
+
+# ---- Lava over the bowl, a diverter, water from the right ---------------------------------
+@campaign("Mirror of the gas level with lava: pull the slope that throws the water into the pit, then the water; the lava gate over the bowl is the trap.")
+def divert_lava(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 4.2, side="R")
+    d, dt = slant_pin("Pin2", 3.7, 0.2, 5.0, 156.0, side="R")
+    ch = tank("Tank", -1.65, 1.65, 3.85, 7.6) + [
+        water_in(-1.65, 1.65, 4.2, 11),
+        w, wt, d, dt,
+        ramp("Guide", 2.2, -0.6, 0.6, -2.2),
+        wall("DrainWall", 2.45, -6.0, 2.75, -1.3),
+        wall("EdgeR", 5.35, -6.0, 5.65, 0.0),
+    ] + over_bowl("lava", x0=-1.8, x1=-0.3, name="Pin3", side="L")
+    return ch, lines("# the slope first, then the water", "1.5 tap Pin2", "3.0 tap Pin1"), \
+        lines("# the lava gate opens on the fish", "1.5 tap Pin3")
+
+
+# ---- A boss, burnt by lava ------------------------------------------------------------------
+@campaign("The boss walks into the cave when the water pin is out. Pour the lava on it first, then the water.")
+def boss_lava(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin2", 2.6, 4.0, 1.3)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.6, 4.0, 0.95, 3.6, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(2.6, 4.0, 1.3, 5),
+        w, wt, lv, lvt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ]
+    return ch, lines("# lava on the boss, then the water", "1.5 tap Pin2", "5.5 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin1")

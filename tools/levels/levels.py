@@ -211,7 +211,7 @@ def l9():
         p1, t1, p2, t2, p3, t3,
         ramp("LoneRamp", -5.2, 0.3, -1.3, -2.2, style=SLATE),
     ]
-    level(9, ch, lines("# drop bomb A on bomb B, then open the neck", "1.5 tap Pin1", "4.5 tap Pin2"),
+    level(9, ch, lines("# drop bomb A on bomb B, then open the neck", "1.6 tap Pin1", "5.6 tap Pin2"),
           lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2"),
           note="Paired bombs clear each other; a lone bomb on the left must stay put.")
 
@@ -314,7 +314,7 @@ def build_campaign():
     """The campaign levels follow the hand-built ones, numbered in list order."""
     import campaign
     rows = []
-    for builder, idea in campaign.CAMPAIGN:
+    for builder, idea in campaign.ordered(max(LEVELS) + 1):
         n = max(LEVELS) + 1
         ch, sol, fail = builder(n)
         level(n, ch, sol, fail, note=idea)

@@ -57,6 +57,9 @@ def build():
     gm.update({"lavaEffect": "@Effects/LavaBurn", "lavaWaterContactEffect": "@Effects/Steam",
                "blastEffect": "@Effects/Blast", "waterSplashEffect": "@Effects/WaterSplash",
                "stoneBrokenEffect": "@Effects/StoneBroken", "distanceToMove": 2})
+    # Until a menu scene exists, NEXT must never try to open it.
+    if not os.path.exists(os.path.join(ROOT, "scenes/MenuScene.json")):
+        gm["ShowHomeBtnsFromLevel"] = N + 1
     by["Levels"]["children"] = [{"include": "levels/level_%03d.json" % i, "active": False} for i in range(1, N + 1)]
     fishes = by["Fishes"]
     fishes["position"] = [0, -4.95]
