@@ -147,6 +147,9 @@ void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
     LogError("physics: non-finite body transform ignored");
     return;
   }
+  // Box2D wakes the body and what it touches on every teleport, even to where it already is:
+  // one to the same place changes nothing, so it wakes nothing.
+  if (r->body->GetPosition() == ToB2(p) && r->body->GetAngle() == a * kDeg2Rad) return;
   // Box2D does not wake what rests on a static (or resting kinematic) body that is
   // moved by hand: a pin pulled out from under sleeping drops would leave them hanging.
   for (b2ContactEdge* ce = r->body->GetContactList(); ce; ce = ce->next)
