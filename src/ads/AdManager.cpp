@@ -6,15 +6,21 @@
 #include "game/GameEnums.h"
 #include "platform/log.h"
 #include "platform/os.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 
 using namespace pf;
 
 AdManager* AdManager::instance = nullptr;
+static RunStatic r1(AdManager::instance);
 std::function<bool()> AdManager::RatePageOpener;
+static RunStatic r2(AdManager::RatePageOpener);
 std::function<bool()> AdManager::SharePageOpener;
+static RunStatic r3(AdManager::SharePageOpener);
 std::function<bool(bool)> AdManager::SocialPanelOpener;
+static RunStatic r4(AdManager::SocialPanelOpener);
 std::function<void(const std::string&)> AdManager::ToastShower;
+static RunStatic r5(AdManager::ToastShower);
 
 const char* const AdManager::kShareLink = "https://play.google.com/store/apps/details?id=com.pinfish.game";
 const char* const AdManager::kYoutubeLink = "https://www.youtube.com/@pinfishgame";
