@@ -1,6 +1,9 @@
 #include "economy/CallbacksController.h"
 
+#include "platform/run_state.h"
+
 CallbacksController* CallbacksController::instance = nullptr;
+static pf::RunStatic r1(CallbacksController::instance);
 
 PF_REGISTER_COMPONENT(CallbacksController) {}
 

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/object_tweens.h"
 #include "platform/particles.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 #include "puzzle/FishesHandler.h"
 #include "ui/UiHandler.h"
@@ -25,6 +26,7 @@ int UpgradeHandler::selectUpgrade = 0;
 UpgradeHandler* UpgradeHandler::Instance = nullptr;
 
 static StaticRegistration s1("UpgradeHandler.selectUpgrade", [] { return Var(UpgradeHandler::selectUpgrade); });
+static RunStateReset r1([] { UpgradeHandler::ResetRunState(); });
 
 PF_REGISTER_COMPONENT(UpgradeHandler) {
   t.Field("upgrades", &UpgradeHandler::upgrades);

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/object_tweens.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 #include "puzzle/Fish.h"
 #include "ui/UIHandlerBase.h"
@@ -16,7 +17,7 @@ using namespace pf;
 
 bool UIHandlerBase::showFishUnlockOnLc = false;
 
-static StaticRegistration s1("UIHandlerBase.showFishUnlockOnLc", [] { return Var(UIHandlerBase::showFishUnlockOnLc); });
+static RunStatic s1("UIHandlerBase.showFishUnlockOnLc", UIHandlerBase::showFishUnlockOnLc);
 
 namespace {
 void SetDot(GameObject* dot, bool on) {

@@ -24,7 +24,7 @@ namespace {
 class LevelEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SettingsStore::Close();
     SetLogToStderr(false);
     InstallGameServices(true);
