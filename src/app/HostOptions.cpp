@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/clock.h"
+
 namespace {
 bool ToInt(const std::string& s, int& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -18,7 +20,7 @@ bool ToDouble(const std::string& s, double& out) {
 const char* HostOptions::Usage() {
   return "usage: pinfish [--headless] [--scene NAME] [--level N] [--script FILE] [--seconds S]\n"
          "               [--screenshot FILE.png] [--data-dir DIR] [--dump-state FILE.json]\n"
-         "               [--size WxH] [--seed N]\n"
+         "               [--size WxH] [--seed N] [--clock 2027-01-01T09:00:00Z]\n"
          "       pinfish settings list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]\n";
 }
 
@@ -61,6 +63,13 @@ bool HostOptions::Parse(int argc, char** argv, std::string& err) {
       int s = 0;
       if (!ToInt(*v, s) || s < 0) { err = "--seed needs a whole number"; return false; }
       seed = static_cast<uint64_t>(s);
+    } else if (o == "--clock") {
+      if (!(v = need(o))) return false;
+      if (!pf::ParseIsoTime(*v, clockUnix, clockUtcOffset)) {
+        err = "--clock needs a date and time with its zone, e.g. 2027-01-01T09:00:00Z or 2027-01-01T11:00:00+02:00";
+        return false;
+      }
+      clockGiven = true;
     } else if (o == "--size") {
       if (!(v = need(o))) return false;
       size_t x = v->find('x');
