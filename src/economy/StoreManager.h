@@ -1,0 +1,52 @@
+#pragma once
+// The coin wallet. Static only: the balance lives under "totalCoins" and every credit or charge
+// in the game goes through here, so the stored value and every label stay in step.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class StoreManager {
+ public:
+  static constexpr int kMaxCoins = 2147483647;
+
+  // Handlers take nothing and return nothing; they run inside AddCoins/DeductCoins after the new
+  // balance is stored. Add returns a token for Remove; handlers may add or remove handlers
+  // (themselves included) while being called: the change applies from the next raise.
+  class CoinsUpdateStatus {
+   public:
+    using Handler = std::function<void()>;
+    int Add(Handler handler);
+    void Remove(int token);
+    bool Empty() const { return handlers_.empty(); }
+    size_t Count() const { return handlers_.size(); }
+    void Raise();
+    void Clear() { handlers_.clear(); }
+
+   private:
+    std::vector<std::pair<int, Handler>> handlers_;
+    int nextToken_ = 1;
+  };
+
+  static int totalCoins;
+  static CoinsUpdateStatus coinsUpdatedEvent;
+
+  // Reads the stored balance (the held value when the key is absent). A stored value that is not
+  // a balance (negative, beyond the range, a float or text) reads clamped or as the held value,
+  // logged once per bad value; the store is left as it is until the next change writes it.
+  static int GetCoins();
+  // Credits `_coins` (negative debits) to the stored balance, clamped to 0..kMaxCoins.
+  // `toastEnable` is the caller's wish for a toast; the wallet itself shows none.
+  static void AddCoins(int _coins, bool toastEnable);
+  // Charges from the held balance without reading the store again: callers check with GetCoins()
+  // right before, which refreshes it.
+  static void DeductCoins(int coins);
+
+  // Back to the state of a fresh process (the run-state reset and tests).
+  static void ResetRunState();
+
+ private:
+  static int Clamp(int64_t value);
+  static void Store();
+};
