@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "ads/GoogleAdMobController_Single.h"
+#include "economy/DailyRewardHandler.h"
+#include "economy/DateController.h"
+#include "economy/OfflineEarningsPage.h"
 #include "game/GameEnums.h"
 #include "platform/log.h"
 #include "platform/os.h"
@@ -91,6 +94,8 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
       Settings().SetInt(key, PageNavigateCount);
       break;
     }
+    case PageType::Menu:
+    case PageType::InGame: CheckNDisplayReopenPopups(); break;
     case PageType::LCPage: CheckAndDisplayRateNSharePopUp(LvlNo); break;
     default: break;
   }
@@ -104,6 +109,20 @@ void AdManager::RunActions(Actiontype CurrentAction, int LvlNo, int score) {
     RequestRewardVideo();
     RequestRwdFirstTime = true;
   }
+}
+
+void AdManager::CheckNDisplayReopenPopups() {
+  DateController* clock = DateController::Instance;
+  if (!clock) return;
+  const pf::TimeSpan offline = clock->GetTimeSpanDifference_OfflineEarnings();
+  const pf::TimeSpan daily = clock->GetTimeSpanDifference_DailyGift();
+  if (DateController::IsDailyRewardDue(daily)) {
+    if (DailyRewardHandler* d = DailyRewardHandler::Instance) {
+      d->Open();
+      return;  // one pop-up at a time; the earnings wait for the next check
+    }
+  }
+  if (OfflineEarningsPage* o = OfflineEarningsPage::Instance) o->OfferIfDue(offline.TotalHours());
 }
 
 void AdManager::RequestRewardVideo() {

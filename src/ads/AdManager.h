@@ -63,6 +63,9 @@ class AdManager : public pf::Component {
   void CheckUpgradeUnlockPopup(int LvlNo, UpgradeUnlockCallback SuccessCallback);
   void UpgradeUnlockPopupCheckDone();
   bool CheckAndDisplayRateNSharePopUp(int LvlNo);
+  // Menu and level-start reports: the seven-day page when the daily stamp is 24 hours old,
+  // otherwise the offline earnings after at least an hour.
+  void CheckNDisplayReopenPopups();
   bool isWifi_OR_Data_Availble() const;
 
   void FacebookShare(int rewardCoins);

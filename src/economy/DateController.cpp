@@ -47,7 +47,8 @@ TimeSpan DateController::SpanSince(const char* key) {
   }
   const std::string text = Settings().GetString(key, "");
   int64_t stamp = 0;
-  if (!DecodeTimeStamp(text, stamp)) {
+  // Before year 1 the format can hold only as a side effect of a zone shift: not a real stamp.
+  if (!DecodeTimeStamp(text, stamp) || stamp < 0) {
     LogError(std::string("the time stamp \"") + text + "\" under " + key +
              " is not a time stamp; it counts as now from here on");
     StampNow(key);
