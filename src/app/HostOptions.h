@@ -1,5 +1,11 @@
 #pragma once
 // Command line of the pinfish executable.
+//
+// Every option is one row of the table in HostOptions.cpp. To add one: add its field below and
+// one row built with Flag/Text/Path/Number/Integer there; the usage text is made from the table.
+// Numbers always go through the shared strict parser, so every numeric option refuses the same
+// bad values (non-finite, out of range, malformed, trailing junk) with one line and exit 2.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,7 +30,13 @@ struct HostOptions {
   bool settingsTool = false;
   bool help = false;
 
-  // False with `err` for an unknown option or a bad value.
+  // False with a one-line `err` for an unknown option or a bad value. Also checks what needs
+  // the file system: --level against the levels there are, --script is a readable file.
   bool Parse(int argc, char** argv, std::string& err);
   static const char* Usage();
+
+  // The longest run --seconds accepts: a day of simulated play.
+  static constexpr double kMaxSeconds = 86400.0;
+  // Layouts the level scene holds: assets/levels/level_001.json, level_002.json, ... in a row.
+  static int LevelCount(const std::string& assetDir);
 };

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   HostOptions options;
   std::string err;
   if (!options.Parse(argc, argv, err)) {
-    std::fprintf(stderr, "pinfish: %s\n%s", err.c_str(), HostOptions::Usage());
+    // One line: the reason, and where the options are listed.
+    std::fprintf(stderr, "pinfish: %s (pinfish --help lists the options)\n", err.c_str());
     return 2;
   }
   if (options.help) {

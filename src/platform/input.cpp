@@ -1,7 +1,11 @@
 #include "platform/input.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "platform/number_text.h"
 
 namespace pf {
 
@@ -84,48 +88,60 @@ bool InputScript::Parse(const std::string& text, std::string& err) {
     ++lineNo;
     size_t hash = line.find('#');
     if (hash != std::string::npos) line = line.substr(0, hash);
-    std::istringstream ls(line);
+    std::vector<std::string> words;
+    {
+      std::istringstream ls(line);
+      for (std::string w; ls >> w;) words.push_back(w);
+    }
+    if (words.empty()) continue;  // blank or comment
+    auto fail = [&](const std::string& why) {
+      err = "line " + std::to_string(lineNo) + ": " + why;
+      return false;
+    };
     ScriptStep s;
-    if (!(ls >> s.time)) {
-      std::string rest;
-      if (std::istringstream(line) >> rest) {
-        err = "line " + std::to_string(lineNo) + ": expected a time in seconds";
-        return false;
-      }
-      continue;  // blank
-    }
-    if (!(ls >> s.verb)) { err = "line " + std::to_string(lineNo) + ": expected a verb"; return false; }
-    if (s.time < 0 || s.time < last) {
-      err = "line " + std::to_string(lineNo) + ": times must not go backwards";
-      return false;
-    }
+    if (!ParseFiniteDouble(words[0], s.time)) return fail("expected a time in seconds, not \"" + words[0] + "\"");
+    if (words.size() < 2) return fail("expected a verb");
+    s.verb = words[1];
+    if (s.time < 0 || s.time < last) return fail("times must not go backwards");
     last = s.time;
+    // Words each verb takes after itself; anything more is a mistake, not something to ignore.
+    size_t wanted = 0;
     if (s.verb == "tap") {
-      if (!(ls >> s.target)) { err = "line " + std::to_string(lineNo) + ": tap needs an object name"; return false; }
+      if (words.size() < 3) return fail("tap needs an object name");
+      s.target = words[2];
+      wanted = 1;
     } else if (s.verb == "down" || s.verb == "drag") {
-      if (!(ls >> s.pixel.x >> s.pixel.y)) {
-        err = "line " + std::to_string(lineNo) + ": " + s.verb + " needs X Y";
-        return false;
-      }
+      double x = 0, y = 0;
+      if (words.size() < 4 || !ParseFiniteDouble(words[2], x) || !ParseFiniteDouble(words[3], y))
+        return fail(s.verb + " needs X Y");
+      s.pixel = {static_cast<float>(x), static_cast<float>(y)};
+      wanted = 2;
     } else if (s.verb == "type") {
-      if (!(ls >> s.target)) { err = "line " + std::to_string(lineNo) + ": type needs the text"; return false; }
+      // The text is the rest of the line, spaces and all.
+      if (words.size() < 3) return fail("type needs the text");
+      size_t at = line.find(words[2], line.find(words[1]) + words[1].size());
+      size_t endText = line.find_last_not_of(" \t\r");
+      s.target = line.substr(at, endText + 1 - at);
+      wanted = words.size() - 2;
     } else if (s.verb == "key") {
-      std::string k;
-      ls >> k;
-      s.key = ParseKey(k);
-      if (s.key == Key::None) { err = "line " + std::to_string(lineNo) + ": unknown key \"" + k + "\""; return false; }
+      if (words.size() < 3) return fail("key needs a key name");
+      s.key = ParseKey(words[2]);
+      if (s.key == Key::None) return fail("unknown key \"" + words[2] + "\"");
+      wanted = 1;
     } else if (s.verb != "up") {
-      err = "line " + std::to_string(lineNo) + ": unknown verb \"" + s.verb + "\"";
-      return false;
+      return fail("unknown verb \"" + s.verb + "\"");
     }
+    if (words.size() > 2 + wanted) return fail("unexpected \"" + words[2 + wanted] + "\" after " + s.verb);
     steps_.push_back(s);
   }
   return true;
 }
 
 bool InputScript::LoadFile(const std::string& path, std::string& err) {
+  // A directory opens as a stream on Linux and reads as nothing: refuse it like a missing file.
+  std::error_code ec;
   std::ifstream f(path);
-  if (!f) { err = "cannot read script " + path; return false; }
+  if (!std::filesystem::is_regular_file(path, ec) || !f) { err = "cannot read script " + path; return false; }
   std::stringstream ss;
   ss << f.rdbuf();
   return Parse(ss.str(), err);

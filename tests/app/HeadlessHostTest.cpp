@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -105,6 +106,18 @@ TEST(HeadlessHost, BadSceneAndBadScriptFailWithAMessageAndNonZeroExit) {
   std::ofstream(d + "/bad.script") << "1.0 wiggle Pin1\n";
   EXPECT_NE(RunPinfish("--headless --level 1 --script " + d + "/bad.script --data-dir " + d).code, 0);
   EXPECT_EQ(RunPinfish("--headless --bogus").code, 2);
+}
+
+TEST(HeadlessHost, RefusedCommandLinesExitTwoAndTouchNoSave) {
+  // A level past the last one used to be played as the last and stored for good.
+  std::string d = TempDir();
+  for (const char* args : {"--level 99999", "--seconds 1e9", "--seconds inf", "--data-dir \"\" --level 1",
+                           "--scene \"\"", "--script /"}) {
+    EXPECT_EQ(RunPinfish(std::string("--headless ") + args + " --data-dir " + d).code, 2) << args;
+  }
+  std::ifstream db(d + "/settings.db");
+  EXPECT_FALSE(db.good());
+  std::filesystem::remove_all(d);
 }
 
 TEST(HeadlessHost, TheSameLevelPlayedTwiceEndsWithBitIdenticalBodies) {

@@ -1,0 +1,116 @@
+// The one command-line parser: every numeric option refuses the same bad values, text options
+// refuse empty values, --level is checked against the levels there are, --script must be a file.
+#include "app/HostOptions.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ParseArgs(std::vector<std::string> args, HostOptions& o, std::string& err) {
+  args.insert(args.begin(), "pinfish");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return o.Parse(static_cast<int>(argv.size()), argv.data(), err);
+}
+
+struct TempScript {
+  fs::path dir;
+  TempScript() {
+    std::string tmpl = (fs::temp_directory_path() / "pf_hostopts_XXXXXX").string();
+    if (mkdtemp(tmpl.data())) dir = tmpl;
+    std::ofstream(dir / "ok.script") << "1.0 tap Pin1\n";
+  }
+  ~TempScript() { fs::remove_all(dir); }
+};
+
+TEST(HostOptions, RefusesBadValuesWithOneLine) {
+  TempScript t;
+  const int levels = HostOptions::LevelCount(pf::Engine::Get().AssetDir());
+  ASSERT_GE(levels, 1);
+  const std::string tooHigh = std::to_string(levels + 1);
+  const std::vector<std::vector<std::string>> refused = {
+      {"--seconds", "1e9"}, {"--seconds", "1e12"}, {"--seconds", "inf"}, {"--seconds", "nan"},
+      {"--seconds", "-1"},  {"--seconds", "0x10"}, {"--seconds", " 2"},  {"--seconds", "2 "},
+      {"--seconds", ""},    {"--seconds", "2s"},   {"--level", "0"},     {"--level", tooHigh},
+      {"--level", "99999"}, {"--level", "1.5"},    {"--level", "0x1"},   {"--level", "1e1"},
+      {"--seed", "-1"},     {"--seed", "1.0"},     {"--seed", "99999999999999999999"},
+      {"--size", "10x10"},  {"--size", "720x1280x3"}, {"--size", "x"},
+      {"--scene", ""},      {"--data-dir", ""},    {"--screenshot", ""}, {"--dump-state", ""},
+      {"--script", ""},     {"--script", t.dir.string()}, {"--script", (t.dir / "missing").string()},
+      {"--seconds"},        {"--bogus"},
+  };
+  for (const auto& args : refused) {
+    HostOptions o;
+    std::string err;
+    std::string shown;
+    for (auto& a : args) shown += "[" + a + "]";
+    EXPECT_FALSE(ParseArgs(args, o, err)) << shown;
+    EXPECT_FALSE(err.empty()) << shown;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << shown << ": " << err;
+  }
+}
+
+TEST(HostOptions, AcceptsGoodValues) {
+  TempScript t;
+  const int levels = HostOptions::LevelCount(pf::Engine::Get().AssetDir());
+  HostOptions o;
+  std::string err;
+  ASSERT_TRUE(ParseArgs({"--headless", "--seconds", "2.5", "--level", std::to_string(levels), "--seed", "+7",
+                         "--size", "360x640", "--script", (t.dir / "ok.script").string(), "--scene", "MainGame_New",
+                         "--data-dir", "d", "--dump-state", "s.json", "--screenshot", "a.png"},
+                        o, err))
+      << err;
+  EXPECT_TRUE(o.headless);
+  EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+  EXPECT_EQ(o.level, levels);
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.width, 360);
+  EXPECT_EQ(o.height, 640);
+  EXPECT_TRUE(o.sizeGiven);
+  EXPECT_EQ(o.scene, "MainGame_New");
+  HostOptions zero;
+  EXPECT_TRUE(ParseArgs({"--seconds", "0", "--seconds", "1e3"}, zero, err)) << err;
+  EXPECT_DOUBLE_EQ(zero.seconds, 1000.0);
+}
+
+TEST(HostOptions, UsageListsEveryOption) {
+  std::string usage = HostOptions::Usage();
+  for (const char* name : {"--headless", "--scene", "--level", "--script", "--seconds", "--screenshot", "--data-dir",
+                           "--dump-state", "--size", "--seed"})
+    EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
+
+TEST(InputScriptParse, RefusesTrailingWordsAndLooseNumbers) {
+  const std::vector<std::string> refused = {
+      "1.6 up now please", "1.0 tap Pin1 Pin2", "2.0 down 10 20 30", "3.0 key escape now",
+      "inf tap Pin1",      "0x10 up",           "1e999 up",          "2.0 down 10 nan",
+      "1.0 down 10",       "2.0 wiggle",        "2.0 up\n1.0 up",
+  };
+  for (const auto& text : refused) {
+    pf::InputScript s;
+    std::string err;
+    EXPECT_FALSE(s.Parse(text, err)) << text;
+  }
+  pf::InputScript s;
+  std::string err;
+  ASSERT_TRUE(s.Parse("# plan\n1.0 tap Pin1  # first\n\n2.0 down 10 20\n2.2 drag 30 40\n2.4 up\n3 key escape\n"
+                      "4 type Bubbles the fish\n",
+                      err))
+      << err;
+  ASSERT_EQ(s.steps().size(), 6u);
+  EXPECT_EQ(s.steps()[0].target, "Pin1");
+  EXPECT_EQ(s.steps()[5].target, "Bubbles the fish");
+}
+
+}  // namespace
