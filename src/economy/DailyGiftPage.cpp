@@ -21,6 +21,7 @@ PF_REGISTER_COMPONENT(DailyGiftPage) {
   t.Field("CloseBtn", &DailyGiftPage::CloseBtn);
   t.Field("RewardValueTxt", &DailyGiftPage::RewardValueTxt);
   t.Field("CoinEffect", &DailyGiftPage::CoinEffect);
+  t.Field("OpenBtn", &DailyGiftPage::OpenBtn);
   t.Op("Open", &DailyGiftPage::Open);
   t.Op("ClaimBtnClick", &DailyGiftPage::ClaimBtnClick);
   t.Op("ClaimVideoBtnClick", &DailyGiftPage::ClaimVideoBtnClick);
@@ -28,6 +29,14 @@ PF_REGISTER_COMPONENT(DailyGiftPage) {
 }
 
 void DailyGiftPage::Awake() { Instance = this; }
+
+void DailyGiftPage::Start() {
+  if (OpenBtn.get()) InvokeRepeating("RefreshOpenBtn", 0, 1, [this] { RefreshOpenBtn(); });
+}
+
+void DailyGiftPage::RefreshOpenBtn() {
+  if (GameObject* b = OpenBtn.get()) b->SetActive(!IsOpen() && IsDue());
+}
 
 void DailyGiftPage::OnDestroy() {
   if (Instance == this) Instance = nullptr;
@@ -59,6 +68,7 @@ void DailyGiftPage::Open() {
   claimed_ = false;
   CancelInvoke("Close");
   DateController::StampNow(DateController::kDailyGiftKey);
+  RefreshOpenBtn();
 }
 
 void DailyGiftPage::ClaimBtnClick() { ClaimAmount(); }

@@ -16,8 +16,11 @@ class DailyGiftPage : public pf::Component {
   pf::Ref<pf::Text> RewardValueTxt;
   pf::Ref<pf::GameObject> CoinEffect;
   int CoinsCount = 0;  // the amount on offer
+  // The control that opens the gift: shown only while a gift is due (checked every second).
+  pf::Ref<pf::GameObject> OpenBtn;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   void Open();
@@ -28,6 +31,7 @@ class DailyGiftPage : public pf::Component {
   // Whether a gift may be opened now (the shared daily stamp is 24 hours old).
   static bool IsDue();
   bool IsOpen() const;
+  void RefreshOpenBtn();
 
  private:
   void ClaimAmount();
