@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
+#include "platform/web.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -74,6 +75,18 @@ OptionSpec Integer(const char* name, const char* valueName, const char* help, T 
           }};
 }
 
+// A network address: only http and https are ever fetched.
+OptionSpec Address(const char* name, const char* help, std::string HostOptions::*field) {
+  return {name, "URL", help, [name, field](HostOptions& o, const std::string& v, std::string& err) {
+            if (!pf::IsFetchableUrl(v)) {
+              err = std::string(name) + " needs an http:// or https:// address, not \"" + v + "\"";
+              return false;
+            }
+            o.*field = v;
+            return true;
+          }};
+}
+
 bool ParseSize(HostOptions& o, const std::string& v, std::string& err) {
   size_t x = v.find('x');
   int32_t w = 0, h = 0;
@@ -116,6 +129,10 @@ const std::vector<OptionSpec>& Table() {
       Integer("--seed", "N", "random seed", &HostOptions::seed, 0, std::numeric_limits<int64_t>::max()),
       {"--clock", "TIME", "start the wall clock at TIME in its zone (2027-01-01T09:00:00Z); it runs with the frames",
        ParseClock},
+      Address("--config-server", "base address of the configuration server (default: none, no network use)",
+              &HostOptions::configServer),
+      Address("--geo-url", "address of the location service (default: none)", &HostOptions::geoUrl),
+      Flag("--quick-start", "development aid: the start-up waits last a tenth as long", &HostOptions::quickStart),
       Flag("--help", "this text", &HostOptions::help),
   };
   return table;

@@ -26,6 +26,9 @@ struct HostOptions {
   bool clockGiven = false;
   double clockUnix = 0;
   int clockUtcOffset = 0;
+  std::string configServer; // --config-server URL (empty: no network request of any kind)
+  std::string geoUrl;       // --geo-url URL (location service; empty: none)
+  bool quickStart = false;  // --quick-start: development aid, start-up waits a tenth as long
   std::vector<std::string> settingsArgs;  // "settings ..." maintenance tool
   bool settingsTool = false;
   bool help = false;

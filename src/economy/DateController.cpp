@@ -1,5 +1,8 @@
 #include "economy/DateController.h"
 
+#include "ads/AdManager.h"
+#include "economy/DailyRewardHandler.h"
+#include "economy/OfflineEarningsPage.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 
@@ -19,6 +22,9 @@ void DateController::Awake() {
   }
   Instance = this;
   engine().DontDestroyOnLoad(gameObject());
+  AdManager::DailyRewardCheck = [] {
+    if (DateController* c = Instance) c->CheckNDisplayReopenPopups();
+  };
 }
 
 void DateController::Start() {
@@ -26,7 +32,21 @@ void DateController::Start() {
 }
 
 void DateController::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance != this) return;
+  Instance = nullptr;
+  AdManager::DailyRewardCheck = nullptr;
+}
+
+void DateController::CheckNDisplayReopenPopups() {
+  const TimeSpan offline = GetTimeSpanDifference_OfflineEarnings();
+  const TimeSpan daily = GetTimeSpanDifference_DailyGift();
+  if (IsDailyRewardDue(daily)) {
+    if (DailyRewardHandler* d = DailyRewardHandler::Instance) {
+      d->Open();
+      return;
+    }
+  }
+  if (OfflineEarningsPage* o = OfflineEarningsPage::Instance) o->OfferIfDue(offline.TotalHours());
 }
 
 void DateController::StampFirstLaunch() {

@@ -38,4 +38,8 @@ class DateController : public pf::Component {
   // a full span has passed instead of never. A stamp in the future gives a negative span (clock set back).
   static pf::TimeSpan SpanSince(const char* key);
   static void StampNow(const char* key);
+  // The director's reopen check at the menu and level-start reports: the seven-day page when
+  // the daily stamp is 24 hours old, otherwise the offline earnings after at least an hour away
+  // (one pop-up at a time; the earnings wait for the next check).
+  void CheckNDisplayReopenPopups();
 };

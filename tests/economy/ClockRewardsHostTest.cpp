@@ -31,7 +31,7 @@ class ClockHost : public ::testing::Test {
     const std::string dump = (dir / "s.json").string();
     std::filesystem::remove(dump);
     std::string cmd = std::string(PINFISH_BINARY) + " --headless --clock " + clock + " --data-dir " + dir.string() +
-                      " --dump-state " + dump + " " + extra + " >/dev/null 2>&1";
+                      " --quick-start --dump-state " + dump + " " + extra + " >/dev/null 2>&1";
     HostRun r;
     int status = system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -46,28 +46,29 @@ class ClockHost : public ::testing::Test {
 };
 
 TEST_F(ClockHost, FirstStartOffersDayZeroAndTheNextDayComesTwentyFourHoursAfterTheClaim) {
-  // A plain start goes through the start-up scene (about 17 s) to the level, whose start report
-  // runs the daily check; the script's times count from the level scene's load.
+  // A plain start goes through the start-up scene (a tenth of its waits with --quick-start) to
+  // the level, whose start report runs the daily check; script times count from the level's load.
+  // The claim comes about 12 s after the start.
   {
     std::ofstream s(dir / "claim.script");
-    s << "18 tap ClaimBtn\n";
+    s << "8 tap Close\n9 tap ClaimBtn\n";  // the app-open advert of a plain start first
   }
-  HostRun first = Start("2027-01-01T09:00:00Z", "--seconds 21");
+  HostRun first = Start("2027-01-01T09:00:00Z", "--seconds 6");
   ASSERT_EQ(first.code, 0);
   ASSERT_TRUE(PageOpen(first));
   EXPECT_EQ(first.state["statics"]["DailyRewardHandler.DayForReward"], 0);
 
-  HostRun claim = Start("2027-01-01T09:01:00Z", "--seconds 40 --script " + (dir / "claim.script").string());
+  HostRun claim = Start("2027-01-01T09:01:00Z", "--seconds 14 --script " + (dir / "claim.script").string());
   ASSERT_EQ(claim.code, 0);
   EXPECT_EQ(Setting(claim, "RewardDay"), 1);
   EXPECT_EQ(Setting(claim, "totalCoins"), 100);
   EXPECT_FALSE(PageOpen(claim)) << "closed two seconds after the claim";
 
-  // The claim was about 36 s after 09:01: 23.9 hours later it stays shut, a day later it opens.
-  HostRun early = Start("2027-01-02T08:55:36Z", "--seconds 21");
+  // The claim was a few seconds after 09:01: 23.9 hours later it stays shut, a day later it opens.
+  HostRun early = Start("2027-01-02T08:55:12Z", "--seconds 6");
   ASSERT_EQ(early.code, 0);
   EXPECT_FALSE(PageOpen(early));
-  HostRun next = Start("2027-01-02T09:01:40Z", "--seconds 21");
+  HostRun next = Start("2027-01-02T09:01:15Z", "--seconds 6");
   ASSERT_EQ(next.code, 0);
   ASSERT_TRUE(PageOpen(next));
   EXPECT_EQ(next.state["statics"]["DailyRewardHandler.DayForReward"], 1);
