@@ -1,0 +1,20 @@
+# Fails the build when game or host code, or a platform header they include, includes
+# a third-party header: only src/platform/*.cpp may (SDL, cairo, Box2D, SQLite, curl, pugixml).
+# Run as: cmake -DSOURCE_DIR=... -DSTAMP=... -P CheckLayering.cmake
+file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+set(bad "")
+foreach(f ${files})
+  if(f MATCHES "/src/platform/[^/]*\\.cpp$")
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL[^/]*\\.h|SDL2/|cairo|box2d/|sqlite3|curl/|pugixml|pugiconfig)")
+  foreach(l ${lines})
+    file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+    string(STRIP "${l}" l)
+    string(APPEND bad "\n  ${rel}: ${l}")
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "game and host code include only platform/*.h; these files include third-party headers:${bad}")
+endif()
+file(TOUCH ${STAMP})
