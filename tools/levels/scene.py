@@ -2,6 +2,7 @@
 import json, os
 from lib import *
 import pages
+from reward_pages import add_reward_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
 N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
@@ -73,6 +74,7 @@ def build():
     objs[idx] = pages.canvas(FISH)
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
+    add_reward_pages(objs)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
