@@ -29,6 +29,7 @@ std::string GameHost::FirstScene() const {
 }
 
 bool GameHost::Start(bool silentAudio) {
+  engine().StartRun();
   std::string dir = ResolveDataDir(options_.dataDir);
   SetLogFile(dir + "/pinfish.log");
   if (!SettingsStore::Open(dir)) {
