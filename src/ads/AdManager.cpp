@@ -1,28 +1,45 @@
 #include "ads/AdManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
+#include "ads/AdController.h"
+#include "ads/Ad_Configs.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "game/GameEnums.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/os.h"
+#include "platform/render.h"
 #include "platform/settings.h"
 
 using namespace pf;
 
 AdManager* AdManager::instance = nullptr;
+float AdManager::startupWaitScale = 1.0f;
 std::function<bool()> AdManager::RatePageOpener;
 std::function<bool()> AdManager::SharePageOpener;
 std::function<bool(bool)> AdManager::SocialPanelOpener;
 std::function<void(const std::string&)> AdManager::ToastShower;
+std::function<bool()> AdManager::GiftBoxOpener;
+std::function<bool()> AdManager::WatchToUnlockOpener;
+std::function<bool(int)> AdManager::WatchVideoUpgradeOpener;
+std::function<bool()> AdManager::MenuAdOpener;
+std::function<void()> AdManager::DailyRewardCheck;
 
-const char* const AdManager::kShareLink = "https://play.google.com/store/apps/details?id=com.pinfish.game";
 const char* const AdManager::kYoutubeLink = "https://www.youtube.com/@pinfishgame";
 const char* const AdManager::kTwitterLink = "https://twitter.com/pinfishgame";
 const char* const AdManager::kFacebookLink = "https://www.facebook.com/pinfishgame";
 const char* const AdManager::kInstagramLink = "https://www.instagram.com/pinfishgame";
 const char* const AdManager::kDeveloperLink = "https://play.google.com/store/apps/developer?id=Pinfish+Games";
 const char* const AdManager::kPrivacyLink = "https://pinfish.games/privacy";
+
+namespace {
+constexpr const char* kStartupScene = "Startup";
+constexpr float kFirstCountdown = 7.0f;   // seconds before the first scene starts loading...
+constexpr float kLoadWait = 10.0f;        // ...plus this wait once a countdown has ended
+}  // namespace
 
 PF_REGISTER_COMPONENT(AdManager) {
   t.Field("WelcomeGiftReward", &AdManager::WelcomeGiftReward);
@@ -32,9 +49,11 @@ PF_REGISTER_COMPONENT(AdManager) {
   t.Field("menuAdDelay", &AdManager::menuAdDelay);
   t.Field("PopUpDelayTime", &AdManager::PopUpDelayTime);
   t.Field("Upgrades_N_Camera", &AdManager::Upgrades_N_Camera);
-  t.Field("RatingPopInLevels", &AdManager::RatingPopInLevels);
-  t.Field("SharingPopInLevels", &AdManager::SharingPopInLevels);
+  t.Field("M_Ad_Configs", &AdManager::M_Ad_Configs);
   t.Field("Loading", &AdManager::Loading);
+  t.Field("LoadingTxt", &AdManager::LoadingTxt);
+  t.Field("LoadingBar", &AdManager::LoadingBar);
+  t.Field("MenuAdTexture", &AdManager::MenuAdTexture);
   t.Op("ShowAd", &AdManager::ShowAd);
   t.Op("ShowToast", &AdManager::ShowToast);
   t.Op("FacebookShare", &AdManager::FacebookShare);
@@ -59,17 +78,44 @@ PF_REGISTER_COMPONENT(AdManager) {
 }
 static StaticRegistration s1("AdManager.lastPageReported",
                              [] { return Var(AdManager::instance ? AdManager::instance->lastPageReported : -1); });
+static StaticRegistration s2("AdManager.IsMenuLoaded",
+                             [] { return Var(AdManager::instance && AdManager::instance->IsMenuLoaded); });
+static StaticRegistration s3("AdManager.SessionCount",
+                             [] { return Var(AdManager::instance ? AdManager::instance->SessionCount : 0); });
+static StaticRegistration s4("AdManager.firstSceneName", [] {
+  return Var(AdManager::instance ? AdManager::instance->firstSceneName : std::string());
+});
 
 static bool Contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+std::string AdManager::StoreLink() { return "https://play.google.com/store/apps/details?id=" + OS::Get().PackageId(); }
+
+Ad_Configs& AdManager::Config() {
+  if (Ad_Configs* c = M_Ad_Configs.get()) return *c;
+  if (Ad_Configs* c = ownRecord_.get()) return *c;
+  // No record wired in: work on a fresh one rather than fail every page report.
+  LogError("AdManager has no configuration record; using a fresh one");
+  GameObject* o = engine().CreateObject("Ad_Configs", gameObject());
+  ownRecord_ = o->AddComponent<Ad_Configs>();
+  return *ownRecord_.get();
+}
 
 void AdManager::Awake() {
   if (instance && instance != this) {
     Destroy(gameObject());  // one director for the whole run
     return;
   }
+  Ad_Configs& cfg = Config();
+  if (!Settings().HasKey("Version")) cfg.CurrentVersion = "0";
   instance = this;
   engine().DontDestroyOnLoad(gameObject());
+  if (Ad_Configs* c = M_Ad_Configs.get()) engine().DontDestroyOnLoad(c->gameObject());
+  cfg.LastAdShownTime = -static_cast<float>(cfg.AdDelay);
   IsMenuLoaded = false;
+  IsMenuAdShown = false;
+  // Until the document names the networks, only the one the game ships with is asked.
+  cfg.RotationAdsList = {1};
+  cfg.RotationVideoAdsList = {1};
   if (GameObject* cam = Upgrades_N_Camera.get()) cam->SetActive(false);
 }
 
@@ -77,13 +123,53 @@ void AdManager::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
+void AdManager::Start() {
+  if (instance != this || engine().ActiveSceneName() != kStartupScene) return;
+  OS::Get().SetKeepAwake(true);
+  DummyLoadingvalue = GameRandom().Range(0.3f, 0.7f);
+  DummyLoadingPercentage = 0;
+  FinalLoadingPercentage = 0;
+  if (GameObject* l = Loading.get()) l->SetActive(true);
+  LoadFirstScene();
+  SessionCount = Settings().GetInt("SessionCount", 0);
+  Settings().SetInt("SessionCount", SessionCount + 1);
+}
+
+static void ShowProgress(AdManager& a, float fraction) {
+  if (Text* t = a.LoadingTxt.get()) t->text = "Loading " + std::to_string(static_cast<int>(fraction * 100)) + "%";
+  if (Image* b = a.LoadingBar.get()) b->fillAmount = fraction;
+}
+
+void AdManager::Update() {
+  if (FinalLoadingPercentage < DummyLoadingvalue && DummyLoadingPercentage < DummyLoadingvalue) {
+    DummyLoadingPercentage = std::min(DummyLoadingvalue, DummyLoadingPercentage + 0.001f);
+    ShowProgress(*this, DummyLoadingPercentage);
+  }
+  // The first scene after the start-up scene has come: the loading panel has done its work.
+  if (!IsLaunchAdChecked && IsMenuLoaded && asyncOperation && asyncOperation->isDone) {
+    if (GameObject* l = Loading.get()) l->SetActive(false);
+    IsLaunchAdChecked = true;
+  }
+}
+
 bool AdManager::isWifi_OR_Data_Availble() const { return OS::Get().IsReachable(); }
+
+// ---- Page and action reports ----
 
 void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
   lastPageReported = static_cast<int>(CurrentPage);
   LogInfo("page report " + std::to_string(lastPageReported) + " level " + std::to_string(LvlNo) + " score " +
           std::to_string(score));
+  Ad_Configs& cfg = Config();
+  IsShowBannerAd = cfg.BannerActive(CurrentPage);
   switch (CurrentPage) {
+    case PageType::Menu:
+      if (cfg.IsMenuAdOn == 1 && !IsMenuAdShown && !MenuAdTexture.empty() && MenuAdOpener && MenuAdOpener()) {
+        IsMenuAdShown = true;
+      } else {
+        CheckNDisplayReopenPopups();
+      }
+      break;
     case PageType::LvlSelection:
     case PageType::Upgrade: {
       const char* key = CurrentPage == PageType::LvlSelection ? "LevelsPageNavigationCount" : "UpgradePageNavigationCount";
@@ -91,7 +177,12 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
       Settings().SetInt(key, PageNavigateCount);
       break;
     }
-    case PageType::LCPage: CheckAndDisplayRateNSharePopUp(LvlNo); break;
+    case PageType::InGame: CheckNDisplayReopenPopups(); break;
+    case PageType::LCPage:
+      CheckAndDisplayRateNSharePopUp(LvlNo);
+      CheckAndDisplayLCpopUp(LvlNo);
+      break;
+    case PageType::LFPage: CheckAndDisplayLFpopUp(LvlNo); break;
     default: break;
   }
   if (auto* c = GoogleAdMobController_Single::instance) c->Right_ShowBannerAd();
@@ -104,39 +195,59 @@ void AdManager::RunActions(Actiontype CurrentAction, int LvlNo, int score) {
     RequestRewardVideo();
     RequestRwdFirstTime = true;
   }
+  Ad_Configs& cfg = Config();
+  if (cfg.ActionActive(CurrentAction)) {
+    ShowAd();
+    // The launch advert shows at most once per run.
+    if (CurrentAction == Actiontype::Launch_Ad) cfg.SetActionActive(Actiontype::Launch_Ad, false);
+  }
 }
 
-void AdManager::RequestRewardVideo() {
-  if (auto* c = GoogleAdMobController_Single::instance) c->Request_RewardedAds();
-}
-
-void AdManager::ShowAd() {
-  if (auto* c = GoogleAdMobController_Single::instance) c->ShowInterstitialAd();
-}
-
-void AdManager::ShowToast(std::string msg) {
-  lastToast = msg;
-  LogInfo("toast: " + msg);
-  if (ToastShower) ToastShower(msg);
+void AdManager::CheckNDisplayReopenPopups() {
+  // The clock service decides: it opens the daily reward page when a day has passed since
+  // the last daily gift.
+  if (DailyRewardCheck) DailyRewardCheck();
 }
 
 bool AdManager::CheckAndDisplayRateNSharePopUp(int LvlNo) {
   if (!isWifi_OR_Data_Availble()) return false;
-  if (Contains(RatingPopInLevels, LvlNo) && Settings().GetString("IsRated", "false") == "false") {
+  Ad_Configs& cfg = Config();
+  if (Contains(cfg.RatingPopInLevels, LvlNo) && Settings().GetString("IsRated", "false") == "false") {
     if (RatePageOpener) RatePageOpener();
-  } else if (Contains(SharingPopInLevels, LvlNo)) {
+  } else if (Contains(cfg.SharingPopInLevels, LvlNo)) {
     ShowSharePopUp();
   }
   return false;
 }
 
+void AdManager::CheckAndDisplayLCpopUp(int LvlNo) {
+  if (!isWifi_OR_Data_Availble()) return;
+  Ad_Configs& cfg = Config();
+  if (Contains(cfg.GiftPopInLevels, LvlNo)) {
+    if (GiftBoxOpener) GiftBoxOpener();
+    return;
+  }
+  if (Contains(cfg.WatchToUnlockPopList_LC, LvlNo) && Settings().GetInt("UpgradeSingleItemWatch", 0) == 0) {
+    if (WatchToUnlockOpener) WatchToUnlockOpener();
+  }
+}
+
+void AdManager::CheckAndDisplayLFpopUp(int LvlNo) {
+  if (!isWifi_OR_Data_Availble()) return;
+  if (Contains(Config().WatchToUnlockPopList_LF, LvlNo) && WatchToUnlockOpener) WatchToUnlockOpener();
+}
+
+// ---- Rate and fish-offer callbacks ----
+
 void AdManager::ShowRatePopWithCallback(int LvlNo, RatePopupCallback SuccessCallback) {
+  // A request still waiting for its rate page is finished first: every caller hears back once.
+  RatePopupCheckDone();
   RateSuccessEvent = std::move(SuccessCallback);
   CheckAndDisplayRatePopUp(LvlNo);
 }
 
 bool AdManager::CheckAndDisplayRatePopUp(int LvlNo) {
-  bool due = isWifi_OR_Data_Availble() && Contains(RatingPopInLevels, LvlNo) &&
+  bool due = isWifi_OR_Data_Availble() && Contains(Config().RatingPopInLevels, LvlNo) &&
              Settings().GetString("IsRated", "false") == "false";
   if (!due) {
     RatePopupCheckDone();
@@ -158,10 +269,12 @@ void AdManager::RatePopupCheckDone() {
   cb();
 }
 
-void AdManager::CheckUpgradeUnlockPopup(int, UpgradeUnlockCallback SuccessCallback) {
+void AdManager::CheckUpgradeUnlockPopup(int LvlNo, UpgradeUnlockCallback SuccessCallback) {
+  UpgradeUnlockPopupCheckDone();  // as with the rate callback: nobody is left waiting
   UpgradeSuccessEvent = std::move(SuccessCallback);
-  // The watch-video fish offer opens from here once it exists; until then it never does.
-  UpgradeUnlockPopupCheckDone();
+  bool opened = WatchVideoUpgradeOpener && Contains(Config().Watchvideoupgradelevelcomplete, LvlNo) &&
+                WatchVideoUpgradeOpener(LvlNo);
+  if (!opened) UpgradeUnlockPopupCheckDone();  // otherwise the offer calls it when it closes
 }
 
 void AdManager::UpgradeUnlockPopupCheckDone() {
@@ -171,14 +284,108 @@ void AdManager::UpgradeUnlockPopupCheckDone() {
   cb();
 }
 
+// ---- Network orders ----
+
+void AdManager::SetDefaultValues() {
+  RequestRwdFirstTime = false;
+  IsForceHideBannerAd = true;
+  if (AdController* a = AdController::Instance) {
+    a->possibleInterstitialRequestTypeCount = 0;
+    a->possibleRewardedRequestTypeCount = 0;
+    a->possibleBannerRequestTypeCount = 0;
+  }
+  AdIndexAtRAdsList = AdIndexAtVideoRAdsList = AdIndexAtBannerAdsList = -1;
+  Ad_Configs& cfg = Config();
+  cfg.LastAdShownTime = -static_cast<float>(cfg.AdDelay);
+}
+
+void AdManager::SetInitialAdIndex() {
+  SetDefaultValues();
+  Ad_Configs& cfg = Config();
+  if (AdController* a = AdController::Instance) {
+    using T = AdController::AdType;
+    a->Interstital_Pref_Order.clear();
+    a->Rewarded_Pref_Order.clear();
+    a->Banner_Pref_Order.clear();
+    for (int code : cfg.RotationAdsList) {
+      if (code < 1 || code > 3) continue;
+      a->Interstital_Pref_Order.push_back(code == 1 ? T::Admob : code == 2 ? T::Unity : T::IronSource);
+      ++a->possibleInterstitialRequestTypeCount;
+    }
+    for (int code : cfg.RotationVideoAdsList) {
+      if (code == 1 || code == 2) {
+        a->Rewarded_Pref_Order.push_back(code == 1 ? T::Admob : T::Unity);
+        ++a->possibleRewardedRequestTypeCount;
+      } else if (code == 3) {
+        a->Rewarded_Pref_Order.push_back(T::IronSource);  // listed, not counted
+      }
+    }
+    for (int code : cfg.RotationBannerAdsList) {
+      if (code != 1 && code != 3) continue;
+      a->Banner_Pref_Order.push_back(code == 1 ? T::Admob : T::IronSource);
+      ++a->possibleBannerRequestTypeCount;
+    }
+  }
+  AdIndexAtRAdsList = AdIndexAtVideoRAdsList = AdIndexAtBannerAdsList = -1;
+  SetBannerAdIndex();
+}
+
+void AdManager::SetBannerAdIndex() {
+  ++AdIndexAtBannerAdsList;
+  size_t n = Config().RotationBannerAdsList.size();
+  if (n != 0) AdIndexAtBannerAdsList %= static_cast<int>(n);
+}
+
+void AdManager::RequestRewardVideo() {
+  AdController* a = AdController::Instance;
+  if (a) a->RequestRewardedLoopCheckCount = 0;
+  AdIndexAtVideoRAdsList = 0;
+  const std::vector<int>& list = Config().RotationVideoAdsList;
+  if (list.empty()) return;
+  if (!a) {
+    LogError("reward video request: no network bookkeeping");
+    return;
+  }
+  if (list[0] == 1) a->RequestAdmobRewardedAd();
+  else if (list[0] == 2) a->LoadUnity_RewardedAd();
+}
+
+// ---- Interstitial pacing ----
+
+bool AdManager::InterstitialAllowed() const {
+  const Ad_Configs* cfg = M_Ad_Configs.get() ? M_Ad_Configs.get() : ownRecord_.get();
+  if (!cfg) return true;
+  if (Settings().GetInt(GameEnums::levelsCompleted, 1) < cfg->AdStartFromlvl) return false;
+  return Time().unscaledTime - cfg->LastAdShownTime >= cfg->AdDelay;
+}
+
+void AdManager::InterstitialShown() { Config().LastAdShownTime = static_cast<float>(Time().unscaledTime); }
+
+void AdManager::ShowAd() {
+  if (auto* c = GoogleAdMobController_Single::instance) c->ShowInterstitialAd();
+}
+
+void AdManager::ShowToast(std::string msg) {
+  lastToast = msg;
+  LogInfo("toast: " + msg);
+  if (ToastShower) ToastShower(msg);
+}
+
+// ---- Links ----
+
 void AdManager::ShowSharePopUp() {
   if (!SharePageOpener || !SharePageOpener()) LogInfo("share page not available");
 }
 
 void AdManager::FacebookShare(int) {
   // The desktop has no share sheet: the store link goes to the browser's share page.
-  OS::Get().OpenURL(std::string("https://www.facebook.com/sharer/sharer.php?u=") +
-                    "https%3A%2F%2Fplay.google.com%2Fstore%2Fapps%2Fdetails%3Fid%3D" + OS::Get().PackageId());
+  std::string link = StoreLink(), encoded;
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char ch : link) {
+    if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') encoded.push_back(static_cast<char>(ch));
+    else { encoded.push_back('%'); encoded.push_back(hex[ch >> 4]); encoded.push_back(hex[ch & 15]); }
+  }
+  OS::Get().OpenURL("https://www.facebook.com/sharer/sharer.php?u=" + encoded);
 }
 
 void AdManager::Social(const char* url, const char* usedKey, int rewardCoins) {
@@ -195,7 +402,8 @@ void AdManager::InstagramFollow(int rewardCoins) { Social(kInstagramLink, "Insta
 Sequence AdManager::AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc) {
   co_await Wait(waitTime);
   // The wallet's reward entry point changes no balance; it only hears of the reward.
-  LogInfo("reward " + std::to_string(coins) + " coins, kind " + std::to_string(static_cast<int>(TypeofDesc)));
+  LogInfo("reward " + std::to_string(coins) + " coins, kind " + std::to_string(static_cast<int>(TypeofDesc)) +
+          ", " + std::to_string(static_cast<int>(RewardType::Coins)));
 }
 
 void AdManager::ShowMoreGames() { OS::Get().OpenURL(kDeveloperLink); }
@@ -208,12 +416,18 @@ void AdManager::HideSocialBtns() {
   if (SocialPanelOpener) SocialPanelOpener(false);
 }
 
+// ---- Start-up ----
+
 void AdManager::LoadFirstScene() {
   if (GameObject* l = Loading.get()) l->SetActive(false);
   if (IsMenuLoaded) return;
   if (GameObject* l = Loading.get()) l->SetActive(true);
-  if (openMenuRoutine_) StopSequence(openMenuRoutine_);
-  openMenuRoutine_ = StartSequence(OpenMenuScene(7, false), "OpenMenuScene");
+  if (OpenMenuRoutine) StopSequence(OpenMenuRoutine);
+  OpenMenuRoutine = StartSequence(OpenMenuScene(kFirstCountdown * startupWaitScale, false), "OpenMenuScene");
+}
+
+void AdManager::StartHeldCountdown(float waitTime) {
+  OpenMenuRoutine = StartSequence(OpenMenuScene(waitTime * startupWaitScale, false), "OpenMenuScene");
 }
 
 Sequence AdManager::OpenMenuScene(float waitTime, bool) {
@@ -224,11 +438,26 @@ Sequence AdManager::OpenMenuScene(float waitTime, bool) {
 }
 
 Sequence AdManager::LoadScene() {
-  co_await Wait(10);
-  std::string scene = Settings().GetInt(GameEnums::levelsCompleted, 1) > 5 ? "MenuScene" : "MainGame_New";
-  std::shared_ptr<AsyncLoad> op = engine().LoadSceneAsync(scene);
+  co_await Wait(kLoadWait * startupWaitScale);
+  LoadSceneCall();
+  std::shared_ptr<AsyncLoad> op = asyncOperation;
   while (op && !op->isDone) {
+    FinalLoadingPercentage = op->progress;
+    if (FinalLoadingPercentage > DummyLoadingvalue) ShowProgress(*this, FinalLoadingPercentage);
     if (auto* c = GoogleAdMobController_Single::instance) c->ShowAppOpenAd();
     co_await NextFrame();
   }
+  if (op) FinalLoadingPercentage = op->progress;
+}
+
+void AdManager::LoadSceneCall() {
+  std::string scene = Settings().GetInt(GameEnums::levelsCompleted, 1) > 5 ? "MenuScene" : "MainGame_New";
+  std::error_code ec;
+  if (!std::filesystem::exists(engine().AssetPath("scenes/" + scene + ".json"), ec)) {
+    // A build without that scene still has to reach a playable one.
+    LogError("scene \"" + scene + "\" is missing; opening \"MainGame_New\" instead");
+    scene = "MainGame_New";
+  }
+  firstSceneName = scene;
+  asyncOperation = engine().LoadSceneAsync(scene);
 }

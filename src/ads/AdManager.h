@@ -1,12 +1,23 @@
 #pragma once
-// The action director: hears every page report, opens pop-ups by the
-// configuration, performs the share/social/store links, shows toasts and holds
-// the reward amounts. Every page report ends with the banner shown.
+// The action director: runs the start-up sequence (loading panel, countdowns,
+// the first real scene, the app-open advert), hears every page report and
+// opens pop-ups by the configuration record, holds the rate and fish-offer
+// callbacks, performs the share/social/store links, shows toasts and holds the
+// reward amounts. Every page report ends with the banner shown.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/web_image.h"
+
+class Ad_Configs;
+namespace pf {
+class Image;
+class Text;
+class AsyncLoad;
+}  // namespace pf
 
 class AdManager : public pf::Component {
  public:
@@ -28,28 +39,57 @@ class AdManager : public pf::Component {
   float PopUpDelayTime = 1.0f;
   pf::Ref<pf::GameObject> Upgrades_N_Camera;
 
-  // Pacing lists (the configuration record takes these over when it exists)
-  std::vector<int> RatingPopInLevels;
-  std::vector<int> SharingPopInLevels;
+  // The configuration record (the designers' asset; overwritten in memory by the document).
+  pf::Ref<Ad_Configs> M_Ad_Configs;
 
   // Start-up loading panel
   pf::Ref<pf::GameObject> Loading;
-  bool IsMenuLoaded = false;
-  int PageNavigateCount = 0;
-  bool RequestRwdFirstTime = false;
+  pf::Ref<pf::Text> LoadingTxt;
+  pf::Ref<pf::Image> LoadingBar;
+  std::string MenuAdTexture;               // the menu advert picture (asset path); empty: no menu advert
+  std::vector<pf::PicturePtr> MgImgList;   // more-games pictures, filled by the document reader
 
+  int SessionCount = 0;
+  int PageNavigateCount = 0;
+  bool IsMenuLoaded = false;
+  bool IsMenuAdShown = false;
+  bool IsForceHideBannerAd = false;
+  bool IsShowBannerAd = false;
+  int AdIndexAtRAdsList = 0, AdIndexAtVideoRAdsList = 0, AdIndexAtBannerAdsList = 0;
   RatePopupCallback RateSuccessEvent;
   UpgradeUnlockCallback UpgradeSuccessEvent;
+  bool RequestRwdFirstTime = false;
+  float DummyLoadingvalue = 0;
+  float DummyLoadingPercentage = 0;
+  float FinalLoadingPercentage = 0;
+  std::shared_ptr<pf::AsyncLoad> asyncOperation;
+  bool IsLaunchAdChecked = false;
 
-  // Pages that open from here register how to open them (the rate page calls
-  // RatePopupCheckDone when it closes). Unset: the pop-up counts as not shown.
-  static std::function<bool()> RatePageOpener;
+  // Development aid (--quick-start): scales the start-up waits; 1 in the shipped game.
+  static float startupWaitScale;
+
+  // Pages that open from here register how to open them; each returns whether it opened.
+  // Unset: the pop-up counts as not shown (its callback, if any, still runs).
+  static std::function<bool()> RatePageOpener;        // the rate page calls RatePopupCheckDone when it closes
   static std::function<bool()> SharePageOpener;
   static std::function<bool(bool show)> SocialPanelOpener;
   static std::function<void(const std::string&)> ToastShower;
+  static std::function<bool()> GiftBoxOpener;          // gift box pop-up
+  static std::function<bool()> WatchToUnlockOpener;    // watch-to-unlock fish offer
+  // Watch-video fish offer of the next-level button: true when it agrees to open for the
+  // level-complete reason; it calls UpgradeUnlockPopupCheckDone when it closes.
+  static std::function<bool(int LvlNo)> WatchVideoUpgradeOpener;
+  static std::function<bool()> MenuAdOpener;           // menu advert page
+  // The daily check: the clock service looks at the time since the last daily gift and
+  // opens the daily reward page when a day has passed.
+  static std::function<void()> DailyRewardCheck;
 
   void Awake() override;
+  void Start() override;
+  void Update() override;
   void OnDestroy() override;
+
+  Ad_Configs& Config();
 
   void RunActions(PageType CurrentPage, int LvlNo, int score);
   void RunActions(Actiontype CurrentAction, int LvlNo, int score);
@@ -63,7 +103,21 @@ class AdManager : public pf::Component {
   void CheckUpgradeUnlockPopup(int LvlNo, UpgradeUnlockCallback SuccessCallback);
   void UpgradeUnlockPopupCheckDone();
   bool CheckAndDisplayRateNSharePopUp(int LvlNo);
+  void CheckAndDisplayLCpopUp(int LvlNo);
+  void CheckAndDisplayLFpopUp(int LvlNo);
+  void CheckNDisplayReopenPopups();
   bool isWifi_OR_Data_Availble() const;
+
+  void SetDefaultValues();
+  void SetInitialAdIndex();
+  void SetBannerAdIndex();
+  void RequestRewardVideo();
+
+  // Whether a full-screen advert may show now: not before the configured first level and
+  // not sooner than AdDelay seconds after the last one. The ad controller asks before
+  // showing an interstitial and reports each one shown.
+  bool InterstitialAllowed() const;
+  void InterstitialShown();
 
   void FacebookShare(int rewardCoins);
   void YoutubeSubscribe(int rewardCoins);
@@ -77,10 +131,12 @@ class AdManager : public pf::Component {
   void ShowSocialBtns();
   void HideSocialBtns();
   void LoadFirstScene();
+  // Starts a start-up countdown and makes it the held one, leaving any running countdown be.
+  void StartHeldCountdown(float waitTime);
   pf::Sequence OpenMenuScene(float waitTime, bool IsFromXml);
   pf::Sequence LoadScene();
+  void LoadSceneCall();
   pf::Sequence AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
-  void RequestRewardVideo();
   void ShowLeaderBoards() {}
   void ShowAchievements() {}
   void SubmitScore(int) {}
@@ -89,17 +145,19 @@ class AdManager : public pf::Component {
 
   int lastPageReported = -1;  // for tests and the state dump
   std::string lastToast;
+  std::string firstSceneName;  // the scene the start-up load asked for
 
   // The maker's addresses opened by the link actions.
-  static const char* const kShareLink;
   static const char* const kYoutubeLink;
   static const char* const kTwitterLink;
   static const char* const kFacebookLink;
   static const char* const kInstagramLink;
   static const char* const kDeveloperLink;
   static const char* const kPrivacyLink;
+  static std::string StoreLink();  // the game's own store page
 
  private:
   void Social(const char* url, const char* usedKey, int rewardCoins);
-  uint64_t openMenuRoutine_ = 0;
+  uint64_t OpenMenuRoutine = 0;
+  pf::Ref<Ad_Configs> ownRecord_;
 };

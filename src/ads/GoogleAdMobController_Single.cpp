@@ -1,7 +1,11 @@
 #include "ads/GoogleAdMobController_Single.h"
 
+#include "ads/AdManager.h"
+#include "platform/analytics.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/os.h"
+#include "platform/settings.h"
 
 using namespace pf;
 
@@ -53,6 +57,20 @@ void GoogleAdMobController_Single::Start() {
   Right_Request_Banners();
   Request_RewardedAds();
   Request_Interstitials();
+  StartAnalytics();
+}
+
+void GoogleAdMobController_Single::StartAnalytics() {
+  // Collection waits for the dependency check, whatever it answers; the first-start event
+  // does not wait (the service keeps it until collection is on).
+  Analytics().CheckAndFixDependencies([](bool ok) {
+    LogInfo(std::string("analytics dependencies: ") + (ok ? "available" : "not available"));
+    Analytics().SetCollectionEnabled(true);
+  });
+  if (Settings().GetInt("FirstTimeUser", 0) == 0) {
+    Analytics().LogEvent("App_First_Install");
+    Settings().SetInt("FirstTimeUser", 1);
+  }
 }
 
 void GoogleAdMobController_Single::PrintStatus(const std::string& s) { LogInfo("ads: " + s); }
@@ -81,7 +99,7 @@ void GoogleAdMobController_Single::OnAdEvent(Slot slot, const AdEvent& e) {
         pendingRewardedInterstitial_ = 0;
         rewardedInterstitialAd = e.ad;
       } else if (slot == Slot::AppOpen && e.ad == appOpenAd) {
-        appOpenExpireTime = Time().unscaledTime + APPOPEN_TIMEOUT;
+        appOpenExpireTime = DeviceClock::NowUnix() + APPOPEN_TIMEOUT;
       } else if (slot == Slot::RightBanner && e.ad == Right_bannerView) {
         Ads().HideBanner(e.ad);  // visible only through Right_ShowBannerAd
       } else if (slot == Slot::LeftBanner && e.ad == Left_bannerView) {
@@ -158,8 +176,15 @@ void GoogleAdMobController_Single::Request_Interstitials() {
 
 void GoogleAdMobController_Single::ShowInterstitialAd() {
   if (!OS::Get().IsReachable()) return;
+  AdManager* director = AdManager::instance;
   if (interstitialAd && Ads().CanShow(interstitialAd)) {
+    // The configured pacing: none in the first levels, and a rest between two adverts.
+    if (director && !director->InterstitialAllowed()) {
+      PrintStatus("interstitial held back by the pacing");
+      return;
+    }
     Ads().Show(interstitialAd);
+    if (director) director->InterstitialShown();
     return;
   }
   Request_Interstitials();
@@ -192,7 +217,7 @@ void GoogleAdMobController_Single::LoadAppOpenAd() {
 }
 
 bool GoogleAdMobController_Single::IsAppOpenAdAvailable() const {
-  return appOpenAd && Ads().CanShow(appOpenAd) && Time().unscaledTime < appOpenExpireTime;
+  return appOpenAd && Ads().CanShow(appOpenAd) && DeviceClock::NowUnix() < appOpenExpireTime;
 }
 
 void GoogleAdMobController_Single::ShowAppOpenAd() {

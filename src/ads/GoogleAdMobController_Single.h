@@ -20,7 +20,7 @@ class GoogleAdMobController_Single : public pf::Component {
   pf::AdAnchor Right_BannerPosition = pf::AdAnchor::Bottom;
   pf::AdAnchor Left_BannerPosition = pf::AdAnchor::Top;
   double APPOPEN_TIMEOUT = 4 * 3600.0;  // seconds
-  double appOpenExpireTime = 0;        // real seconds since start
+  double appOpenExpireTime = 0;        // device clock (Unix seconds) when the held app-open advert expires
 
   // Held adverts and views (ids of the ads service; 0 = none)
   pf::AdId appOpenAd = 0, Right_bannerView = 0, Left_bannerView = 0, bannerViewRect = 0, interstitialAd = 0,
@@ -47,6 +47,8 @@ class GoogleAdMobController_Single : public pf::Component {
   bool IsAppOpenAdAvailable() const;
   void OpenAdInspector();
   void PrintStatus(const std::string& s);
+  // The analytics start-up: collection on after the dependency check, the first-start event once.
+  void StartAnalytics();
 
   void Request_Interstitials();
   void Request_RewardedAds();

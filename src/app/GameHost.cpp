@@ -1,18 +1,23 @@
 #include "app/GameHost.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "ads/AdManager.h"
+#include "ads/DataHandler.h"
 #include "app/Services.h"
 #include "game/GameEnums.h"
 #include "game/GameManager.h"
 #include "game/LevelSelectionHandler.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
+#include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/render_device.h"
 #include "platform/scene_renderer.h"
 #include "platform/settings.h"
 #include "platform/ui_input.h"
+#include "platform/web.h"
 #include "ui/UIHandlerBase.h"
 
 using namespace pf;
@@ -30,6 +35,19 @@ bool GameHost::Start(bool silentAudio) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }
   GameRandom().Seed(options_.seed);
+  SetAnalyticsDir(dir);
+  // Network addresses are host settings; with no configuration server nothing is requested.
+  std::string server = options_.configServer;
+  if (server.empty()) {
+    const char* env = std::getenv("PINFISH_CONFIG_SERVER");
+    if (env && *env) {
+      if (IsFetchableUrl(env)) server = env;
+      else LogError("PINFISH_CONFIG_SERVER is not an http or https address; ignored");
+    }
+  }
+  DataHandler::ConfigServerBase = server;
+  DataHandler::GeoServiceUrl = options_.geoUrl;
+  AdManager::startupWaitScale = options_.quickStart ? 0.1f : 1.0f;
   Screen().width = options_.width;
   Screen().height = options_.height;
   InstallGameServices(silentAudio);
@@ -107,5 +125,6 @@ bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path) {
 
 void GameHost::Shutdown() {
   engine().Reset();
+  ShutdownWeb();
   SettingsStore::Close();
 }

@@ -1,6 +1,8 @@
 #include "app/HeadlessRunner.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/GameHost.h"
 #include "app/StateDump.h"
@@ -8,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/render_device.h"
 #include "platform/scene_renderer.h"
+#include "platform/web.h"
 
 using namespace pf;
 
@@ -23,6 +26,9 @@ int HeadlessRunner::Run(const HostOptions& options) {
   const int frames = static_cast<int>(limit * 60.0 + 0.5);
   int afterVerdict = 0;
   for (int i = 0; i < frames; ++i) {
+    // While a download is under way the simulated clock keeps to real time, so start-up
+    // waits measure the network as a device would (frames still run; nothing blocks).
+    if (WebRequestsInFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(16667));
     host.Frame(kDt);
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());

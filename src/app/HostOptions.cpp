@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/number_text.h"
+#include "platform/web.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -73,6 +74,18 @@ OptionSpec Integer(const char* name, const char* valueName, const char* help, T 
           }};
 }
 
+// A network address: only http and https are ever fetched.
+OptionSpec Address(const char* name, const char* help, std::string HostOptions::*field) {
+  return {name, "URL", help, [name, field](HostOptions& o, const std::string& v, std::string& err) {
+            if (!pf::IsFetchableUrl(v)) {
+              err = std::string(name) + " needs an http:// or https:// address, not \"" + v + "\"";
+              return false;
+            }
+            o.*field = v;
+            return true;
+          }};
+}
+
 bool ParseSize(HostOptions& o, const std::string& v, std::string& err) {
   size_t x = v.find('x');
   int32_t w = 0, h = 0;
@@ -103,6 +116,10 @@ const std::vector<OptionSpec>& Table() {
            &HostOptions::dumpState),
       {"--size", "WxH", "frame size in pixels (720x1280; window 540x960)", ParseSize},
       Integer("--seed", "N", "random seed", &HostOptions::seed, 0, std::numeric_limits<int64_t>::max()),
+      Address("--config-server", "base address of the configuration server (default: none, no network use)",
+              &HostOptions::configServer),
+      Address("--geo-url", "address of the location service (default: none)", &HostOptions::geoUrl),
+      Flag("--quick-start", "development aid: the start-up waits last a tenth as long", &HostOptions::quickStart),
       Flag("--help", "this text", &HostOptions::help),
   };
   return table;

@@ -21,6 +21,9 @@ struct HostOptions {
   int width = 720, height = 1280;  // --size WxH (window: 540x960 unless given)
   bool sizeGiven = false;
   uint64_t seed = 1;        // --seed
+  std::string configServer; // --config-server URL (empty: no network request of any kind)
+  std::string geoUrl;       // --geo-url URL (location service; empty: none)
+  bool quickStart = false;  // --quick-start: development aid, start-up waits a tenth as long
   std::vector<std::string> settingsArgs;  // "settings ..." maintenance tool
   bool settingsTool = false;
   bool help = false;

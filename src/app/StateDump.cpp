@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "ads/AdManager.h"
+#include "ads/Ad_Configs.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -28,6 +30,9 @@ Var StateDump::Build(int w, int h) {
   Var statics = Var::MakeObject();
   for (const auto& [name, get] : Registry::Get().Statics()) statics.Set(name, get());
   doc.Set("statics", statics);
+  // The configuration record as the game holds it now (designers' values and the document's).
+  if (AdManager* ad = AdManager::instance) doc.Set("config", ad->Config().Dump());
+  else doc.Set("config", Var());
   Var texts = Var::MakeObject();
   engine().ForEachObject([&](GameObject* g) {
     if (!g->activeInHierarchy()) return;

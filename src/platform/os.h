@@ -11,13 +11,18 @@ class OS {
  public:
   static OS& Get();
 
+  // The one place that names the app: store links, the configuration document's address
+  // and window titles all come from here.
+  static constexpr const char* kPackageId = "com.pinfish.game";
+  static constexpr const char* kProductName = "Pinfish";
+
   // Opens http, https and market links only; anything else is refused and logged.
   bool OpenURL(const std::string& url);
   static bool IsAllowedUrl(const std::string& url);
   bool IsReachable() const { return reachable_; }
   void SetReachable(bool on) { reachable_ = on; }
   std::string PackageId() const { return packageId_; }
-  std::string ProductName() const { return "Pinfish"; }
+  std::string ProductName() const { return kProductName; }
   void SetKeepAwake(bool on) { keepAwake_ = on; }
   bool KeepAwake() const { return keepAwake_; }
   void SetFullScreen(bool on) { fullScreen_ = on; }
@@ -38,7 +43,7 @@ class OS {
   bool fullScreen_ = false;
   bool quit_ = false;
   bool launchBrowser_ = false;
-  std::string packageId_ = "com.pinfish.game";
+  std::string packageId_ = kPackageId;
   std::vector<std::string> requests_;
 };
 

@@ -2,75 +2,46 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
-#include "platform/render_shapes.h"
+#include "platform/render_cairo.h"
 
 namespace pf {
 namespace {
 
-constexpr float kFeather = 1.0f;  // px of alpha ramp on shape edges
+// Coarser than cairo's default (0.1 px): curves stay within a quarter pixel of true, which
+// no one sees, and flattening them costs a third less.
+constexpr double kTolerance = 0.25;
 
-inline Uint8 ToByte(float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); }
-inline SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
-
-// Outward miter vectors (unit normal scaled so offset edges stay parallel) for each vertex.
-// For open lines "outward" is the left side of travel; ends get the plain segment normal.
-void Miters(const std::vector<Vec2>& p, bool closed, float maxScale, std::vector<Vec2>* out) {
-  size_t n = p.size();
-  out->resize(n);
-  float orient = closed && SignedArea2(p) < 0 ? -1.0f : 1.0f;
-  auto normal = [&](size_t a, size_t b) {
-    Vec2 e = (p[b] - p[a]).Normalized();
-    return Vec2{e.y, -e.x} * orient;
-  };
-  for (size_t i = 0; i < n; ++i) {
-    bool hasPrev = closed || i > 0, hasNext = closed || i + 1 < n;
-    Vec2 np = hasPrev ? normal((i + n - 1) % n, i) : Vec2{};
-    Vec2 nn = hasNext ? normal(i, (i + 1) % n) : Vec2{};
-    if (!hasPrev) np = nn;
-    if (!hasNext) nn = np;
-    Vec2 m = (np + nn).Normalized();
-    if (m.SqrLength() < 0.5f) m = nn.SqrLength() > 0.5f ? nn : np;  // reversal: no sensible miter
-    float d = Vec2::Dot(m, nn);
-    float scale = d > 1.0f / maxScale ? 1.0f / d : maxScale;
-    (*out)[i] = m * scale;
-  }
+inline uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
+inline uint32_t Packed(Color c) {
+  return (uint32_t{ToByte(c.r)} << 24) | (uint32_t{ToByte(c.g)} << 16) | (uint32_t{ToByte(c.b)} << 8) | ToByte(c.a);
 }
-
-// Drops consecutive duplicates (and a closing duplicate) that would give zero-length edges.
-std::vector<Vec2> Cleaned(const std::vector<Vec2>& pts, bool closed) {
-  std::vector<Vec2> out;
-  out.reserve(pts.size());
-  for (const Vec2& p : pts) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
-    if (out.empty() || (out.back() - p).SqrLength() > 1e-8f) out.push_back(p);
-  }
-  if (closed && out.size() > 1 && (out.back() - out.front()).SqrLength() <= 1e-8f) out.pop_back();
-  return out;
-}
+inline double Rad(float deg) { return static_cast<double>(deg) * kPi / 180.0; }
 
 bool Visible(Color c) { return c.a > 0.002f; }
 
-// The software rasteriser walks each triangle's bounding box, so long edges are split and
-// convex shapes are cut into thin zig-zag bands: a plain fan would make every triangle span
-// the whole shape and cost its area many times over.
-constexpr float kMaxEdgePx = 48.0f;
+bool Finite(const std::vector<Vec2>& pts) {
+  for (const Vec2& p : pts)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
 
-std::vector<Vec2> Subdivided(const std::vector<Vec2>& pts, bool closed) {
-  std::vector<Vec2> out;
-  size_t n = pts.size();
-  out.reserve(n + 8);
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(pts[i]);
-    if (!closed && i + 1 == n) break;
-    Vec2 a = pts[i], b = pts[(i + 1) % n];
-    int parts = static_cast<int>((b - a).Length() / kMaxEdgePx);
-    for (int k = 1; k <= parts; ++k) out.push_back(a + (b - a) * (static_cast<float>(k) / (parts + 1)));
+// Straight-alpha surface in any SDL format to a premultiplied cairo image.
+cairo_surface_t* ImageFromSurface(SDL_Surface* s) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return nullptr;
+  cairo_surface_t* out = nullptr;
+  if (SDL_LockSurface(argb) == 0) {
+    out = CairoImageFromPixels(static_cast<const uint8_t*>(argb->pixels), argb->w, argb->h, argb->pitch,
+                               PixelOrder::ARGB32);
+    SDL_UnlockSurface(argb);
   }
+  SDL_FreeSurface(argb);
   return out;
 }
 
@@ -79,8 +50,8 @@ std::vector<Vec2> Subdivided(const std::vector<Vec2>& pts, bool closed) {
 // ---------------------------------------------------------------- textures
 
 Texture::~Texture() {
-  // Once the device is gone its renderer has already freed every texture it made.
-  if (tex_ && alive_ && *alive_) SDL_DestroyTexture(tex_);
+  if (surface_) cairo_surface_destroy(surface_);
+  if (tinted_) cairo_surface_destroy(tinted_);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -97,12 +68,8 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
     return fail("offscreen size " + std::to_string(width) + "x" + std::to_string(height) + " is not usable");
   }
   std::unique_ptr<RenderDevice> d(new RenderDevice());
-  d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!d->surface_) return fail(std::string("cannot create surface: ") + SDL_GetError());
-  d->renderer_ = SDL_CreateSoftwareRenderer(d->surface_);
-  if (!d->renderer_) return fail(std::string("cannot create software renderer: ") + SDL_GetError());
   std::string why;
-  if (!d->Init(&why)) return fail(why);
+  if (!d->Init(width, height, &why)) return fail(why);
   return d;
 }
 
@@ -119,48 +86,80 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateWindowed(const WindowOptions& 
   d->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!d->window_) return fail(std::string("cannot create window: ") + SDL_GetError());
+  // The picture is made on the CPU; the renderer only shows it, so any renderer will do.
   if (!o.forceSoftware) {
     Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     d->renderer_ = SDL_CreateRenderer(d->window_, -1, flags);
   }
   if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!d->renderer_) return fail(std::string("cannot create renderer: ") + SDL_GetError());
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(d->renderer_, &w, &h);
   std::string why;
-  if (!d->Init(&why)) return fail(why);
+  if (!d->Init(w, h, &why)) return fail(why);
   LogInfo("render: window " + std::to_string(o.width) + "x" + std::to_string(o.height) + " on " + d->RendererName());
   return d;
 }
 
-bool RenderDevice::Init(std::string* error) {
-  if (SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) != 0) {
-    *error = std::string("renderer cannot blend: ") + SDL_GetError();
+bool RenderDevice::Init(int width, int height, std::string* error) {
+  text_ = std::make_unique<TextCache>();
+  return MakeCanvas(width, height, error);
+}
+
+bool RenderDevice::MakeCanvas(int width, int height, std::string* error) {
+  FreeCanvas();
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  canvas_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(canvas_) != CAIRO_STATUS_SUCCESS) {
+    *error = std::string("cannot create the frame image: ") + cairo_status_to_string(cairo_surface_status(canvas_));
+    FreeCanvas();
     return false;
   }
-  text_ = std::make_unique<TextCache>(renderer_);
-  softwareRenderer_ = RendererName() == "software";
-  verts_.reserve(1 << 14);
-  indices_.reserve(1 << 15);
+  cr_ = cairo_create(canvas_);
+  cairo_set_tolerance(cr_, kTolerance);
+  cairo_set_antialias(cr_, antialias_ ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  width_ = width;
+  height_ = height;
+  if (renderer_) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!frame_) {
+      *error = std::string("cannot create the frame texture: ") + SDL_GetError();
+      return false;
+    }
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  }
+  ApplyClip();
   return true;
+}
+
+void RenderDevice::FreeCanvas() {
+  if (cr_) cairo_destroy(cr_);
+  if (canvas_) cairo_surface_destroy(canvas_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  cr_ = nullptr;
+  canvas_ = nullptr;
+  frame_ = nullptr;
 }
 
 RenderDevice::~RenderDevice() {
   text_.reset();
   for (auto& [id, l] : liquids_) {
-    if (l->texture) SDL_DestroyTexture(l->texture);
+    if (l->image) cairo_surface_destroy(l->image);
   }
   liquids_.clear();
+  for (Gradient& g : gradients_) {
+    if (g.image) cairo_surface_destroy(g.image);
+  }
   *alive_ = false;
+  FreeCanvas();
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-Vec2 RenderDevice::PixelSize() const {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return {static_cast<float>(w), static_cast<float>(h)};
-}
+Vec2 RenderDevice::PixelSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
 
 Vec2 RenderDevice::WindowSize() const {
   if (!window_) return PixelSize();
@@ -170,68 +169,60 @@ Vec2 RenderDevice::WindowSize() const {
 }
 
 std::string RenderDevice::RendererName() const {
+  if (!renderer_) return "cairo";
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) != 0) return "unknown";
-  return info.name ? info.name : "unknown";
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return "cairo";
+  return std::string("cairo on ") + (info.name ? info.name : "unknown");
+}
+
+void RenderDevice::SetAntialias(bool on) {
+  antialias_ = on;
+  if (cr_) cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
 // ---------------------------------------------------------------- frame
 
-void RenderDevice::Flush() {
-  if (indices_.empty()) {
-    verts_.clear();
-    return;
-  }
-  if (!clipEmpty_) {
-    SDL_SetRenderDrawBlendMode(renderer_, batchOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    if (SDL_RenderGeometry(renderer_, nullptr, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                           static_cast<int>(indices_.size())) != 0) {
-      LogError(std::string("render: geometry failed: ") + SDL_GetError());
-    }
-  }
-  verts_.clear();
-  indices_.clear();
-  batchOpaque_ = false;
-}
-
-void RenderDevice::BeginBatch(bool opaque) {
-  // Only the software renderer gains from opaque batches (it blends each blended triangle
-  // through a temporary surface); elsewhere one blended batch keeps the draw calls few.
-  opaque = opaque && softwareRenderer_;
-  if (opaque != batchOpaque_ && !indices_.empty()) Flush();
-  batchOpaque_ = opaque;
-}
-
 void RenderDevice::Clear(Color c) {
-  Flush();
-  SDL_Color s = ToSdl(c);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, s.r, s.g, s.b, s.a);
-  // Clearing ignores the clip rect on some renderers but not others: make it uniform.
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_RenderClear(renderer_);
-  ApplyClip();
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  cairo_save(cr_);
+  cairo_reset_clip(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+void RenderDevice::UploadFrame() {
+  cairo_surface_flush(canvas_);
+  SDL_UpdateTexture(frame_, nullptr, cairo_image_surface_get_data(canvas_), cairo_image_surface_get_stride(canvas_));
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }
 
 void RenderDevice::Present() {
-  Flush();
-  if (window_) SDL_RenderPresent(renderer_);
-  else SDL_RenderFlush(renderer_);
+  if (!window_) {
+    cairo_surface_flush(canvas_);
+    return;
+  }
+  UploadFrame();
+  SDL_RenderPresent(renderer_);
+  // A resized window gets a canvas of its new size for the next frame.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w > 0 && h > 0 && (w != width_ || h != height_)) {
+    std::string why;
+    if (!MakeCanvas(w, h, &why)) LogError("render: " + why);
+  }
 }
 
 std::vector<uint8_t> RenderDevice::ReadPixels() {
-  Flush();
-  SDL_RenderFlush(renderer_);
-  Vec2 size = PixelSize();
-  int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-  if (w <= 0 || h <= 0) return {};
-  // Read the whole target whatever the clip is.
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
-  ApplyClip();
-  if (rc != 0) {
+  std::vector<uint8_t> px(static_cast<size_t>(width_) * height_ * 4);
+  if (px.empty()) return {};
+  if (!window_) {
+    CairoImageToRGBA(canvas_, px.data());
+    return px;
+  }
+  // The window's own picture: what the renderer shows after the upload, not the canvas.
+  UploadFrame();
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), width_ * 4) != 0) {
     LogError(std::string("render: cannot read pixels: ") + SDL_GetError());
     return {};
   }
@@ -240,8 +231,7 @@ std::vector<uint8_t> RenderDevice::ReadPixels() {
 
 bool RenderDevice::SavePNG(const std::string& path, std::string* error) {
   std::vector<uint8_t> px = ReadPixels();
-  Vec2 size = PixelSize();
-  int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  int w = width_, h = height_;
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     LogError("render: " + why);
@@ -260,7 +250,6 @@ bool RenderDevice::SavePNG(const std::string& path, std::string* error) {
 // ---------------------------------------------------------------- clipping
 
 void RenderDevice::PushClip(Rect r) {
-  Flush();
   if (!clips_.empty()) {
     const Rect& t = clips_.back();
     float x0 = std::max(r.x, t.x), y0 = std::max(r.y, t.y);
@@ -272,7 +261,6 @@ void RenderDevice::PushClip(Rect r) {
 }
 
 void RenderDevice::PopClip() {
-  Flush();
   if (clips_.empty()) {
     LogError("render: PopClip without PushClip");
     return;
@@ -282,242 +270,213 @@ void RenderDevice::PopClip() {
 }
 
 void RenderDevice::ApplyClip() {
-  if (clips_.empty()) {
-    clipEmpty_ = false;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    return;
-  }
+  if (!cr_) return;
+  cairo_reset_clip(cr_);
+  clipEmpty_ = false;
+  if (clips_.empty()) return;
   const Rect& r = clips_.back();
-  int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
-  int x1 = static_cast<int>(std::lround(r.x + r.w)), y1 = static_cast<int>(std::lround(r.y + r.h));
-  // An empty clip would read as "no clip" to SDL: skip drawing instead.
+  // Whole pixels: a pixel-aligned clip is a plain box for cairo, not a mask.
+  long x0 = std::lround(r.x), y0 = std::lround(r.y), x1 = std::lround(r.x + r.w), y1 = std::lround(r.y + r.h);
   clipEmpty_ = x1 <= x0 || y1 <= y0;
   if (clipEmpty_) return;
-  SDL_Rect sr{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderSetClipRect(renderer_, &sr);
+  cairo_rectangle(cr_, static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1 - x0),
+                  static_cast<double>(y1 - y0));
+  cairo_clip(cr_);
 }
 
-// ---------------------------------------------------------------- tessellation
+// ---------------------------------------------------------------- paths
 
-void RenderDevice::AddVertex(Vec2 p, Color c) {
-  SDL_Vertex v;
-  v.position = {p.x, p.y};
-  v.color = ToSdl(c);
-  v.tex_coord = {0, 0};
-  verts_.push_back(v);
-}
-
-void RenderDevice::AddStrip(int rowA, int rowB, int n, int segs) {
-  // First triangles of every quad, then the second ones: two triangles of one quad never
-  // follow each other, so SDL's software path cannot mistake a slanted quad for a rect.
-  for (int half = 0; half < 2; ++half) {
-    for (int i = 0; i < segs; ++i) {
-      int j = (i + 1) % n;
-      if (half == 0) indices_.insert(indices_.end(), {rowA + i, rowB + i, rowB + j});
-      else indices_.insert(indices_.end(), {rowA + i, rowB + j, rowA + j});
-    }
+void RenderDevice::PathContour(const std::vector<Vec2>& pts, bool closed) {
+  cairo_new_path(cr_);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (i == 0) cairo_move_to(cr_, pts[i].x, pts[i].y);
+    else cairo_line_to(cr_, pts[i].x, pts[i].y);
   }
+  if (closed) cairo_close_path(cr_);
 }
 
-void RenderDevice::FillContour(const std::vector<Vec2>& raw, Color color, bool convex) {
-  if (Culled() || !Visible(color)) return;
-  std::vector<Vec2> pts = Cleaned(raw, true);
-  if (pts.size() < 3) return;
-  scratchTris_.clear();
-  if (!convex) convex = IsConvex(pts);
-  if (convex) pts = Subdivided(pts, true);
-  if (!convex && !Triangulate(pts, &scratchTris_)) {
-    LogError("render: polygon outline crosses itself; drawn as a fan");
-    convex = true;
-  }
-  const int n = static_cast<int>(pts.size());
-  BeginBatch(color.a >= 0.999f);
-  int base = static_cast<int>(verts_.size());
-  if (antialias_) {
-    Miters(pts, true, 3.0f, &scratchMiters_);
-    for (int i = 0; i < n; ++i) AddVertex(pts[i] - scratchMiters_[i] * (kFeather * 0.5f), color);
+void RenderDevice::PathRoundedRect(Vec2 c, Vec2 size, float radius, float rot) {
+  double w = std::fabs(size.x), h = std::fabs(size.y);
+  double r = std::clamp(static_cast<double>(radius), 0.0, std::min(w, h) / 2);
+  cairo_new_path(cr_);
+  cairo_save(cr_);
+  cairo_translate(cr_, c.x, c.y);
+  if (rot != 0) cairo_rotate(cr_, Rad(rot));
+  double x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;
+  if (r <= 0.01) {
+    cairo_rectangle(cr_, x0, y0, w, h);
   } else {
-    for (int i = 0; i < n; ++i) AddVertex(pts[i], color);
+    cairo_arc(cr_, x1 - r, y0 + r, r, -kPi / 2, 0);
+    cairo_arc(cr_, x1 - r, y1 - r, r, 0, kPi / 2);
+    cairo_arc(cr_, x0 + r, y1 - r, r, kPi / 2, kPi);
+    cairo_arc(cr_, x0 + r, y0 + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr_);
   }
-  if (convex) {
-    // Zig-zag between the two ends of the outline, emitted as every other band and then the
-    // rest: SDL's software path takes two consecutive triangles sharing an edge with only two
-    // distinct x values for an axis-aligned rect, which these bands are not.
-    size_t first = indices_.size();
-    int lo = 0, hi = n - 1;
-    bool fromLo = true;
-    while (hi - lo >= 2) {
-      if (fromLo) {
-        indices_.insert(indices_.end(), {base + lo, base + lo + 1, base + hi});
-        ++lo;
-      } else {
-        indices_.insert(indices_.end(), {base + lo, base + hi - 1, base + hi});
-        --hi;
-      }
-      fromLo = !fromLo;
-    }
-    size_t count = (indices_.size() - first) / 3;
-    scratchTris_.assign(indices_.begin() + first, indices_.end());
-    indices_.resize(first);
-    for (int parity = 0; parity < 2; ++parity) {
-      for (size_t t = parity; t < count; t += 2) {
-        indices_.insert(indices_.end(), scratchTris_.begin() + 3 * t, scratchTris_.begin() + 3 * t + 3);
-      }
-    }
-  } else {
-    for (int t : scratchTris_) indices_.push_back(base + t);
-  }
-  if (antialias_) {
-    // The feather ring: from the shape's colour on the inner outline to clear outside.
-    BeginBatch(false);
-    Color clear = color;
-    clear.a = 0;
-    // When the interior went out in its own opaque batch, repeat the inner outline here.
-    if (static_cast<int>(verts_.size()) != base + n) {
-      for (int i = 0; i < n; ++i) AddVertex(pts[i] - scratchMiters_[i] * (kFeather * 0.5f), color);
-    }
-    int inner = static_cast<int>(verts_.size()) - n;
-    int outer = static_cast<int>(verts_.size());
-    for (int i = 0; i < n; ++i) AddVertex(pts[i] + scratchMiters_[i] * (kFeather * 0.5f), clear);
-    AddStrip(inner, outer, n, n);
-  }
+  cairo_restore(cr_);
 }
 
-void RenderDevice::StrokeContour(const std::vector<Vec2>& raw, bool closed, float width, Color color) {
-  if (Culled() || !Visible(color) || !(width > 0)) return;
-  std::vector<Vec2> pts = Cleaned(raw, closed);
-  if (pts.size() < 2 || (closed && pts.size() < 3)) return;
-  pts = Subdivided(pts, closed);
-  const int n = static_cast<int>(pts.size());
-  Miters(pts, closed, closed ? 3.0f : 2.0f, &scratchMiters_);
-  // Rows across the line, from the outer to the inner side.
-  float hw = width * 0.5f;
-  float offs[4];
-  Color cols[4];
-  int rows = 0;
-  Color clear = color;
-  clear.a = 0;
-  if (antialias_) {
-    float core = std::max(hw - kFeather * 0.5f, 0.0f);
-    Color c = color;
-    if (width < kFeather) c.a *= width / kFeather;  // hairlines fade instead of thinning
-    offs[0] = core + kFeather; cols[0] = clear;
-    offs[1] = core;            cols[1] = c;
-    offs[2] = -core;           cols[2] = c;
-    offs[3] = -core - kFeather; cols[3] = clear;
-    rows = 4;
-  } else {
-    offs[0] = hw; cols[0] = color;
-    offs[1] = -hw; cols[1] = color;
-    rows = 2;
-  }
-  BeginBatch(false);
-  const int base = static_cast<int>(verts_.size());
-  for (int r = 0; r < rows; ++r) {
-    for (int i = 0; i < n; ++i) AddVertex(pts[i] + scratchMiters_[i] * offs[r], cols[r]);
-  }
-  int segs = closed ? n : n - 1;
-  for (int r = 0; r + 1 < rows; ++r) {
-    if (antialias_ && r == 1 && offs[1] == 0.0f) continue;  // zero-width core
-    int a = base + r * n, b = base + (r + 1) * n;
-    AddStrip(a, b, n, segs);
-  }
+void RenderDevice::PathEllipse(Vec2 c, float rx, float ry, float rot) {
+  cairo_new_path(cr_);
+  cairo_save(cr_);
+  cairo_translate(cr_, c.x, c.y);
+  if (rot != 0) cairo_rotate(cr_, Rad(rot));
+  cairo_scale(cr_, rx, ry);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
+  cairo_close_path(cr_);
+  cairo_restore(cr_);
+}
+
+void RenderDevice::PathCapsule(Vec2 a, Vec2 b, float radius) {
+  cairo_new_path(cr_);
+  double ang = std::atan2(b.y - a.y, b.x - a.x);
+  cairo_arc(cr_, b.x, b.y, radius, ang - kPi / 2, ang + kPi / 2);
+  cairo_arc(cr_, a.x, a.y, radius, ang + kPi / 2, ang + 3 * kPi / 2);
+  cairo_close_path(cr_);
+}
+
+void RenderDevice::FillPath(Color c) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_fill(cr_);
+}
+
+void RenderDevice::StrokePath(float width, Color c, bool closed) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_set_line_width(cr_, width);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr_, closed ? 3.0 : 2.0);
+  cairo_stroke(cr_);
 }
 
 // ---------------------------------------------------------------- shapes
 
 void RenderDevice::FillRect(Rect r, Color c) {
-  FillContour({{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}}, c, true);
+  if (Culled() || !Visible(c) || !(r.w > 0) || !(r.h > 0)) return;
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+  FillPath(c);
 }
 
 void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
-  if (Culled() || r.w <= 0 || r.h <= 0) return;
-  Flush();
-  // Runs of rows with the same 8-bit colour as plain rects: far cheaper on the software
-  // renderer than interpolated triangles over a whole screen.
-  int y0 = static_cast<int>(std::floor(r.y)), y1 = static_cast<int>(std::ceil(r.y + r.h));
-  int runStart = y0;
-  SDL_Color run{};
-  auto colorAt = [&](int y) {
-    float t = Clamp01((static_cast<float>(y) + 0.5f - r.y) / r.h);
-    return ToSdl(Color::Lerp(top, bottom, t));
-  };
-  auto emit = [&](int from, int to, SDL_Color c) {
-    if (to <= from || c.a == 0) return;
-    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    float fy0 = std::max(static_cast<float>(from), r.y), fy1 = std::min(static_cast<float>(to), r.y + r.h);
-    SDL_FRect fr{r.x, fy0, r.w, fy1 - fy0};
-    SDL_RenderFillRectF(renderer_, &fr);
-  };
-  run = colorAt(y0);
-  for (int y = y0 + 1; y < y1; ++y) {
-    SDL_Color c = colorAt(y);
-    if (c.r != run.r || c.g != run.g || c.b != run.b || c.a != run.a) {
-      emit(runStart, y, run);
-      runStart = y;
-      run = c;
+  if (Culled() || !(r.w > 0) || !(r.h > 0) || (!Visible(top) && !Visible(bottom))) return;
+  // A background is the same every frame: its rows are worked out once, then copied.
+  int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
+  int w = static_cast<int>(std::ceil(r.x + r.w)) - x, h = static_cast<int>(std::ceil(r.y + r.h)) - y;
+  if (w > 16384 || h > 16384) return;
+  uint32_t kt = Packed(top), kb = Packed(bottom);
+  Gradient* g = nullptr;
+  for (Gradient& c : gradients_)
+    if (c.image && c.x == x && c.y == y && c.w == w && c.h == h && c.top == kt && c.bottom == kb) g = &c;
+  if (!g) {
+    g = &gradients_[1];
+    std::swap(gradients_[0], gradients_[1]);  // the older one makes way
+    g = &gradients_[0];
+    if (g->image) cairo_surface_destroy(g->image);
+    bool opaque = top.a >= 0.999f && bottom.a >= 0.999f;
+    g->image = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    *g = {x, y, w, h, kt, kb, g->image};
+    cairo_surface_flush(g->image);
+    uint8_t* data = cairo_image_surface_get_data(g->image);
+    int stride = cairo_image_surface_get_stride(g->image);
+    for (int j = 0; j < h; ++j) {
+      float t = Clamp01((static_cast<float>(y + j) + 0.5f - r.y) / r.h);
+      Color c = Color::Lerp(top, bottom, t);
+      uint32_t a = ToByte(c.a);
+      uint32_t px = (a << 24) | (uint32_t{ToByte(c.r * c.a)} << 16) | (uint32_t{ToByte(c.g * c.a)} << 8) |
+                    ToByte(c.b * c.a);
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(j) * stride);
+      std::fill(row, row + w, px);
     }
+    cairo_surface_mark_dirty(g->image);
   }
-  emit(runStart, y1, run);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+  cairo_clip(cr_);
+  cairo_set_source_surface(cr_, g->image, x, y);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
 }
 
 void RenderDevice::FillRoundedRect(Rect r, float radius, Color c) {
-  FillContour(RoundedRectPoints({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, radius, 0), c, true);
+  FillRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, radius, 0, c);
 }
 void RenderDevice::FillRotatedRect(Vec2 center, Vec2 size, float rot, Color c) {
-  FillContour(RectPoints(center, size, rot), c, true);
+  FillRotatedRoundedRect(center, size, 0, rot, c);
 }
 void RenderDevice::FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, Color c) {
-  FillContour(RoundedRectPoints(center, size, radius, rot), c, true);
+  if (Culled() || !Visible(c) || !(size.x > 0) || !(size.y > 0)) return;
+  PathRoundedRect(center, size, radius, rot);
+  FillPath(c);
 }
 void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
-  if (radius > 0) FillContour(EllipsePoints(center, radius, radius, 0), c, true);
+  if (Culled() || !Visible(c) || !(radius > 0)) return;
+  cairo_new_path(cr_);
+  cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
+  FillPath(c);
 }
 void RenderDevice::FillEllipse(Vec2 center, float rx, float ry, float rot, Color c) {
-  if (rx > 0 && ry > 0) FillContour(EllipsePoints(center, rx, ry, rot), c, true);
+  if (Culled() || !Visible(c) || !(rx > 0) || !(ry > 0)) return;
+  PathEllipse(center, rx, ry, rot);
+  FillPath(c);
 }
-void RenderDevice::FillPolygon(const std::vector<Vec2>& pts, Color c) { FillContour(pts, c, false); }
+void RenderDevice::FillPolygon(const std::vector<Vec2>& pts, Color c) {
+  if (Culled() || !Visible(c) || pts.size() < 3 || !Finite(pts)) return;
+  PathContour(pts, true);
+  FillPath(c);
+}
 void RenderDevice::FillCapsule(Vec2 a, Vec2 b, float radius, Color c) {
-  if (radius > 0) FillContour(CapsulePoints(a, b, radius), c, true);
+  if (Culled() || !Visible(c) || !(radius > 0)) return;
+  PathCapsule(a, b, radius);
+  FillPath(c);
 }
 
 void RenderDevice::StrokeRect(Rect r, float w, Color c) {
-  StrokeContour({{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}}, true, w, c);
+  StrokeRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, 0, 0, w, c);
 }
 void RenderDevice::StrokeRoundedRect(Rect r, float radius, float w, Color c) {
-  StrokeContour(RoundedRectPoints({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, radius, 0), true, w, c);
+  StrokeRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, radius, 0, w, c);
 }
 void RenderDevice::StrokeRotatedRect(Vec2 center, Vec2 size, float rot, float w, Color c) {
-  StrokeContour(RectPoints(center, size, rot), true, w, c);
+  StrokeRotatedRoundedRect(center, size, 0, rot, w, c);
 }
 void RenderDevice::StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, float w, Color c) {
-  StrokeContour(RoundedRectPoints(center, size, radius, rot), true, w, c);
+  if (Culled() || !Visible(c) || !(w > 0) || !(size.x > 0) || !(size.y > 0)) return;
+  PathRoundedRect(center, size, radius, rot);
+  StrokePath(w, c, true);
 }
 void RenderDevice::StrokeCircle(Vec2 center, float radius, float w, Color c) {
-  if (radius > 0) StrokeContour(EllipsePoints(center, radius, radius, 0), true, w, c);
+  if (Culled() || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  cairo_new_path(cr_);
+  cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
+  cairo_close_path(cr_);
+  StrokePath(w, c, true);
 }
 void RenderDevice::StrokeEllipse(Vec2 center, float rx, float ry, float rot, float w, Color c) {
-  if (rx > 0 && ry > 0) StrokeContour(EllipsePoints(center, rx, ry, rot), true, w, c);
+  if (Culled() || !Visible(c) || !(w > 0) || !(rx > 0) || !(ry > 0)) return;
+  PathEllipse(center, rx, ry, rot);
+  StrokePath(w, c, true);
 }
-void RenderDevice::StrokePolygon(const std::vector<Vec2>& pts, float w, Color c) { StrokeContour(pts, true, w, c); }
+void RenderDevice::StrokePolygon(const std::vector<Vec2>& pts, float w, Color c) {
+  if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 3 || !Finite(pts)) return;
+  PathContour(pts, true);
+  StrokePath(w, c, true);
+}
 void RenderDevice::StrokeCapsule(Vec2 a, Vec2 b, float radius, float w, Color c) {
-  if (radius > 0) StrokeContour(CapsulePoints(a, b, radius), true, w, c);
+  if (Culled() || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  PathCapsule(a, b, radius);
+  StrokePath(w, c, true);
 }
-void RenderDevice::DrawLine(Vec2 a, Vec2 b, float w, Color c) { StrokeContour({a, b}, false, w, c); }
+void RenderDevice::DrawLine(Vec2 a, Vec2 b, float w, Color c) { DrawPolyline({a, b}, w, c, false); }
 void RenderDevice::DrawPolyline(const std::vector<Vec2>& pts, float w, Color c, bool closed) {
-  StrokeContour(pts, closed, w, c);
+  if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 2 || !Finite(pts)) return;
+  PathContour(pts, closed);
+  StrokePath(w, c, closed);
 }
 
 // ---------------------------------------------------------------- images
 
-TexturePtr RenderDevice::Wrap(SDL_Texture* t) {
-  int w = 0, h = 0;
-  SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return TexturePtr(new Texture(t, w, h, alive_));
+TexturePtr RenderDevice::Wrap(cairo_surface_t* s) {
+  return TexturePtr(new Texture(s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), alive_));
 }
 
 TexturePtr RenderDevice::LoadTexture(const std::string& path) {
@@ -530,13 +489,13 @@ TexturePtr RenderDevice::LoadTexture(const std::string& path) {
     LogError("render: cannot load image " + path + ": " + IMG_GetError());
     return nullptr;
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  cairo_surface_t* image = ImageFromSurface(s);
   SDL_FreeSurface(s);
-  if (!t) {
-    LogError("render: cannot make texture from " + path + ": " + SDL_GetError());
+  if (!image) {
+    LogError("render: cannot make an image of " + path + ": " + SDL_GetError());
     return nullptr;
   }
-  TexturePtr tex = Wrap(t);
+  TexturePtr tex = Wrap(image);
   textureByPath_[path] = tex;
   return tex;
 }
@@ -557,13 +516,13 @@ TexturePtr RenderDevice::LoadTextureFromMemory(const void* data, size_t size, in
     SDL_FreeSurface(s);
     return nullptr;
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  cairo_surface_t* image = ImageFromSurface(s);
   SDL_FreeSurface(s);
-  if (!t) {
-    LogError(std::string("render: cannot make texture: ") + SDL_GetError());
+  if (!image) {
+    LogError(std::string("render: cannot make an image: ") + SDL_GetError());
     return nullptr;
   }
-  return Wrap(t);
+  return Wrap(image);
 }
 
 TexturePtr RenderDevice::CreateTexture(int width, int height, const uint8_t* rgba) {
@@ -571,32 +530,65 @@ TexturePtr RenderDevice::CreateTexture(int width, int height, const uint8_t* rgb
     LogError("render: bad texture size or data");
     return nullptr;
   }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
-  if (!t || SDL_UpdateTexture(t, nullptr, rgba, width * 4) != 0) {
-    LogError(std::string("render: cannot make texture: ") + SDL_GetError());
-    if (t) SDL_DestroyTexture(t);
+  cairo_surface_t* image = CairoImageFromPixels(rgba, width, height, width * 4, PixelOrder::RGBA);
+  if (!image) {
+    LogError("render: cannot make texture");
     return nullptr;
   }
-  return Wrap(t);
+  return Wrap(image);
+}
+
+cairo_surface_t* RenderDevice::Tinted(const Texture& t, Color tint) {
+  uint32_t key = Packed({tint.r, tint.g, tint.b, 1});
+  if (key == 0xffffffffu) return t.surface_;
+  Texture& m = const_cast<Texture&>(t);
+  if (m.tinted_ && m.tintKey_ == key) return m.tinted_;
+  if (m.tinted_) cairo_surface_destroy(m.tinted_);
+  int w = t.width_, h = t.height_;
+  m.tinted_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  m.tintKey_ = key;
+  cairo_surface_flush(t.surface_);
+  const uint8_t* src = cairo_image_surface_get_data(t.surface_);
+  uint8_t* dst = cairo_image_surface_get_data(m.tinted_);
+  int ss = cairo_image_surface_get_stride(t.surface_), ds = cairo_image_surface_get_stride(m.tinted_);
+  uint32_t tr = key >> 24, tg = (key >> 16) & 255, tb = (key >> 8) & 255;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* in = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * ss);
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * ds);
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = in[x];
+      uint32_t r = ((v >> 16) & 255) * tr / 255, g = ((v >> 8) & 255) * tg / 255, b = (v & 255) * tb / 255;
+      out[x] = (v & 0xff000000u) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(m.tinted_);
+  return m.tinted_;
 }
 
 void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color tint, float alpha, const Rect* src,
                              bool flipX, bool flipY) {
-  if (!texture || !texture->tex_ || !texture->alive_ || texture->alive_ != alive_ || Culled()) return;
+  if (!texture || !texture->surface_ || !texture->alive_ || texture->alive_ != alive_ || Culled()) return;
   float a = Clamp01(tint.a * alpha);
-  if (a <= 0.002f || dst.w == 0 || dst.h == 0) return;
-  Flush();
-  SDL_SetTextureColorMod(texture->tex_, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
-  SDL_SetTextureAlphaMod(texture->tex_, ToByte(a));
+  if (a <= 0.002f || dst.w == 0 || dst.h == 0 || !std::isfinite(dst.w) || !std::isfinite(dst.h)) return;
+  Rect s = src ? *src : Rect{0, 0, static_cast<float>(texture->width_), static_cast<float>(texture->height_)};
+  if (!(s.w > 0) || !(s.h > 0)) return;
   // Negative sizes mirror, as a sprite with negative scale does.
-  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  if (dst.w < 0) { dst.x += dst.w; dst.w = -dst.w; flip ^= SDL_FLIP_HORIZONTAL; }
-  if (dst.h < 0) { dst.y += dst.h; dst.h = -dst.h; flip ^= SDL_FLIP_VERTICAL; }
-  SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
-  SDL_Rect s;
-  if (src) s = {static_cast<int>(src->x), static_cast<int>(src->y), static_cast<int>(src->w), static_cast<int>(src->h)};
-  SDL_RenderCopyExF(renderer_, texture->tex_, src ? &s : nullptr, &d, rot, nullptr,
-                    static_cast<SDL_RendererFlip>(flip));
+  double sx = dst.w / s.w * (flipX ? -1 : 1), sy = dst.h / s.h * (flipY ? -1 : 1);
+  cairo_save(cr_);
+  cairo_translate(cr_, dst.x + dst.w / 2, dst.y + dst.h / 2);
+  if (rot != 0) cairo_rotate(cr_, Rad(rot));
+  cairo_scale(cr_, sx, sy);
+  cairo_set_source_surface(cr_, Tinted(*texture, tint), -s.x - s.w / 2, -s.y - s.h / 2);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, -s.w / 2, -s.h / 2, s.w, s.h);
+  if (a >= 0.999f) {
+    cairo_fill(cr_);
+  } else {
+    cairo_clip(cr_);
+    cairo_paint_with_alpha(cr_, a);
+  }
+  cairo_restore(cr_);
 }
 
 // ---------------------------------------------------------------- text
@@ -611,12 +603,12 @@ Rect RenderDevice::DrawText(std::string_view text, float fontSize, bool bold, Ve
   float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
   float x = pos.x - (ah == TextAlignH::Center ? w / 2 : ah == TextAlignH::Right ? w : 0);
   float y = pos.y - (av == TextAlignV::Middle ? h / 2 : av == TextAlignV::Bottom ? h : 0);
-  // Whole pixels keep glyphs crisp.
-  SDL_FRect d{std::round(x), std::round(y), w, h};
-  Flush();
-  SDL_SetTextureAlphaMod(e->texture, ToByte(color.a));
-  SDL_RenderCopyF(renderer_, e->texture, nullptr, &d);
-  return {d.x, d.y, d.w, d.h};
+  // Whole pixels keep glyphs crisp (and the copy a plain blend).
+  Rect d{std::round(x), std::round(y), w, h};
+  cairo_set_source_surface(cr_, e->image, d.x, d.y);
+  if (color.a >= 0.999f) cairo_paint(cr_);
+  else cairo_paint_with_alpha(cr_, color.a);
+  return d;
 }
 
 Vec2 RenderDevice::MeasureText(std::string_view text, float fontSize, bool bold, float outlineWidth) {
@@ -632,7 +624,7 @@ void RenderDevice::SetLiquidCellSize(int px) {
   if (px == liquidCell_) return;
   liquidCell_ = px;
   for (auto& [id, l] : liquids_) {
-    if (l->texture) SDL_DestroyTexture(l->texture);
+    if (l->image) cairo_surface_destroy(l->image);
   }
   liquids_.clear();
   openLiquid_ = nullptr;
@@ -659,33 +651,41 @@ void RenderDevice::EndLiquid(Color body, Color rim) {
   Liquid* l = openLiquid_;
   openLiquid_ = nullptr;
   if (!l || l->field.DropCount() == 0 || Culled()) return;
-  Vec2 size = PixelSize();
-  const LiquidImage& im = l->field.Resolve(static_cast<int>(size.x), static_cast<int>(size.y), body, rim);
+  const LiquidImage& im = l->field.Resolve(width_, height_, body, rim);
   if (im.Empty()) return;
-  if (!l->texture || l->texW < im.width || l->texH < im.height) {
-    if (l->texture) SDL_DestroyTexture(l->texture);
+  if (!l->image || l->imageW < im.width || l->imageH < im.height) {
+    if (l->image) cairo_surface_destroy(l->image);
     // Grow in steps so a spreading pool does not reallocate every frame.
-    int tw = std::max(im.width, l->texW) + 32, th = std::max(im.height, l->texH) + 32;
-    l->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, tw, th);
-    if (!l->texture) {
-      LogError(std::string("render: cannot make liquid texture: ") + SDL_GetError());
-      l->texW = l->texH = 0;
-      return;
+    int iw = std::max(im.width, l->imageW) + 32, ih = std::max(im.height, l->imageH) + 32;
+    l->image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+    l->imageW = iw;
+    l->imageH = ih;
+  }
+  // Straight RGBA to premultiplied ARGB into the top-left of the reused image.
+  cairo_surface_flush(l->image);
+  uint8_t* data = cairo_image_surface_get_data(l->image);
+  const int stride = cairo_image_surface_get_stride(l->image);
+  for (int y = 0; y < im.height; ++y) {
+    const uint8_t* in = &im.rgba[static_cast<size_t>(y) * im.width * 4];
+    uint32_t* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < im.width; ++x, in += 4) {
+      uint32_t a = in[3];
+      out[x] = a == 0 ? 0
+                      : (a << 24) | (((in[0] * a + 127) / 255) << 16) | (((in[1] * a + 127) / 255) << 8) |
+                            ((in[2] * a + 127) / 255);
     }
-    l->texW = tw;
-    l->texH = th;
-    SDL_SetTextureBlendMode(l->texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(l->texture, SDL_ScaleModeLinear);
   }
-  Flush();
-  SDL_Rect src{0, 0, im.width, im.height};
-  if (SDL_UpdateTexture(l->texture, &src, im.rgba.data(), im.width * 4) != 0) {
-    LogError(std::string("render: cannot upload liquid: ") + SDL_GetError());
-    return;
-  }
-  float c = static_cast<float>(im.cellPx);
-  SDL_FRect dst{im.cellX * c, im.cellY * c, im.width * c, im.height * c};
-  SDL_RenderCopyF(renderer_, l->texture, &src, &dst);
+  cairo_surface_mark_dirty(l->image);
+  const double c = im.cellPx;
+  cairo_save(cr_);
+  cairo_translate(cr_, im.cellX * c, im.cellY * c);
+  cairo_scale(cr_, c, c);
+  cairo_set_source_surface(cr_, l->image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, 0, 0, im.width, im.height);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
 }
 
 }  // namespace pf

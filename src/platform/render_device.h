@@ -1,12 +1,9 @@
 #pragma once
-// Low-level 2D drawing in screen pixels (origin top-left, y down, float coordinates), with
-// two backends behind one interface:
-//  * offscreen: a software renderer on an RGBA surface, no video driver needed (headless
-//    runs and screenshots);
-//  * window: a resizable window with a hardware renderer where available, else software.
-// Shapes are tessellated into one batched triangle list and sent with one geometry call;
-// the batch is flushed before anything that changes renderer state (images, text, clipping,
-// liquid). Edges get a one-pixel alpha feather so shapes look smooth on every renderer.
+// Low-level 2D drawing in screen pixels (origin top-left, y down, float coordinates).
+// Every frame is rasterised by cairo into one CPU image, anti-aliased by coverage:
+//  * offscreen: that image is the target (headless runs and screenshots, no video driver);
+//  * window: the image is uploaded to one streaming texture and shown, so the window shows
+//    exactly the picture a screenshot saves.
 // Textures belong to the device that made them; one that outlives its device draws nothing.
 #include <cstdint>
 #include <map>
@@ -22,9 +19,9 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Surface;
 struct SDL_Texture;
-struct SDL_Vertex;
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace pf {
 
@@ -38,9 +35,11 @@ class Texture {
 
  private:
   friend class RenderDevice;
-  Texture(SDL_Texture* t, int w, int h, std::shared_ptr<bool> deviceAlive)
-      : tex_(t), width_(w), height_(h), alive_(std::move(deviceAlive)) {}
-  SDL_Texture* tex_;
+  Texture(cairo_surface_t* s, int w, int h, std::shared_ptr<bool> deviceAlive)
+      : surface_(s), width_(w), height_(h), alive_(std::move(deviceAlive)) {}
+  cairo_surface_t* surface_;             // premultiplied ARGB
+  cairo_surface_t* tinted_ = nullptr;   // the last tint asked for, made once
+  uint32_t tintKey_ = 0;
   int width_, height_;
   std::shared_ptr<bool> alive_;
 };
@@ -69,8 +68,8 @@ class RenderDevice {
   Vec2 WindowSize() const;
   std::string RendererName() const;
 
-  // Edge feathering; on by default.
-  void SetAntialias(bool on) { antialias_ = on; }
+  // Anti-aliased edges; on by default.
+  void SetAntialias(bool on);
 
   // ---- frame ----
   void Clear(Color color);  // whole target, ignores clipping
@@ -147,41 +146,48 @@ class RenderDevice {
  private:
   struct Liquid {
     LiquidField field;
-    SDL_Texture* texture = nullptr;
-    int texW = 0, texH = 0;
+    cairo_surface_t* image = nullptr;  // the field's colours, premultiplied
+    int imageW = 0, imageH = 0;
     explicit Liquid(int cell) : field(cell) {}
+  };
+  struct Gradient {
+    int x = 0, y = 0, w = 0, h = 0;
+    uint32_t top = 0, bottom = 0;
+    cairo_surface_t* image = nullptr;
   };
 
   RenderDevice();
-  bool Init(std::string* error);
-  void Flush();
-  void BeginBatch(bool opaque);
-  void AddVertex(Vec2 p, Color c);
-  void AddStrip(int rowA, int rowB, int n, int segs);
-  void FillContour(const std::vector<Vec2>& pts, Color color, bool convex);
-  void StrokeContour(const std::vector<Vec2>& pts, bool closed, float width, Color color);
+  bool Init(int width, int height, std::string* error);
+  bool MakeCanvas(int width, int height, std::string* error);
+  void FreeCanvas();
+  void UploadFrame();
+  void FillPath(Color color);
+  void StrokePath(float width, Color color, bool closed);
+  void PathContour(const std::vector<Vec2>& pts, bool closed);
+  void PathRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg);
+  void PathEllipse(Vec2 center, float rx, float ry, float rotationDeg);
+  void PathCapsule(Vec2 a, Vec2 b, float radius);
   void ApplyClip();
   bool Culled() const { return clipEmpty_; }
-  TexturePtr Wrap(SDL_Texture* t);
+  TexturePtr Wrap(cairo_surface_t* s);
+  cairo_surface_t* Tinted(const Texture& t, Color tint);
 
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // offscreen target
   SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;       // window: the streaming copy of the canvas
+  cairo_surface_t* canvas_ = nullptr;  // the frame being drawn
+  cairo_t* cr_ = nullptr;
+  int width_ = 0, height_ = 0;
   bool videoInit_ = false;
   bool antialias_ = true;
-  bool softwareRenderer_ = false;
-  bool batchOpaque_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<TextCache> text_;
-  std::vector<SDL_Vertex> verts_;
-  std::vector<int> indices_;
-  std::vector<Vec2> scratchMiters_;
-  std::vector<int> scratchTris_;
   std::vector<Rect> clips_;
   bool clipEmpty_ = false;
   std::map<int, std::unique_ptr<Liquid>> liquids_;
   Liquid* openLiquid_ = nullptr;
   int liquidCell_ = 3;
+  Gradient gradients_[2];  // the backgrounds in use, kept between frames
   std::unordered_map<std::string, std::weak_ptr<Texture>> textureByPath_;
 };
 

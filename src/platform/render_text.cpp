@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <cairo.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/render_cairo.h"
 
 namespace pf {
 namespace {
@@ -36,8 +38,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, size_t maxEntries, size_t maxPixels)
-    : renderer_(renderer), maxEntries_(std::max<size_t>(maxEntries, 1)), maxPixels_(maxPixels) {
+TextCache::TextCache(size_t maxEntries, size_t maxPixels)
+    : maxEntries_(std::max<size_t>(maxEntries, 1)), maxPixels_(maxPixels) {
   paths_[0] = kDefaultRegular;
   paths_[1] = kDefaultBold;
   ttfReady_ = TTF_Init() == 0;
@@ -60,7 +62,7 @@ void TextCache::SetFontPaths(std::string regular, std::string bold) {
 }
 
 void TextCache::Clear() {
-  for (Node& n : lru_) SDL_DestroyTexture(n.entry.texture);
+  for (Node& n : lru_) cairo_surface_destroy(n.entry.image);
   lru_.clear();
   index_.clear();
   pixels_ = 0;
@@ -183,14 +185,17 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int sizePx, bool b
   }
   SDL_Surface* surface = RenderBlock(text, sizePx, bold, fill, outline, outlinePx, align);
   if (!surface) return nullptr;
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
-  Entry e{tex, surface->w, surface->h};
+  cairo_surface_t* image = SDL_LockSurface(surface) == 0
+      ? CairoImageFromPixels(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch,
+                             PixelOrder::ARGB32)
+      : nullptr;
+  SDL_UnlockSurface(surface);
+  Entry e{image, surface->w, surface->h};
   SDL_FreeSurface(surface);
-  if (!tex) {
-    LogError(std::string("text: cannot make texture: ") + SDL_GetError());
+  if (!image) {
+    LogError("text: cannot make an image of the text");
     return nullptr;
   }
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   lru_.push_front(Node{key, e});
   index_[key] = lru_.begin();
   pixels_ += static_cast<size_t>(e.width) * e.height;
@@ -203,7 +208,7 @@ void TextCache::Evict() {
   while (lru_.size() > 1 && (lru_.size() > maxEntries_ || pixels_ > maxPixels_)) {
     Node& n = lru_.back();
     pixels_ -= static_cast<size_t>(n.entry.width) * n.entry.height;
-    SDL_DestroyTexture(n.entry.texture);
+    cairo_surface_destroy(n.entry.image);
     index_.erase(n.key);
     lru_.pop_back();
   }

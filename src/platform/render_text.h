@@ -1,5 +1,5 @@
 #pragma once
-// Text for the drawing layer: fonts cached by size, rendered strings cached as textures
+// Text for the drawing layer: fonts cached by size, rendered strings cached as images
 // (LRU, bounded by count and pixels) because the same labels are drawn every frame.
 #include <cstdint>
 #include <list>
@@ -12,9 +12,8 @@
 
 #include "platform/types.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Surface;
+typedef struct _cairo_surface cairo_surface_t;
 typedef struct _TTF_Font TTF_Font;
 
 namespace pf {
@@ -28,11 +27,11 @@ class TextCache {
   static constexpr const char* kDefaultBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
   struct Entry {
-    SDL_Texture* texture = nullptr;
+    cairo_surface_t* image = nullptr;  // premultiplied
     int width = 0, height = 0;
   };
 
-  explicit TextCache(SDL_Renderer* renderer, size_t maxEntries = 256, size_t maxPixels = 8u << 20);
+  explicit TextCache(size_t maxEntries = 256, size_t maxPixels = 8u << 20);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -40,8 +39,8 @@ class TextCache {
   // Later lookups use these files; fonts already open are closed.
   void SetFontPaths(std::string regular, std::string bold);
 
-  // Texture of the whole (possibly multi-line) text, or null when it cannot be drawn (empty
-  // text, missing font). Lines are aligned inside the block by `align`. The texture stays
+  // Image of the whole (possibly multi-line) text, or null when it cannot be drawn (empty
+  // text, missing font). Lines are aligned inside the block by `align`. The image stays
   // valid until the next Get or SetFontPaths.
   const Entry* Get(std::string_view text, int sizePx, bool bold, Color fill, Color outline,
                    int outlinePx, TextAlignH align);
@@ -62,7 +61,6 @@ class TextCache {
                            int outlinePx, TextAlignH align);
   void Evict();
 
-  SDL_Renderer* renderer_;
   size_t maxEntries_, maxPixels_;
   size_t pixels_ = 0;
   bool ttfReady_ = false;

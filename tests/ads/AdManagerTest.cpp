@@ -1,4 +1,5 @@
 #include "ads/AdManager.h"
+#include "ads/Ad_Configs.h"
 
 #include "../ui/UiTestScene.h"
 
@@ -13,7 +14,7 @@ class AdManagerTest : public UiTestScene {
     UiTestScene::SetUp();
     MakeAdObjects();
     ad = AdManager::instance;
-    ad->RatingPopInLevels = {2, 5};
+    ad->Config().RatingPopInLevels = {2, 5};
   }
 };
 

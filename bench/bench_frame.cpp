@@ -1,0 +1,199 @@
+// What a player sees, one software frame at a time at 720x1280: every level at rest and
+// during play (its solution at 2 s), the level-complete, level-fail and pause pages.
+// Each case plays the game headless up to its moment, then times SceneRenderer::Draw on
+// the frozen scene. Reported in ms per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/Services.h"
+#include "game/GameEnums.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/render_device.h"
+#include "platform/scene_renderer.h"
+#include "platform/settings.h"
+#include "platform/time.h"
+#include "platform/ui_input.h"
+
+using namespace pf;
+
+namespace {
+
+constexpr int kW = 720, kH = 1280;
+constexpr float kDt = 1.0f / 60;
+
+std::string LevelFile(int level, const char* ext) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/levels/level_%03d.%s", level, ext);
+  return std::string(PINFISH_ASSET_DIR) + name;
+}
+
+int LevelCount() {
+  int n = 0;
+  while (std::filesystem::exists(LevelFile(n + 1, "json"))) ++n;
+  return n;
+}
+
+// Plays `level` headless with the script (may be empty) until `until` returns true or
+// `maxSeconds` pass. False when the level does not load or the moment never comes.
+template <class Until>
+bool PlayTo(int level, const std::string& scriptText, double maxSeconds, Until until, std::string& err) {
+  SetLogToStderr(false);
+  SettingsStore::Close();
+  InstallGameServices(true);
+  Engine::Get().Reset();
+  Screen().width = kW;
+  Screen().height = kH;
+  Settings().SetInt(GameEnums::levelsCompleted, level);
+  static InputScript script;
+  script = InputScript();
+  if (!script.Parse(scriptText, err)) return false;
+  static double start = 0;
+  engine().SetInputHook([] {
+    script.Feed(Time().unscaledTime - start,
+                [](const std::string& n, Vec2& p) { return SceneRenderer::ScreenPointOf(n, p); });
+    Input().BeginFrame();
+    RouteUiPointer();
+  });
+  if (!engine().LoadSceneNow("MainGame_New")) {
+    err = engine().LastError();
+    return false;
+  }
+  start = Time().unscaledTime;
+  for (int i = 0; i <= static_cast<int>(maxSeconds * 60) + 1; ++i) {
+    if (until(Time().unscaledTime - start)) return true;
+    engine().Frame(kDt);
+  }
+  err = "the moment to draw never came";
+  return false;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "";
+  std::string s;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+bool PageShown(const char* name) {
+  GameObject* g = engine().Find(name);
+  return g && g->activeInHierarchy();
+}
+
+// Times one frame of whatever the scene now shows.
+void TimeFrames(benchmark::State& state) {
+  std::string err;
+  auto device = RenderDevice::CreateOffscreen(kW, kH, &err);
+  if (!device) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  SceneRenderer renderer;
+  renderer.Draw(*device);  // textures and text caches warm
+  for (auto _ : state) {
+    renderer.Draw(*device);
+    device->Present();
+  }
+}
+
+void Finish() {
+  engine().SetInputHook(nullptr);
+  Engine::Get().Reset();
+}
+
+void BM_LevelAtRest(benchmark::State& state) {
+  std::string err;
+  if (!PlayTo(static_cast<int>(state.range(0)), "", 2.0, [](double t) { return t >= 2.0; }, err)) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state);
+  }
+  Finish();
+}
+
+void BM_LevelInPlay(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::string err;
+  std::string solution = ReadFile(LevelFile(level, "solution"));
+  // At 2 s the solution's first pins are out and the liquid is moving.
+  if (!PlayTo(level, solution, 2.0, [](double t) { return t >= 2.0; }, err)) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state);
+  }
+  Finish();
+}
+
+// A page's moment: shown, then 1.5 s for its entrance to settle.
+template <class Shown>
+bool PlayToPage(int level, const std::string& script, Shown shown, std::string& err) {
+  double shownAt = -1;
+  return PlayTo(level, script, 40.0, [&](double t) {
+    if (shownAt < 0 && shown()) shownAt = t;
+    return shownAt >= 0 && t >= shownAt + 1.5;
+  }, err);
+}
+
+void BM_LevelCompletePage(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::string err;
+  if (!PlayToPage(level, ReadFile(LevelFile(level, "solution")), [] { return PageShown("Complete"); }, err)) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state);
+  }
+  Finish();
+}
+
+void BM_LevelFailPage(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::string err;
+  std::string fail = ReadFile(LevelFile(level, "fail"));
+  if (fail.empty()) {
+    state.SkipWithError("level has no fail script");
+  } else if (!PlayToPage(level, fail, [] { return PageShown("Fail"); }, err)) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state);
+  }
+  Finish();
+}
+
+void BM_PausePage(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::string err;
+  if (!PlayToPage(level, "1.0 tap PauseBtn\n", [] { return PageShown("Pause"); }, err)) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state);
+  }
+  Finish();
+}
+
+void EveryLevel(benchmark::internal::Benchmark* b) {
+  for (int level = 1; level <= LevelCount(); ++level) b->Arg(level);
+}
+
+void LevelsThatCanFail(benchmark::internal::Benchmark* b) {
+  for (int level = 1; level <= LevelCount(); ++level)
+    if (std::filesystem::exists(LevelFile(level, "fail"))) b->Arg(level);
+}
+
+BENCHMARK(BM_LevelAtRest)->Apply(EveryLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelInPlay)->Apply(EveryLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelCompletePage)->Apply(EveryLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFailPage)->Apply(LevelsThatCanFail)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PausePage)->Arg(1)->Arg(11)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,106 @@
+#include "ads/AdController.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+
+using namespace pf;
+
+AdController* AdController::Instance = nullptr;
+
+PF_REGISTER_COMPONENT(AdController) {
+  t.Field("UnityGameID", &AdController::UnityGameID);
+  t.Field("IronSourceID", &AdController::IronSourceID);
+  t.Field("Unity_Interstitial_PlacementID", &AdController::Unity_Interstitial_PlacementID);
+  t.Field("Unity_Rewarded_PlacementID", &AdController::Unity_Rewarded_PlacementID);
+  t.Field("Interstital_Pref_Order", &AdController::Interstital_Pref_Order);
+  t.Field("Rewarded_Pref_Order", &AdController::Rewarded_Pref_Order);
+  t.Field("Banner_Pref_Order", &AdController::Banner_Pref_Order);
+  t.Field("possibleInterstitialRequestTypeCount", &AdController::possibleInterstitialRequestTypeCount);
+  t.Field("possibleRewardedRequestTypeCount", &AdController::possibleRewardedRequestTypeCount);
+  t.Field("possibleBannerRequestTypeCount", &AdController::possibleBannerRequestTypeCount);
+  t.Field("InterstitalLoopRequestTest", &AdController::InterstitalLoopRequestTest);
+  t.Field("RewardedLoopRequestTest", &AdController::RewardedLoopRequestTest);
+  t.Field("BannerLoopRequestTest", &AdController::BannerLoopRequestTest);
+}
+
+const char* AdController::Name(AdType t) {
+  switch (t) {
+    case AdType::Admob: return "first network";
+    case AdType::Unity: return "second network";
+    case AdType::IronSource: return "third network";
+  }
+  return "?";
+}
+
+void AdController::Awake() {
+  if (Instance && Instance != this) {
+    Destroy(gameObject());
+    return;
+  }
+  Instance = this;
+  engine().DontDestroyOnLoad(gameObject());
+}
+
+void AdController::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void AdController::InitUnityAds() {}
+
+void AdController::RequestAdmobRewardedAd() {
+  if (!RewardedLoopRequestTest) return;
+  CurrentRewardAdType_Request = AdType::Admob;
+  IsRewardAdRequested = false;
+  ++RequestRewardedLoopCheckCount;
+  rewardAttempts.push_back(AdType::Admob);
+  Request_NextPossible_RewardedAd();
+}
+
+void AdController::LoadUnity_RewardedAd() {
+  if (IsRewardAdRequested || IsRewardedAdLoaded) return;
+  ++RequestRewardedLoopCheckCount;
+  CurrentRewardAdType_Request = AdType::Unity;
+  IsRewardAdRequested = false;
+  rewardAttempts.push_back(AdType::Unity);
+  Request_NextPossible_RewardedAd();
+}
+
+void AdController::Request_NextPossible_RewardedAd() {
+  if (RequestRewardedLoopCheckCount >= possibleRewardedRequestTypeCount) return;
+  if (Rewarded_Pref_Order.empty()) return;
+  auto it = std::find(Rewarded_Pref_Order.begin(), Rewarded_Pref_Order.end(), CurrentRewardAdType_Request);
+  // A network missing from the order counts as position -1: the cycle starts at the front.
+  long pos = it == Rewarded_Pref_Order.end() ? -1 : static_cast<long>(it - Rewarded_Pref_Order.begin());
+  AdType next = Rewarded_Pref_Order[static_cast<size_t>(pos + 1) % Rewarded_Pref_Order.size()];
+  LogInfo(std::string("reward video: next try on the ") + Name(next));
+  switch (next) {
+    case AdType::Unity: LoadUnity_RewardedAd(); break;
+    case AdType::Admob: RequestAdmobRewardedAd(); break;
+    case AdType::IronSource: break;
+  }
+}
+
+void AdController::RequestAdmobInterstitialAd() {
+  CurrentInterstitialAdType_Request = AdType::Admob;
+  IsInterstitialAdRequested = true;
+  ++RequestInterstitialLoopCheckCount;
+  Request_NextPossible_InterstitialAd();
+}
+
+void AdController::Request_NextPossible_InterstitialAd() {
+  LogInfo("interstitial: attempt " + std::to_string(RequestInterstitialLoopCheckCount) + " of " +
+          std::to_string(possibleInterstitialRequestTypeCount) + " on the " + Name(CurrentInterstitialAdType_Request));
+}
+
+void AdController::RequestAdmobBannerAd() {
+  CurrentBannerAdType_Request = AdType::Admob;
+  IsBannerAdRequested = true;
+  ++RequestBannerLoopCheckCount;
+  Request_NextPossible_BannerAd();
+}
+
+void AdController::Request_NextPossible_BannerAd() {
+  LogInfo("banner: attempt " + std::to_string(RequestBannerLoopCheckCount) + " of " +
+          std::to_string(possibleBannerRequestTypeCount) + " on the " + Name(CurrentBannerAdType_Request));
+}
