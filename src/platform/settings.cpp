@@ -14,7 +14,7 @@
 #include <unordered_set>
 
 #include "platform/log.h"
-#include "platform/settings_file.h"
+#include "platform/settings_file_impl.h"
 
 namespace pf {
 namespace fs = std::filesystem;

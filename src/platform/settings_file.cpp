@@ -1,4 +1,4 @@
-#include "platform/settings_file.h"
+#include "platform/settings_file_impl.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #pragma once
-// The SQLite side of the settings store: one connection with its statements, the checks and
+// Private to the platform. The SQLite side of the settings store: one connection with its statements, the checks and
 // repairs run before a file is trusted, and salvage from a damaged file. Only settings*.cpp use it.
 #include <sqlite3.h>
 
