@@ -11,6 +11,7 @@
 #include "platform/os.h"
 #include "platform/particles.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 #include "shell/SoundManager.h"
 #include "ui/UIBase.h"
@@ -19,13 +20,15 @@ using namespace pf;
 
 int UIHandlerBase::StartPageIndex = 0;
 std::string UIHandlerBase::GameSceneName = "MainGame_New";
+static RunStatic r1(UIHandlerBase::GameSceneName);
 UIHandlerBase* UIHandlerBase::Instance = nullptr;
+static RunStatic r2(UIHandlerBase::Instance);
 int UIHandlerBase::starsCollected = 0;
 int UIHandlerBase::totalRetrys = 0;
 
-static StaticRegistration s1("UIHandlerBase.StartPageIndex", [] { return Var(UIHandlerBase::StartPageIndex); });
-static StaticRegistration s2("UIHandlerBase.starsCollected", [] { return Var(UIHandlerBase::starsCollected); });
-static StaticRegistration s3("UIHandlerBase.totalRetrys", [] { return Var(UIHandlerBase::totalRetrys); });
+static RunStatic s1("UIHandlerBase.StartPageIndex", UIHandlerBase::StartPageIndex);
+static RunStatic s2("UIHandlerBase.starsCollected", UIHandlerBase::starsCollected);
+static RunStatic s3("UIHandlerBase.totalRetrys", UIHandlerBase::totalRetrys);
 static StaticRegistration s4("UIHandlerBase.currentPageIndex",
                              [] { return Var(UIHandlerBase::Instance ? UIHandlerBase::Instance->currentPageIndex : -1); });
 
@@ -45,6 +48,38 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
   t.Field("sounOn", &UIHandlerBase::sounOn);
   t.Field("soundOff", &UIHandlerBase::soundOff);
   t.Field("normalTimer", &UIHandlerBase::normalTimer);
+  t.Field("lvlSkippedInfo", &UIHandlerBase::lvlSkippedInfo);
+  t.Field("skipLevel", &UIHandlerBase::skipLevel);
+  t.Field("coinRef", &UIHandlerBase::coinRef);
+  t.Field("creationPoint", &UIHandlerBase::creationPoint);
+  t.Field("destinatioPoint", &UIHandlerBase::destinatioPoint);
+  t.Field("coinRefLf", &UIHandlerBase::coinRefLf);
+  t.Field("destinatioPointLf", &UIHandlerBase::destinatioPointLf);
+  t.Field("failtimer", &UIHandlerBase::failtimer);
+  t.Field("failTimer2", &UIHandlerBase::failTimer2);
+  t.Field("timerTxt", &UIHandlerBase::timerTxt);
+  t.Field("continueBtn", &UIHandlerBase::continueBtn);
+  t.Field("tapbtn", &UIHandlerBase::tapbtn);
+  t.Field("resumeBtn", &UIHandlerBase::resumeBtn);
+  t.Field("TryAgainTypes", &UIHandlerBase::TryAgainTypes);
+  t.Field("timerVal", &UIHandlerBase::timerVal);
+  t.Field("bossSet1", &UIHandlerBase::bossSet1);
+  t.Field("bossSet2", &UIHandlerBase::bossSet2);
+  t.Field("bossProgressDots", &UIHandlerBase::bossProgressDots);
+  t.Field("bossProgressDots2", &UIHandlerBase::bossProgressDots2);
+  t.Field("bossProgressBar", &UIHandlerBase::bossProgressBar);
+  t.Field("bossEffectImg", &UIHandlerBase::bossEffectImg);
+  t.Field("fishProgressBar", &UIHandlerBase::fishProgressBar);
+  t.Field("fishProgressTxt", &UIHandlerBase::fishProgressTxt);
+  t.Field("levelsTarget", &UIHandlerBase::levelsTarget);
+  t.Field("keys", &UIHandlerBase::keys);
+  t.Field("keyRef", &UIHandlerBase::keyRef);
+  t.Field("keyOrgPoint", &UIHandlerBase::keyOrgPoint);
+  t.Op("ShowStoredKeys", &UIHandlerBase::ShowStoredKeys);
+  t.Op("ShowFishUnlock", &UIHandlerBase::ShowFishUnlock);
+  t.Op("ShowFishSelection", &UIHandlerBase::ShowFishSelection);
+  t.Op("ShowFishSelectionFromFishUnlock", &UIHandlerBase::ShowFishSelectionFromFishUnlock);
+  t.Op("CloseFishSelection", &UIHandlerBase::CloseFishSelection);
   t.Op("ShowPage", static_cast<void (UIHandlerBase::*)(int)>(&UIHandlerBase::ShowPage));
   t.Op("PauseGame", &UIHandlerBase::PauseGame);
   t.Op("ResumeGame", &UIHandlerBase::ResumeGame);

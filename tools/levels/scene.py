@@ -1,18 +1,20 @@
 # Updates the level scene: level list, fish, effects, hints.
 import json, os
 from lib import *
+import pages
+from reward_pages import add_reward_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
-N = 12
+N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
 
 HINTS = [
     # (text, world point the hand points at, text offset in canvas units)
     ("Tap the pin to free the water!", (2.77, 0.8), (-120, 230)),
     ("Order matters: move the ramp first", (2.8, 1.2), (-140, 260)),
-    ("Keep the lava away from the fish!", (-1.35, 2.3), (60, 260)),
-    ("Poison gas! Keep it locked in", (-1.35, 2.3), (90, 250)),
-    ("Defeat the boss before it reaches the fish", (2.75, 2.3), (-160, 240)),
-    ("Pull the pins to save the fish", (0, 0), (0, 200)),
+    ("Keep the lava away from the fish!", (-5.19, 3.3), (60, 260)),
+    ("Poison gas! Keep it locked in", (-5.19, 3.3), (90, 250)),
+    ("Defeat the boss before it reaches the fish", (5.24, 2.3), (-160, 240)),
+    ("Linked pins move together: one tap pulls both!", (-5.14, 3.6), (0, 200)),
 ]
 
 
@@ -56,7 +58,8 @@ def build():
     gm["levelsList"] = ["/Levels/Level%d" % i for i in range(1, N + 1)]
     gm.update({"lavaEffect": "@Effects/LavaBurn", "lavaWaterContactEffect": "@Effects/Steam",
                "blastEffect": "@Effects/Blast", "waterSplashEffect": "@Effects/WaterSplash",
-               "stoneBrokenEffect": "@Effects/StoneBroken", "distanceToMove": 2})
+               "stoneBrokenEffect": "@Effects/StoneBroken", "distanceToMove": 2,
+               "ShowHomeBtnsFromLevel": 5})
     by["Levels"]["children"] = [{"include": "levels/level_%03d.json" % i, "active": False} for i in range(1, N + 1)]
     fishes = by["Fishes"]
     fishes["position"] = [0, -4.95]
@@ -65,13 +68,19 @@ def build():
     by["HelpHandler"]["components"] = [{"type": "HelpHandler", "helps": ["/HelpCanvas/Help%d" % (i + 1) for i in range(6)]}]
     help_canvas = {"name": "HelpCanvas", "components": [{"type": "Canvas", "sortingOrder": -1}],
                    "children": [hint(i, *h) for i, h in enumerate(HINTS)]}
-    objs[:] = [o for o in objs if o["name"] != "HelpCanvas"]
+    objs[:] = [o for o in objs if o["name"] not in ("HelpCanvas", "Effects")]
     # The hints sit under the pages so pop-ups cover them.
     idx = next(i for i, o in enumerate(objs) if o["name"] == "Canvas")
+    objs[idx] = pages.canvas(FISH)
     objs.insert(idx, help_canvas)
+    objs.insert(idx, pages.effects())
+    add_reward_pages(objs)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
+    # Until the real menu exists, both menu scenes are a title and PLAY back into the levels.
+    for name in ("MenuScene", "Menu"):
+        write("scenes/%s.json" % name, pages.menu_scene(name))
 
 
 if __name__ == "__main__":
