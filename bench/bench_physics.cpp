@@ -8,11 +8,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <map>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/physics_world.h"
+#include "puzzle/WaterCreator.h"
 
 namespace {
 
@@ -33,11 +38,18 @@ struct Timings {
   }
 };
 
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// CPU time of this thread: other work on a shared machine does not count against a step.
 template <typename F>
 double TimeMs(F&& f) {
-  auto t0 = std::chrono::steady_clock::now();
+  double t0 = ThreadCpuMs();
   f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return ThreadCpuMs() - t0;
 }
 
 long RssKb() {
@@ -225,6 +237,255 @@ void BM_FunnelBareBox2D(benchmark::State& state) {
   }
 }
 
+// ---- The shipped water drop ----------------------------------------------------------------
+// A level fills its tank with copies of LiquidPhysics/WaterDrop (radius 0.45, rotation frozen)
+// under a block scaled 0.3, one local unit apart, at gravity scale 10: in the world that is a
+// circle of radius 0.135 every 0.3. BM_ShippedDrops builds that through the engine (scene
+// objects, the prefab, the level's block fill, the physics service) and times whole engine
+// frames of one fixed step; BM_BareDrops is the same scene in Box2D alone with the same
+// settings: 0.02 s split into the same sub-steps and iterations, the same speed clamp after
+// each sub-step, continuous collision off. The two are registered alternately, so each pair
+// runs back to back in one process (add --benchmark_enable_random_interleaving=true
+// --benchmark_repetitions=N for more rounds).
+//
+// The scene: a tank whose floor is a kinematic pin, pulled (destroyed) after 0.5 s; the drops
+// fall through a funnel into a cup. Counters over the 30 s: mean_ms, p99_ms, max_ms per step;
+// fall_mean_ms (the 2 s after the pull), rest_mean_ms (the last 5 s), asleep_s (seconds after
+// the pull until every drop sleeps, -1 if never), awake_end, escaped (drops that passed through
+// a collider: below the cup floor or outside the walls; must be 0). BM_BareDrops also reports
+// the engine's ratio over it in the same run (fall_ratio, rest_ratio).
+
+constexpr float kShippedRadius = 0.45f * 0.3f;
+constexpr float kShippedPitch = 0.3f;
+constexpr float kShippedGravityScale = 10;
+constexpr float kShippedFriction = 0.05f;
+constexpr int kShippedSteps = 1500;
+constexpr int kShippedPull = 25;
+
+struct ShippedLayout {
+  int cols = 0, rows = 0;
+  float half = 0;       // inner half width of tank and cup
+  float pinY = 0;
+  float topLeftX = 0, topLeftY = 0;  // first drop
+};
+
+ShippedLayout ShippedShape(int drops) {
+  ShippedLayout l;
+  l.cols = drops <= 400 ? 25 : drops <= 1000 ? 40 : 50;
+  l.rows = (drops + l.cols - 1) / l.cols;
+  l.half = l.cols * kShippedPitch * 0.5f + 0.3f;
+  const float cupH = static_cast<float>(drops) * 0.1f / (2 * l.half) + 1.5f;
+  const float funnelY = cupH + 1.5f;
+  l.pinY = funnelY + l.half * 0.6f + 3.0f;
+  l.topLeftX = -(l.cols - 1) * kShippedPitch * 0.5f;
+  l.topLeftY = l.pinY + 0.15f + kShippedRadius + 0.02f + (l.rows - 1) * kShippedPitch;
+  return l;
+}
+
+// Walls as (centre, half size, angle); the pin last.
+template <typename Box>
+void ShippedWalls(const ShippedLayout& l, Box&& box) {
+  const float t = 0.15f;  // half thickness: walls are 0.3 thick, as in the levels
+  const float top = l.topLeftY + 1.0f;
+  box(0.0f, -t, l.half + 2 * t, t, 0.0f);                       // cup floor
+  box(-l.half - t, top * 0.5f, t, top * 0.5f, 0.0f);            // left wall, full height
+  box(l.half + t, top * 0.5f, t, top * 0.5f, 0.0f);             // right wall
+  box(0.0f, top + t, l.half + 2 * t, t, 0.0f);                  // lid
+  const float gap = 1.2f, ang = 30.0f;
+  const float run = l.half - gap * 0.5f;
+  const float c = std::cos(ang * pf::kDeg2Rad), s = std::sin(ang * pf::kDeg2Rad);
+  const float cupH = static_cast<float>(l.cols * l.rows) * 0.1f / (2 * l.half) + 1.5f;
+  const float cy = cupH + 1.5f + run * 0.5f * s / c;
+  box(-(gap * 0.5f + run * 0.5f), cy, run / c * 0.5f, t, -ang);
+  box(gap * 0.5f + run * 0.5f, cy, run / c * 0.5f, t, ang);
+}
+
+struct ShippedRun {
+  Timings t;
+  double fallMean = 0, restMean = 0;
+  int asleepStep = -1;
+  int awakeEnd = 0;
+  int escaped = 0;
+};
+
+struct ShippedResult {
+  double fallMean = 0, restMean = 0;
+};
+std::map<int, ShippedResult>& EngineResults() {
+  static std::map<int, ShippedResult> r;
+  return r;
+}
+
+double MeanOf(const std::vector<double>& v, size_t from, size_t to) {
+  double sum = 0;
+  to = std::min(to, v.size());
+  for (size_t i = from; i < to; ++i) sum += v[i];
+  return to > from ? sum / static_cast<double>(to - from) : 0;
+}
+
+void ReportShipped(benchmark::State& state, const ShippedRun& r) {
+  r.t.Report(state);
+  state.counters["fall_mean_ms"] = r.fallMean;
+  state.counters["rest_mean_ms"] = r.restMean;
+  state.counters["asleep_s"] = r.asleepStep < 0 ? -1.0 : (r.asleepStep - kShippedPull) * kDt;
+  state.counters["awake_end"] = r.awakeEnd;
+  state.counters["escaped"] = r.escaped;
+}
+
+template <typename StepFn, typename AwakeFn, typename PullFn>
+void RunShipped(ShippedRun& r, StepFn&& step, AwakeFn&& awakeCount, PullFn&& pull) {
+  for (int i = 0; i < kShippedSteps; ++i) {
+    if (i == kShippedPull) pull();
+    r.t.ms.push_back(TimeMs(step));
+    if (i > kShippedPull && r.asleepStep < 0 && awakeCount() == 0) r.asleepStep = i;
+    if (i > kShippedPull && r.asleepStep >= 0 && i % 50 == 0 && awakeCount() != 0) r.asleepStep = -1;
+  }
+  r.fallMean = MeanOf(r.t.ms, kShippedPull, kShippedPull + 100);
+  r.restMean = MeanOf(r.t.ms, kShippedSteps - 250, kShippedSteps);
+  r.awakeEnd = awakeCount();
+}
+
+bool Escaped(const ShippedLayout& l, float x, float y) {
+  return y < -0.05f || std::fabs(x) > l.half + 0.05f;
+}
+
+void BM_ShippedDrops(benchmark::State& state) {
+  const int drops = static_cast<int>(state.range(0));
+  const ShippedLayout l = ShippedShape(drops);
+  pf::InstallPhysics();
+  for (auto _ : state) {
+    pf::Engine::Get().Reset();
+    pf::GameObject* tpl = pf::engine().LoadResource("LiquidPhysics/WaterDrop");
+    if (!tpl) {
+      state.SkipWithError("no LiquidPhysics/WaterDrop prefab");
+      return;
+    }
+    ShippedWalls(l, [](float cx, float cy, float hx, float hy, float a) {
+      pf::GameObject* w = pf::engine().CreateObject("wall");
+      w->transform().SetPosition({cx, cy, 0});
+      w->transform().SetRotation(a);
+      w->AddComponent<pf::BoxCollider2D>()->size = {2 * hx, 2 * hy};
+    });
+    pf::GameObject* pin = pf::engine().CreateObject("pin");
+    pin->transform().SetPosition({0, l.pinY, 0});
+    pin->AddComponent<pf::Rigidbody2D>()->bodyType = pf::RigidbodyType2D::Kinematic;
+    pin->AddComponent<pf::BoxCollider2D>()->size = {2 * l.half, 0.3f};
+    pf::GameObject* block = pf::engine().CreateObject("Water");
+    block->transform().SetPosition({l.topLeftX, l.topLeftY, 0});
+    block->transform().SetLocalScale({0.3f, 0.3f, 1});
+    FillLiquidBlock(block, tpl, liquidType::water, l.rows, l.cols, 1, false, nullptr, nullptr);
+    std::vector<pf::Rigidbody2D*> bodies = block->GetComponentsInChildren<pf::Rigidbody2D>();
+    if (static_cast<int>(bodies.size()) != drops) {
+      state.SkipWithError("the block fill made a different number of drops");
+      return;
+    }
+    ShippedRun r;
+    RunShipped(
+        r, [] { pf::engine().Frame(kDt); },
+        [&] {
+          int n = 0;
+          for (pf::Rigidbody2D* rb : bodies) n += pf::Physics().IsAwake(rb->body());
+          return n;
+        },
+        [&] { pf::engine().Destroy(pin); });
+    for (pf::Rigidbody2D* rb : bodies) {
+      pf::Vec2 p = rb->position();
+      r.escaped += Escaped(l, p.x, p.y);
+    }
+    ReportShipped(state, r);
+    EngineResults()[drops] = {r.fallMean, r.restMean};
+  }
+  pf::Engine::Get().Reset();
+}
+
+void BM_BareDrops(benchmark::State& state) {
+  const int drops = static_cast<int>(state.range(0));
+  const ShippedLayout l = ShippedShape(drops);
+  const pf::PhysicsSettings s;  // the engine's stepping settings
+  for (auto _ : state) {
+    b2World world(b2Vec2(s.gravity.x, s.gravity.y));
+    world.SetContinuousPhysics(s.continuous);
+    world.SetAllowSleeping(s.allowSleep);
+    ShippedWalls(l, [&](float cx, float cy, float hx, float hy, float a) {
+      b2BodyDef def;
+      def.position.Set(cx, cy);
+      def.angle = a * pf::kDeg2Rad;
+      b2Body* body = world.CreateBody(&def);
+      b2PolygonShape shape;
+      shape.SetAsBox(hx, hy);
+      b2FixtureDef fd;
+      fd.shape = &shape;
+      fd.friction = 0.4f;
+      fd.density = 1;
+      body->CreateFixture(&fd);
+    });
+    b2BodyDef pinDef;
+    pinDef.type = b2_kinematicBody;
+    pinDef.position.Set(0, l.pinY);
+    b2Body* pin = world.CreateBody(&pinDef);
+    {
+      b2PolygonShape shape;
+      shape.SetAsBox(l.half, 0.15f);
+      b2FixtureDef fd;
+      fd.shape = &shape;
+      fd.friction = 0.4f;
+      fd.density = 1;
+      pin->CreateFixture(&fd);
+    }
+    std::vector<b2Body*> bodies;
+    for (int row = 0; row < l.rows; ++row) {
+      for (int col = 0; col < l.cols; ++col) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(l.topLeftX + col * kShippedPitch, l.topLeftY - row * kShippedPitch);
+        def.fixedRotation = true;
+        def.gravityScale = kShippedGravityScale;
+        def.angularDamping = 0.05f;
+        b2Body* body = world.CreateBody(&def);
+        b2CircleShape shape;
+        shape.m_radius = kShippedRadius;
+        b2FixtureDef fd;
+        fd.shape = &shape;
+        fd.friction = kShippedFriction;
+        fd.density = 1;
+        fd.filter.categoryBits = 1 << 9;
+        body->CreateFixture(&fd);
+        bodies.push_back(body);
+      }
+    }
+    const float h = kDt / static_cast<float>(s.subSteps);
+    const float maxSpeed2 = s.maxSpeed * s.maxSpeed;
+    ShippedRun r;
+    RunShipped(
+        r,
+        [&] {
+          for (int k = 0; k < s.subSteps; ++k) {
+            world.Step(h, s.velocityIterations, s.positionIterations);
+            if (s.maxSpeed <= 0) continue;
+            for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+              if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
+              b2Vec2 v = b->GetLinearVelocity();
+              float v2 = v.LengthSquared();
+              if (v2 > maxSpeed2) b->SetLinearVelocity((s.maxSpeed / std::sqrt(v2)) * v);
+            }
+          }
+        },
+        [&] {
+          int n = 0;
+          for (b2Body* b : bodies) n += b->IsAwake();
+          return n;
+        },
+        [&] { world.DestroyBody(pin); });
+    for (b2Body* b : bodies) r.escaped += Escaped(l, b->GetPosition().x, b->GetPosition().y);
+    ReportShipped(state, r);
+    auto it = EngineResults().find(drops);
+    if (it != EngineResults().end()) {
+      state.counters["fall_ratio"] = r.fallMean > 0 ? it->second.fallMean / r.fallMean : 0;
+      state.counters["rest_ratio"] = r.restMean > 0 ? it->second.restMean / r.restMean : 0;
+    }
+  }
+}
+
 // A pipe: one drop per step, each living 10 s (~500 alive), 10,000 steps; memory stays flat.
 void BM_Stream(benchmark::State& state) {
   for (auto _ : state) {
@@ -308,6 +569,13 @@ void FunnelArgs(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
+// Engine and bare twin alternate: each count runs as a pair.
+BENCHMARK(BM_ShippedDrops)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDrops)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedDrops)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDrops)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedDrops)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDrops)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Funnel)->Apply(FunnelArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunnelBareBox2D)
     ->Args({400, 0})->Args({1000, 0})->Args({2000, 0})

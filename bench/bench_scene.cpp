@@ -1,8 +1,11 @@
 // Whole-game figures: a level simulated headless (speed against real time), the
-// level scene rendered offscreen, and the engine's physics overhead over bare Box2D.
+// level scene rendered offscreen, and the engine's physics overhead over bare Box2D (the
+// engine case and its bare twin run back to back).
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -155,26 +158,56 @@ void BM_EngineDrops400(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineDrops400)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
+// The same cup and drops in Box2D alone, set up as the engine sets them up (a drop's
+// Rigidbody2D and CircleCollider2D defaults: angular damping 0.05, friction 0.4, density 1,
+// layer 9) and stepped as the engine steps: the same sub-steps, iterations and speed clamp.
 void BM_BareBox2DDrops400(benchmark::State& state) {
-  PhysicsWorld world;
-  auto wall = [&](Vec2 p, Vec2 half) {
-    BodyDesc b;
-    b.type = BodyType::Static;
-    b.position = p;
-    world.AddBox(world.CreateBody(b), half, {}, 0);
+  const PhysicsSettings s;
+  b2World world(b2Vec2(s.gravity.x, s.gravity.y));
+  world.SetContinuousPhysics(s.continuous);
+  world.SetAllowSleeping(s.allowSleep);
+  auto wall = [&](b2Vec2 p, b2Vec2 half) {
+    b2BodyDef def;
+    def.position = p;
+    b2PolygonShape shape;
+    shape.SetAsBox(half.x, half.y);
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.friction = 0.4f;
+    fd.density = 1;
+    world.CreateBody(&def)->CreateFixture(&fd);
   };
   wall({0, -9}, {5, 0.2f});
   wall({-5, -4}, {0.2f, 5});
   wall({5, -4}, {0.2f, 5});
   for (int i = 0; i < 400; ++i) {
-    BodyDesc b;
-    b.type = BodyType::Dynamic;
-    b.position = {-4 + 0.32f * static_cast<float>(i % 25), 2 + 0.32f * static_cast<float>(i / 25)};
-    ColliderDesc c;
-    c.layer = 9;
-    world.AddCircle(world.CreateBody(b), 0.14f, {}, c);
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(-4 + 0.32f * static_cast<float>(i % 25), 2 + 0.32f * static_cast<float>(i / 25));
+    def.angularDamping = 0.05f;
+    b2CircleShape shape;
+    shape.m_radius = 0.14f;
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.friction = 0.4f;
+    fd.density = 1;
+    fd.filter.categoryBits = 1 << 9;
+    world.CreateBody(&def)->CreateFixture(&fd);
   }
-  for (auto _ : state) world.Step(0.02f);
+  const float h = 0.02f / static_cast<float>(s.subSteps);
+  const float maxSpeed2 = s.maxSpeed * s.maxSpeed;
+  for (auto _ : state) {
+    for (int k = 0; k < s.subSteps; ++k) {
+      world.Step(h, s.velocityIterations, s.positionIterations);
+      if (s.maxSpeed <= 0) continue;
+      for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+        if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
+        b2Vec2 v = b->GetLinearVelocity();
+        float v2 = v.LengthSquared();
+        if (v2 > maxSpeed2) b->SetLinearVelocity((s.maxSpeed / std::sqrt(v2)) * v);
+      }
+    }
+  }
 }
 BENCHMARK(BM_BareBox2DDrops400)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 

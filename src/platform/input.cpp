@@ -110,6 +110,14 @@ bool InputScript::Parse(const std::string& text, std::string& err) {
       if (words.size() < 3) return fail("tap needs an object name");
       s.target = words[2];
       wanted = 1;
+      // An optional DX DY: that many pixels off the centre (a sloppy finger).
+      if (words.size() >= 4) {
+        double dx = 0, dy = 0;
+        if (words.size() < 5 || !ParseFiniteDouble(words[3], dx) || !ParseFiniteDouble(words[4], dy))
+          return fail("tap offset needs DX DY");
+        s.pixel = {static_cast<float>(dx), static_cast<float>(dy)};
+        wanted = 3;
+      }
     } else if (s.verb == "down" || s.verb == "drag") {
       double x = 0, y = 0;
       if (words.size() < 4 || !ParseFiniteDouble(words[2], x) || !ParseFiniteDouble(words[3], y))

@@ -66,6 +66,7 @@ InputState& Input();
 
 // A timed input script for headless runs:
 //   1.5 tap Pin2          press and release on the named object's collider centre
+//   1.5 tap Pin2 6 -4     the same, that many pixels off the centre (a sloppy finger)
 //   2.0 down 320 640      press at pixel (x, y), origin top-left as in screenshots
 //   2.2 drag 320 500      move while pressed
 //   2.4 up                release
@@ -76,7 +77,7 @@ struct ScriptStep {
   double time = 0;
   std::string verb;
   std::string target;  // object name for tap
-  Vec2 pixel;          // top-left origin, as written
+  Vec2 pixel;          // top-left origin, as written; for tap the offset from the centre
   Key key = Key::None;
 };
 
@@ -108,6 +109,7 @@ void InputScript::Feed(double time, Resolver&& tapResolver) {
     if (s.verb == "tap") {
       Vec2 p;
       if (!tapResolver(s.target, p)) continue;
+      p = {p.x + s.pixel.x, p.y + s.pixel.y};
       Vec2 ip = TopLeftToInput(p);
       Input().Push({InputEvent::Type::PointerDown, ip, Key::None});
       release_ = {InputEvent::Type::PointerUp, ip, Key::None};

@@ -13,9 +13,18 @@ Vec2 Rotate(Vec2 v, float deg) {
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-BodyType ToWorld(RigidbodyType2D t) {
+constexpr int kFreezePosition = FreezePositionX | FreezePositionY;
+constexpr int kFreezeAll = FreezePositionX | FreezePositionY | FreezeRotation;
+
+// A dynamic body frozen on every axis cannot move: Box2D gets it as a kinematic body that
+// stands still. As a dynamic one it would be pushed by whatever rests on it every step and put
+// back, which keeps the pile on it (a fish under water) awake for ever. It still meets every
+// dynamic body and reports those contacts; only kinematic and static ones pass it, as they
+// cannot move it either.
+BodyType ToWorld(RigidbodyType2D t, int constraints) {
   switch (t) {
-    case RigidbodyType2D::Dynamic: return BodyType::Dynamic;
+    case RigidbodyType2D::Dynamic:
+      return (constraints & kFreezeAll) == kFreezeAll ? BodyType::Kinematic : BodyType::Dynamic;
     case RigidbodyType2D::Kinematic: return BodyType::Kinematic;
     case RigidbodyType2D::Static: return BodyType::Static;
   }
@@ -128,7 +137,7 @@ void PhysicsService::EnsureBody(Rigidbody2D* rb) {
   if (!rb || rb->rec_ >= 0 || !IsLive(rb->gameObject())) return;
   Transform& t = rb->transform();
   BodyDesc d;
-  d.type = ToWorld(rb->bodyType);
+  d.type = ToWorld(rb->bodyType, rb->constraints);
   d.position = t.position().xy();
   d.angleDeg = t.rotation();
   d.gravityScale = rb->gravityScale;
@@ -196,6 +205,8 @@ void PhysicsService::SyncBodyEnabled(Rigidbody2D* rb) {
     // Code may have moved it while it was off.
     Transform& t = rb->transform();
     Physics().SetTransform(r.id, t.position().xy(), t.rotation());
+    // What held it up may have gone while it was off.
+    Physics().SetAwake(r.id, true);
     rb->lastWrittenPos_ = t.position().xy();
     rb->lastWrittenRot_ = t.rotation();
     rb->lastVersion_ = 0;
@@ -206,9 +217,10 @@ void PhysicsService::ApplyBodyFields(Rigidbody2D* rb) {
   if (!rb || rb->rec_ < 0) return;
   BodyRec& r = bodies_[static_cast<size_t>(rb->rec_)];
   PhysicsWorld& w = Physics();
-  if (r.type != rb->bodyType) {
+  if (r.type != rb->bodyType || r.constraints != rb->constraints) {
+    BodyType was = ToWorld(r.type, r.constraints), now = ToWorld(rb->bodyType, rb->constraints);
     r.type = rb->bodyType;
-    w.SetType(r.id, ToWorld(r.type));
+    if (now != was) w.SetType(r.id, now);
   }
   if (r.gravityScale != rb->gravityScale) {
     r.gravityScale = rb->gravityScale;
@@ -347,6 +359,7 @@ void PhysicsService::SyncColliderEnabled(Collider2D* c) {
       rec.ownPos = t.position().xy();
       rec.ownRot = t.rotation();
       Physics().SetTransform(rec.ownBody, rec.ownPos, rec.ownRot);
+      Physics().SetAwake(rec.ownBody, true);
     }
   }
 }
@@ -378,11 +391,13 @@ void PhysicsService::PushTransforms(float dt) {
     const uint64_t version = t.ChainVersion();
     const bool untouched = version == rb->lastVersion_;
     rb->lastVersion_ = version;
-    // Nothing in the transform chain changed since we wrote it: skip working out positions.
-    if (untouched && !rb->hasMoveTarget_ && !rb->hasRotTarget_ && r.constraints == 0) continue;
+    const bool targets = rb->hasMoveTarget_ || rb->hasRotTarget_;
+    // Nothing in the transform chain changed since we wrote it and the body sleeps: it has
+    // not moved, its constraints hold, and there is nothing to tell Box2D.
+    if (untouched && !targets && (r.constraints == 0 || !w.IsAwake(r.id))) continue;
     Vec2 pos = untouched ? rb->lastWrittenPos_ : t.position().xy();
     float rot = untouched ? rb->lastWrittenRot_ : t.rotation();
-    if (rb->hasMoveTarget_ || rb->hasRotTarget_) {
+    if (targets) {
       Vec2 target = rb->hasMoveTarget_ ? rb->moveTarget_ : w.Position(r.id);
       float angle = rb->hasRotTarget_ ? rb->rotTarget_ : w.AngleDeg(r.id);
       if (pos != rb->lastWrittenPos_ || rot != rb->lastWrittenRot_) w.SetTransform(r.id, pos, rot);
@@ -396,12 +411,12 @@ void PhysicsService::PushTransforms(float dt) {
     rb->lastWrittenPos_ = pos;
     rb->lastWrittenRot_ = rot;
     // Box2D keeps turning a fixed-rotation body that was given a spin.
-    if (r.constraints & FreezeRotation) w.SetAngularVelocityDeg(r.id, 0);
-    if (r.constraints & (FreezePositionX | FreezePositionY)) {
-      Vec2 v = w.Velocity(r.id);
-      if (r.constraints & FreezePositionX) v.x = 0;
-      if (r.constraints & FreezePositionY) v.y = 0;
-      w.SetVelocity(r.id, v);
+    if ((r.constraints & FreezeRotation) && w.AngularVelocityDeg(r.id) != 0) w.SetAngularVelocityDeg(r.id, 0);
+    if (r.constraints & kFreezePosition) {
+      Vec2 v = w.Velocity(r.id), held = v;
+      if (r.constraints & FreezePositionX) held.x = 0;
+      if (r.constraints & FreezePositionY) held.y = 0;
+      if (held != v) w.SetVelocity(r.id, held);
       r.preStepPos = w.Position(r.id);
     }
   }
@@ -495,14 +510,15 @@ void PhysicsService::WriteBack() {
     Rigidbody2D* rb = r.rb.get();
     if (!rb || r.type == RigidbodyType2D::Static) continue;
     // A sleeping body has not moved: its transform already holds what we wrote last.
-    if (!w.IsAwake(r.id) && !(r.constraints & (FreezePositionX | FreezePositionY))) continue;
+    if (!w.IsAwake(r.id)) continue;
     Vec2 p = w.Position(r.id);
-    if (r.constraints & (FreezePositionX | FreezePositionY)) {
-      Vec2 v = w.Velocity(r.id);
-      if (r.constraints & FreezePositionX) { p.x = r.preStepPos.x; v.x = 0; }
-      if (r.constraints & FreezePositionY) { p.y = r.preStepPos.y; v.y = 0; }
-      w.SetTransform(r.id, p, w.AngleDeg(r.id));
-      w.SetVelocity(r.id, v);
+    if (r.constraints & kFreezePosition) {
+      // Put back only what moved: a teleport wakes everything the body touches.
+      Vec2 at = p, v = w.Velocity(r.id), held = v;
+      if (r.constraints & FreezePositionX) { p.x = r.preStepPos.x; held.x = 0; }
+      if (r.constraints & FreezePositionY) { p.y = r.preStepPos.y; held.y = 0; }
+      if (p != at) w.SetTransform(r.id, p, w.AngleDeg(r.id));
+      if (held != v) w.SetVelocity(r.id, held);
     }
     Transform& t = rb->transform();
     float z = t.position().z;

@@ -145,9 +145,6 @@ void RenderDevice::FreeCanvas() {
 
 RenderDevice::~RenderDevice() {
   text_.reset();
-  for (auto& [id, l] : liquids_) {
-    if (l->image) cairo_surface_destroy(l->image);
-  }
   liquids_.clear();
   for (Gradient& g : gradients_) {
     if (g.image) cairo_surface_destroy(g.image);
@@ -623,9 +620,6 @@ void RenderDevice::SetLiquidCellSize(int px) {
   px = std::clamp(px, 1, 8);
   if (px == liquidCell_) return;
   liquidCell_ = px;
-  for (auto& [id, l] : liquids_) {
-    if (l->image) cairo_surface_destroy(l->image);
-  }
   liquids_.clear();
   openLiquid_ = nullptr;
 }
@@ -635,10 +629,11 @@ const LiquidField* RenderDevice::LiquidLayer(int id) const {
   return it == liquids_.end() ? nullptr : &it->second->field;
 }
 
-void RenderDevice::BeginLiquid(int id) {
+void RenderDevice::BeginLiquid(int id, int cellPx) {
   if (openLiquid_) LogError("render: BeginLiquid before EndLiquid; earlier drops dropped");
+  int cell = cellPx > 0 ? std::clamp(cellPx, 1, 16) : liquidCell_;
   auto& slot = liquids_[id];
-  if (!slot) slot = std::make_unique<Liquid>(liquidCell_);
+  if (!slot || slot->cell != cell) slot = std::make_unique<Liquid>(cell);
   openLiquid_ = slot.get();
   openLiquid_->field.Begin();
 }
@@ -647,45 +642,22 @@ void RenderDevice::AddLiquidDrop(Vec2 center, float radiusPx) {
   if (openLiquid_) openLiquid_->field.AddDrop(center, radiusPx);
 }
 
-void RenderDevice::EndLiquid(Color body, Color rim) {
+void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
   Liquid* l = openLiquid_;
   openLiquid_ = nullptr;
   if (!l || l->field.DropCount() == 0 || Culled()) return;
-  const LiquidImage& im = l->field.Resolve(width_, height_, body, rim);
+  const LiquidImage& im = l->field.Resolve(width_, height_, body, rim, style);
   if (im.Empty()) return;
-  if (!l->image || l->imageW < im.width || l->imageH < im.height) {
-    if (l->image) cairo_surface_destroy(l->image);
-    // Grow in steps so a spreading pool does not reallocate every frame.
-    int iw = std::max(im.width, l->imageW) + 32, ih = std::max(im.height, l->imageH) + 32;
-    l->image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
-    l->imageW = iw;
-    l->imageH = ih;
-  }
-  // Straight RGBA to premultiplied ARGB into the top-left of the reused image.
-  cairo_surface_flush(l->image);
-  uint8_t* data = cairo_image_surface_get_data(l->image);
-  const int stride = cairo_image_surface_get_stride(l->image);
-  for (int y = 0; y < im.height; ++y) {
-    const uint8_t* in = &im.rgba[static_cast<size_t>(y) * im.width * 4];
-    uint32_t* out = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < im.width; ++x, in += 4) {
-      uint32_t a = in[3];
-      out[x] = a == 0 ? 0
-                      : (a << 24) | (((in[0] * a + 127) / 255) << 16) | (((in[1] * a + 127) / 255) << 8) |
-                            ((in[2] * a + 127) / 255);
-    }
-  }
-  cairo_surface_mark_dirty(l->image);
-  const double c = im.cellPx;
-  cairo_save(cr_);
-  cairo_translate(cr_, im.cellX * c, im.cellY * c);
-  cairo_scale(cr_, c, c);
-  cairo_set_source_surface(cr_, l->image, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  // The field's pixels are already cairo's premultiplied words: drawn in place, unscaled.
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(im.pixels.data())), CAIRO_FORMAT_ARGB32, im.width,
+      im.height, im.width * 4);
+  cairo_set_source_surface(cr_, image, im.x, im.y);
   cairo_new_path(cr_);
-  cairo_rectangle(cr_, 0, 0, im.width, im.height);
+  cairo_rectangle(cr_, im.x, im.y, im.width, im.height);
   cairo_fill(cr_);
-  cairo_restore(cr_);
+  cairo_set_source_rgb(cr_, 0, 0, 0);  // let go of the image before it is freed
+  cairo_surface_destroy(image);
 }
 
 }  // namespace pf

@@ -135,9 +135,10 @@ class RenderDevice {
   // ---- liquid (metaballs) ----
   // Drops between Begin and End merge into one surface drawn at End. Each layer id keeps its
   // own buffers, so water and lava never blend into each other.
-  void BeginLiquid(int layerId);
+  // cellPx > 0 gives this layer its own grid cell (a soft cloud needs less detail).
+  void BeginLiquid(int layerId, int cellPx = 0);
   void AddLiquidDrop(Vec2 center, float radiusPx);
-  void EndLiquid(Color bodyColor, Color rimColor);
+  void EndLiquid(Color bodyColor, Color rimColor, LiquidStyle style = LiquidStyle::Surface);
   // Screen pixels per density cell (1..8); 3 by default.
   void SetLiquidCellSize(int px);
   // Field of the last EndLiquid of a layer (for tests and debugging); null before any.
@@ -146,9 +147,8 @@ class RenderDevice {
  private:
   struct Liquid {
     LiquidField field;
-    cairo_surface_t* image = nullptr;  // the field's colours, premultiplied
-    int imageW = 0, imageH = 0;
-    explicit Liquid(int cell) : field(cell) {}
+    int cell;
+    explicit Liquid(int c) : field(c), cell(c) {}
   };
   struct Gradient {
     int x = 0, y = 0, w = 0, h = 0;

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
+#include "platform/time.h"
 #include "platform/ui_input.h"
 
 namespace pf {
@@ -107,6 +108,11 @@ void SceneRenderer::Draw(RenderDevice& device) {
 // ---- World ------------------------------------------------------------------------------
 
 void SceneRenderer::DrawWorld(RenderDevice& device, const Camera& cam, Vec2 vp) {
+  float now = static_cast<float>(Time().unscaledTime);
+  firstDraw_ = lastDrawTime_ < 0;
+  frameDt_ = firstDraw_ ? 0.0f : std::clamp(now - lastDrawTime_, 0.0f, 0.25f);
+  lastDrawTime_ = now;
+  waterDrawn_ = false;
   struct Item {
     int order;
     size_t seq;
@@ -140,25 +146,97 @@ void SceneRenderer::DrawWorld(RenderDevice& device, const Camera& cam, Vec2 vp) 
         DrawSprite(device, *s, cam, vp);
         continue;
       }
-      Color body, rim;
-      LiquidColors(s->liquidGroup, body, rim);
-      const auto& drops = liquids[s->liquidGroup];
-      // The drops' own alpha fades the group (gas dissolving).
-      float alpha = 0;
-      for (SpriteRenderer* d : drops) alpha = std::max(alpha, d->color.a);
-      device.BeginLiquid(s->liquidGroup);
-      for (SpriteRenderer* d : drops) {
-        Vec3 ls = d->transform().lossyScale();
-        float r = d->size.x * 0.5f * std::fabs(ls.x) * px.ppu;
-        if (r > 0.05f) device.AddLiquidDrop(px(d->transform().position().xy()), r);
-      }
-      device.EndLiquid(WithAlpha(body, alpha), WithAlpha(rim, alpha));
+      DrawLiquid(device, s->liquidGroup, liquids[s->liquidGroup], cam, vp);
     } else if (auto* l = dynamic_cast<LineRenderer*>(it.c)) {
       DrawLine(device, *l, cam, vp);
     } else if (auto* p = dynamic_cast<ParticleSystem*>(it.c)) {
       DrawParticles(device, *p, cam, vp);
     }
   }
+}
+
+void SceneRenderer::DrawLiquid(RenderDevice& device, int group, const std::vector<SpriteRenderer*>& drops,
+                               const Camera& cam, Vec2 vp) {
+  Projector px(cam, vp);
+  Color body, rim;
+  LiquidColors(group, body, rim);
+  // The drops' own alpha fades the group (gas dissolving).
+  float alpha = 0;
+  for (SpriteRenderer* d : drops) alpha = std::max(alpha, d->color.a);
+  const bool gas = group == 2;
+  const float t = static_cast<float>(Time().time);
+  std::vector<PlacedDrop>& placed = placed_;
+  placed.clear();
+  placed.reserve(drops.size());
+  for (SpriteRenderer* d : drops) {
+    Vec3 ls = d->transform().lossyScale();
+    float scale = std::fabs(ls.x);
+    Vec2 world = d->transform().position().xy();
+    float r = d->size.x * 0.5f * scale;
+    if (gas) {
+      // Puffs drift about their bodies, each on its own slow beat, so the cloud churns.
+      float phase = static_cast<float>(reinterpret_cast<uintptr_t>(d) % 997) * 0.37f;
+      world.x += 0.22f * r * std::sin(t * 0.7f + phase);
+      world.y += 0.18f * r * std::cos(t * 0.53f + phase * 1.7f);
+    } else if (auto* cc = d->gameObject()->GetComponent<CircleCollider2D>(); cc && cc->enabled()) {
+      // Liquid is drawn from the drops' bodies, so a full bowl looks full to its rim and
+      // no higher; the sprite size only counts for drops without a body.
+      r = cc->radius * scale;
+    }
+    r *= px.ppu;
+    bool resting = false;
+    if (auto* rb = d->gameObject()->GetComponent<Rigidbody2D>()) resting = rb->velocity().SqrLength() < 0.01f;
+    if (r > 0.05f) placed.push_back({d, px(world), r, resting});
+  }
+  if (!gas) FadeLoneDrops(placed);
+  device.BeginLiquid(group);
+  for (const PlacedDrop& p : placed)
+    if (p.r > 0.05f) device.AddLiquidDrop(p.c, p.r);
+  device.EndLiquid(WithAlpha(body, alpha), WithAlpha(rim, alpha), gas ? LiquidStyle::Cloud : LiquidStyle::Surface);
+  if (group == 0) waterDrawn_ = true;
+}
+
+void SceneRenderer::FadeLoneDrops(std::vector<PlacedDrop>& drops) {
+  // A drop with no other within joining distance is alone; one lying alone for long (left
+  // on the sand or a pin's ring) shrinks away instead of staying there as a dot. Only the
+  // picture: the body stays where it is and shows again once it moves or water reaches it.
+  // A renderer with no history (a screenshot) takes resting lone drops as long gone.
+  constexpr float kJoin = 3.2f;          // centre distance in radii that reads as joined
+  constexpr float kFadeAfter = 1.5f, kFadeFor = 0.5f;  // seconds
+  float cellSize = 1;
+  for (const PlacedDrop& d : drops) cellSize = std::max(cellSize, d.r * kJoin);
+  auto key = [&](int i, int j) { return (static_cast<int64_t>(i) << 32) ^ static_cast<uint32_t>(j); };
+  std::unordered_map<int64_t, std::vector<size_t>> grid;
+  grid.reserve(drops.size());
+  for (size_t n = 0; n < drops.size(); ++n) {
+    grid[key(static_cast<int>(std::floor(drops[n].c.x / cellSize)), static_cast<int>(std::floor(drops[n].c.y / cellSize)))]
+        .push_back(n);
+  }
+  std::unordered_map<const SpriteRenderer*, float> still;
+  for (size_t n = 0; n < drops.size(); ++n) {
+    PlacedDrop& d = drops[n];
+    int ci = static_cast<int>(std::floor(d.c.x / cellSize)), cj = static_cast<int>(std::floor(d.c.y / cellSize));
+    bool alone = true;
+    for (int j = cj - 1; j <= cj + 1 && alone; ++j) {
+      for (int i = ci - 1; i <= ci + 1 && alone; ++i) {
+        auto it = grid.find(key(i, j));
+        if (it == grid.end()) continue;
+        for (size_t m : it->second) {
+          float reach = (d.r + drops[m].r) * 0.5f * kJoin;
+          if (m != n && (drops[m].c - d.c).SqrLength() < reach * reach) {
+            alone = false;
+            break;
+          }
+        }
+      }
+    }
+    if (!alone || !d.resting) continue;
+    auto was = aloneFor_.find(d.s);
+    float t = (was != aloneFor_.end() ? was->second : firstDraw_ ? kFadeAfter + kFadeFor : 0.0f) + frameDt_;
+    still[d.s] = t;
+    d.r *= 1.0f - Clamp01((t - kFadeAfter) / kFadeFor);
+  }
+  aloneFor_.swap(still);
 }
 
 void SceneRenderer::DrawSprite(RenderDevice& device, const SpriteRenderer& s, const Camera& cam, Vec2 vp) {
@@ -271,17 +349,45 @@ void SceneRenderer::DrawLine(RenderDevice& device, const LineRenderer& l, const 
   }
 }
 
+// Puffs merge into one soft cloud (gas): the field of all of them, its opacity following the
+// density, in the puffs' mean colour; fading puffs shrink out of it.
+void SceneRenderer::DrawCloud(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 vp) {
+  constexpr int kCloudLayer = 1000;
+  Projector px(cam, vp);
+  Color sum{0, 0, 0, 0};
+  float weight = 0;
+  device.BeginLiquid(kCloudLayer, 6);
+  for (const Particle& p : ps.particles()) {
+    if (p.remainingLifetime <= 0 || !Visible(p.color)) continue;
+    float r = std::max(0.5f, p.size * 0.5f * px.ppu) * (0.5f + 0.5f * std::sqrt(Clamp01(p.color.a)));
+    device.AddLiquidDrop(px(p.position.xy()), r);
+    sum = {sum.r + p.color.r, sum.g + p.color.g, sum.b + p.color.b, std::max(sum.a, p.color.a)};
+    weight += 1;
+  }
+  if (weight <= 0) {
+    device.EndLiquid({}, {});
+    return;
+  }
+  Color body{sum.r / weight, sum.g / weight, sum.b / weight, 0.55f + 0.3f * sum.a};
+  Color light = Color::Lerp(body, {1, 1, 1, body.a}, 0.45f);
+  device.EndLiquid(body, light, LiquidStyle::Cloud);
+}
+
 void SceneRenderer::DrawParticles(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 vp) {
   Projector px(cam, vp);
+  if (ps.look == "puff") {
+    DrawCloud(device, ps, cam, vp);
+    return;
+  }
+  // Spray under the water's surface is hidden by the water: a splash shows above it only.
+  const LiquidField* water = waterDrawn_ ? device.LiquidLayer(0) : nullptr;
   for (const Particle& p : ps.particles()) {
     if (p.remainingLifetime <= 0 || !Visible(p.color)) continue;
     Vec2 c = px(p.position.xy());
+    if (water && water->DensityAt(c) > LiquidField::kThreshold) continue;
     float r = std::max(0.5f, p.size * 0.5f * px.ppu);
     if (ps.look == "puff") {
-      // Soft cloud: stacked translucent discs, densest in the middle.
-      device.FillCircle(c, r, WithAlpha(p.color, 0.3f));
-      device.FillCircle(c, r * 0.72f, WithAlpha(p.color, 0.35f));
-      device.FillCircle(c, r * 0.45f, WithAlpha(p.color, 0.4f));
+      continue;  // merged into one cloud below
     } else if (ps.look == "spark") {
       Vec2 v{p.velocity.x, -p.velocity.y};  // screen y points down
       float len = v.Length();

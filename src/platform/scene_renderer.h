@@ -5,6 +5,7 @@
 // offscreen screenshots; sizes come from the device's pixel size.
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render.h"
 #include "platform/render_device.h"
@@ -32,6 +33,16 @@ class SceneRenderer {
  private:
   const Texture* TextureFor(RenderDevice& device, const std::string& assetPath);
   void DrawWorld(RenderDevice& device, const Camera& cam, Vec2 viewport);
+  struct PlacedDrop {
+    const SpriteRenderer* s;
+    Vec2 c;   // centre in pixels
+    float r;  // radius in pixels
+    bool resting;
+  };
+  void DrawLiquid(RenderDevice& device, int group, const std::vector<SpriteRenderer*>& drops, const Camera& cam,
+                  Vec2 viewport);
+  void DrawCloud(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 viewport);
+  void FadeLoneDrops(std::vector<PlacedDrop>& drops);
   void DrawSprite(RenderDevice& device, const SpriteRenderer& s, const Camera& cam, Vec2 viewport);
   void DrawLine(RenderDevice& device, const LineRenderer& l, const Camera& cam, Vec2 viewport);
   void DrawParticles(RenderDevice& device, const ParticleSystem& p, const Camera& cam, Vec2 viewport);
@@ -40,6 +51,11 @@ class SceneRenderer {
 
   std::unordered_map<std::string, TexturePtr> textures_;  // null entries: failed, not retried
   const RenderDevice* textureDevice_ = nullptr;
+  std::vector<PlacedDrop> placed_;
+  std::unordered_map<const SpriteRenderer*, float> aloneFor_;  // seconds each lone drop has been alone
+  float lastDrawTime_ = -1, frameDt_ = 0;
+  bool firstDraw_ = true;
+  bool waterDrawn_ = false;  // this frame, so particles can hide under it
 };
 
 }  // namespace pf

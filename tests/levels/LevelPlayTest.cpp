@@ -1,12 +1,20 @@
-// Every hand-built level played headless by the real executable: its solution
-// wins, its fail script loses, and doing nothing for 30 s never wins.
+// The level check: every hand-built level played headless by the real executable.
+// Its solution wins, also with every input 0.3 s late and with taps a few pixels
+// off; its fail script loses; doing nothing for 30 s never wins; and it is a
+// puzzle: pulling every pin at once and replaying the solution backwards do not
+// both win. One test per level, so ctest spreads the levels over the cores.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,25 +22,62 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Levels that need no order: one pin (1, 7, 8), and the bonus levels
+// (after 10 and 15) that are meant as a breather against the clock.
+const std::set<int> kNotAPuzzle = {1, 7, 8, 11, 16};
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers every play costs about ten times more: that run keeps the
+// plays that catch memory faults (solution, fail, idle) and leaves the timing and
+// order variants, which only restate the same paths, to the plain build.
+constexpr bool kHeavyVariants = false;
+#else
+constexpr bool kHeavyVariants = true;
+#endif
+
+fs::path LevelsDir() { return fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels"; }
+
 std::vector<int> LevelNumbers() {
   std::vector<int> out;
-  fs::path dir = fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels";
   std::error_code ec;
-  for (auto& e : fs::directory_iterator(dir, ec)) {
+  static const std::regex re(R"(level_(\d{3})\.solution)");
+  for (auto& e : fs::directory_iterator(LevelsDir(), ec)) {
     std::smatch m;
     std::string name = e.path().filename().string();
-    static const std::regex re(R"(level_(\d{3})\.solution)");
     if (std::regex_match(name, m, re)) out.push_back(std::stoi(m[1]));
   }
   std::sort(out.begin(), out.end());
   return out;
 }
 
-std::string Play(int level, const std::string& scriptOrEmpty, double seconds = -1) {
-  char tmpl[] = "/tmp/pinfish-level-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  std::string cmd = std::string(PINFISH_BINARY) + " --headless --level " + std::to_string(level) + " --data-dir " + dir;
-  if (!scriptOrEmpty.empty()) cmd += " --script " + scriptOrEmpty;
+std::string LevelFile(int level, const char* ext) {
+  char name[64];
+  std::snprintf(name, sizeof name, "level_%03d.%s", level, ext);
+  return (LevelsDir() / name).string();
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string t = (fs::temp_directory_path() / "pinfish-level-XXXXXX").string();
+    path = mkdtemp(t.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// Runs one headless play; returns what it printed.
+std::string Play(int level, const std::string& script, double seconds = -1) {
+  TempDir data;
+  std::string cmd = std::string(PINFISH_BINARY) + " --headless --level " + std::to_string(level) + " --data-dir " +
+                    data.path.string();
+  if (!script.empty()) {
+    fs::path file = data.path / "input.script";
+    std::ofstream(file) << script;
+    cmd += " --script " + file.string();
+  }
   if (seconds >= 0) cmd += " --seconds " + std::to_string(seconds);
   cmd += " 2>/dev/null";
   std::string out;
@@ -46,36 +91,153 @@ std::string Play(int level, const std::string& scriptOrEmpty, double seconds = -
   return out;
 }
 
-std::string Script(int level, const char* ext) {
-  char name[64];
-  std::snprintf(name, sizeof name, "level_%03d.%s", level, ext);
-  return (fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name).string();
+bool Won(int level, const std::string& out) { return out.find("level " + std::to_string(level) + ": won") != std::string::npos; }
+bool Lost(int level, const std::string& out) { return out.find("level " + std::to_string(level) + ": lost") != std::string::npos; }
+
+// One input line of a script: its time, verb and the rest.
+struct Step {
+  double time;
+  std::string verb;
+  std::vector<std::string> args;
+};
+
+std::vector<Step> ReadScript(const std::string& path) {
+  std::vector<Step> steps;
+  std::ifstream f(path);
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    Step s;
+    if (!(ls >> s.time >> s.verb)) continue;
+    for (std::string a; ls >> a;) s.args.push_back(a);
+    steps.push_back(s);
+  }
+  return steps;
 }
 
-class LevelPlay : public ::testing::TestWithParam<int> {};
-
-TEST_P(LevelPlay, SolutionWins) {
-  int n = GetParam();
-  std::string out = Play(n, Script(n, "solution"));
-  EXPECT_NE(out.find("level " + std::to_string(n) + ": won"), std::string::npos) << out;
+std::string Write(const std::vector<Step>& steps) {
+  std::ostringstream o;
+  for (const Step& s : steps) {
+    o << s.time << ' ' << s.verb;
+    for (const std::string& a : s.args) o << ' ' << a;
+    o << '\n';
+  }
+  return o.str();
 }
 
-TEST_P(LevelPlay, FailScriptLoses) {
-  int n = GetParam();
-  std::string fail = Script(n, "fail");
-  if (!fs::exists(fail)) GTEST_SKIP() << "level " << n << " cannot be lost";
-  std::string out = Play(n, fail);
-  EXPECT_NE(out.find("level " + std::to_string(n) + ": lost"), std::string::npos) << out;
+std::vector<Step> Delayed(std::vector<Step> steps, double by) {
+  for (Step& s : steps) s.time += by;
+  return steps;
 }
 
-TEST_P(LevelPlay, NoInputNeverWins) {
-  int n = GetParam();
-  std::string out = Play(n, "", 30);
-  EXPECT_EQ(out.find(": won"), std::string::npos) << out;
+// Taps land (dx, dy) pixels off the pin's centre, drags move by the same amount.
+std::vector<Step> Offset(std::vector<Step> steps, int dx, int dy) {
+  for (Step& s : steps) {
+    if (s.verb == "tap") {
+      s.args.resize(1);
+      s.args.push_back(std::to_string(dx));
+      s.args.push_back(std::to_string(dy));
+    } else if ((s.verb == "down" || s.verb == "drag") && s.args.size() == 2) {
+      s.args[0] = std::to_string(std::stoi(s.args[0]) + dx);
+      s.args[1] = std::to_string(std::stoi(s.args[1]) + dy);
+    }
+  }
+  return steps;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelPlay, ::testing::ValuesIn(LevelNumbers()),
+// The player's actions: a tap, or a whole press-drag-release gesture.
+std::vector<std::vector<Step>> Actions(const std::vector<Step>& steps) {
+  std::vector<std::vector<Step>> out;
+  bool inGesture = false;
+  for (const Step& s : steps) {
+    if (!inGesture) out.push_back({});
+    out.back().push_back(s);
+    if (s.verb == "down") inGesture = true;
+    if (s.verb == "up") inGesture = false;
+  }
+  return out;
+}
+
+// The solution's actions backwards, each at the time its mirror had.
+std::vector<Step> Reversed(const std::vector<Step>& steps) {
+  auto acts = Actions(steps);
+  std::vector<Step> out;
+  for (size_t i = 0; i < acts.size(); ++i) {
+    auto& act = acts[acts.size() - 1 - i];
+    double shift = acts[i].front().time - act.front().time;
+    for (Step s : act) {
+      s.time += shift;
+      out.push_back(s);
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Step& a, const Step& b) { return a.time < b.time; });
+  return out;
+}
+
+// Every pin a tap moves, read from the level file.
+void CollectTapPins(const nlohmann::json& o, std::vector<std::string>& out) {
+  if (!o.is_object()) return;
+  if (o.value("tag", "") == "Pin" && o.contains("components")) {
+    for (const auto& c : o["components"]) {
+      std::string type = c.value("type", "");
+      bool tap = (type == "PinPuller" && c.value("_pinType", 0) == 0 && !c.value("isPinFreezed", false)) ||
+                 type == "PinPullerType2" || type == "PinPathMover";
+      if (tap) {
+        out.push_back(o.value("name", ""));
+        break;
+      }
+    }
+  }
+  if (o.contains("children"))
+    for (const auto& ch : o["children"]) CollectTapPins(ch, out);
+}
+
+std::vector<Step> AllPinsAtOnce(int level) {
+  std::ifstream f(LevelFile(level, "json"));
+  nlohmann::json doc = nlohmann::json::parse(f, nullptr, false);
+  std::vector<std::string> pins;
+  CollectTapPins(doc, pins);
+  std::vector<Step> out;
+  // One frame apart: a script holds one release at a time.
+  for (size_t i = 0; i < pins.size(); ++i) out.push_back({1.5 + 0.05 * static_cast<double>(i), "tap", {pins[i]}});
+  return out;
+}
+
+class LevelCheck : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelCheck, Plays) {
+  const int n = GetParam();
+  const std::vector<Step> solution = ReadScript(LevelFile(n, "solution"));
+  ASSERT_FALSE(solution.empty()) << "level " << n << " has an empty solution";
+
+  std::string out = Play(n, Write(solution));
+  EXPECT_TRUE(Won(n, out)) << "solution\n" << out;
+
+  if (fs::exists(LevelFile(n, "fail"))) {
+    out = Play(n, Write(ReadScript(LevelFile(n, "fail"))));
+    EXPECT_TRUE(Lost(n, out)) << "fail script\n" << out;
+  }
+
+  out = Play(n, "", 30);
+  EXPECT_FALSE(Won(n, out)) << "no input\n" << out;
+
+  if (!kHeavyVariants) return;
+  out = Play(n, Write(Delayed(solution, 0.3)));
+  EXPECT_TRUE(Won(n, out)) << "solution 0.3 s late\n" << out;
+  out = Play(n, Write(Offset(solution, 5, -4)));
+  EXPECT_TRUE(Won(n, out)) << "taps 5 px right, 4 px up\n" << out;
+  out = Play(n, Write(Offset(solution, -4, 5)));
+  EXPECT_TRUE(Won(n, out)) << "taps 4 px left, 5 px down\n" << out;
+
+  if (kNotAPuzzle.count(n)) return;
+  std::string all = Play(n, Write(AllPinsAtOnce(n)), 30);
+  std::string rev = Play(n, Write(Reversed(solution)), 30);
+  EXPECT_FALSE(Won(n, all) && Won(n, rev)) << "level " << n << " is won both by every pin at once and by the reverse order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelCheck, ::testing::ValuesIn(LevelNumbers()),
                          [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelPlay);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelCheck);
 
 }  // namespace

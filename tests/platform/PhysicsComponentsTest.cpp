@@ -35,7 +35,7 @@ PF_REGISTER_COMPONENT(ContactLog) {}
 class PhysicsComponentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SetLogToStderr(false);
     ClearLogHistory();
     InstallPhysics();
@@ -501,5 +501,73 @@ TEST_F(PhysicsComponentsTest, SceneUnloadLeavesNoBodiesBehind) {
   EXPECT_EQ(PhysicsService::Get().BodyRecordCount(), 0u);
   EXPECT_EQ(PhysicsService::Get().ColliderRecordCount(), 0u);
 }
+
+// Piles of shipped-size drops (r 0.135, gravity x10, rotation frozen) resting on a support
+// that has constraints must fall asleep: the service used to put such bodies back every step,
+// which woke them and everything on them. Moving the support away still wakes the pile.
+struct RestingPileCase {
+  const char* name;
+  RigidbodyType2D type;
+  int constraints;
+  bool movesAway;
+};
+
+class RestingPileTest : public PhysicsComponentsTest, public ::testing::WithParamInterface<RestingPileCase> {};
+
+TEST_P(RestingPileTest, PileSleepsAndWakesWhenTheSupportMoves) {
+  const RestingPileCase& k = GetParam();
+  Box("Left", {-1.65f, 1}, {0.3f, 4});
+  Box("Right", {1.65f, 1}, {0.3f, 4});
+  Box("Floor", {0, -4}, {8, 0.3f});
+  GameObject* support = Make("Support", {0, -0.5f});
+  auto* srb = support->AddComponent<Rigidbody2D>();
+  srb->bodyType = k.type;
+  srb->gravityScale = 0;
+  srb->constraints = k.constraints;
+  support->AddComponent<BoxCollider2D>()->size = {3.0f, 0.3f};
+  std::vector<Rigidbody2D*> drops;
+  for (int i = 0; i < 40; ++i) {
+    GameObject* d = Make("Drop", {-1.2f + 0.3f * static_cast<float>(i % 9), 0.2f + 0.3f * static_cast<float>(i / 9)});
+    auto* rb = d->AddComponent<Rigidbody2D>();
+    rb->gravityScale = 10;
+    rb->constraints = FreezeRotation;
+    auto* c = d->AddComponent<CircleCollider2D>();
+    c->radius = 0.135f;
+    c->friction = 0.05f;
+    drops.push_back(rb);
+  }
+  auto awake = [&] {
+    int n = 0;
+    for (Rigidbody2D* rb : drops) n += Physics().IsAwake(rb->body());
+    return n;
+  };
+  Run(6.0f);
+  EXPECT_EQ(awake(), 0) << k.name;
+  EXPECT_FALSE(Physics().IsAwake(srb->body())) << k.name;
+  EXPECT_EQ(support->transform().position().xy(), Vec2(0, -0.5f)) << k.name;
+  // Asleep stays asleep: nothing in the service wakes a resting pile again.
+  const uint64_t hash = Physics2D::StateHash();
+  Run(2.0f);
+  EXPECT_EQ(awake(), 0) << k.name;
+  EXPECT_EQ(Physics2D::StateHash(), hash) << k.name;
+  if (!k.movesAway) return;
+  const float top = drops.back()->position().y;
+  support->transform().SetPosition({0, -0.5f + 0.02f});  // a gate nudged by code
+  Run(2.0f / 60);
+  EXPECT_EQ(awake(), static_cast<int>(drops.size())) << k.name;
+  support->transform().SetPosition({6, -0.5f});  // and pulled out
+  Run(0.5f);
+  EXPECT_LT(drops.back()->position().y, top - 1.0f) << k.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Supports, RestingPileTest,
+                         ::testing::Values(RestingPileCase{"gate", RigidbodyType2D::Kinematic, FreezePositionX | FreezeRotation, true},
+                                           RestingPileCase{"fish", RigidbodyType2D::Dynamic, FreezePositionX | FreezePositionY | FreezeRotation, false},
+                                           RestingPileCase{"plain kinematic", RigidbodyType2D::Kinematic, 0, true}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n) if (c == ' ') c = '_';
+                           return n;
+                         });
 
 }  // namespace

@@ -26,7 +26,7 @@ def lines(*steps):
 
 # ---- Level 1: one tap ---------------------------------------------------------------------
 def l1():
-    p, t = pin("Pin1", 0.25, 0.8, 4.2, travel=4.2)
+    p, t = pin("Pin1", 0.25, 0.8, 4.2)
     ch = box("Tank", -1.65, 1.65, 0.45, 5.0) + [
         water_block(-1.35, 4.41, 10, 12),
         p, t,
@@ -36,13 +36,13 @@ def l1():
 
 # ---- Level 2: two pins in the right order --------------------------------------------------
 def l2():
-    p2, t2 = pin("Pin2", 0.25, 2.9, 4.2, travel=4.2)
+    p2, t2 = pin("Pin2", 0.25, 2.9, 4.2)
     # The ramp pin sends water into the drain while it is in place.
     ang = 20.0
     L = 6.0
     lx, ly = -3.55, -0.95
     cx, cy = lx + math.cos(math.radians(ang)) * L / 2, ly + math.sin(math.radians(ang)) * L / 2
-    p1, t1 = pin("Pin1", cx, cy, L, angle=ang, travel=6.6)
+    p1, t1 = pin("Pin1", cx, cy, L, angle=ang)
     ch = box("Tank", -1.65, 1.65, 2.55, 7.2) + [
         water_block(-1.35, 6.51, 10, 12),
         p2, t2, p1, t1,
@@ -59,32 +59,32 @@ def l2():
 
 # ---- Level 3: keep lava away ---------------------------------------------------------------
 def l3():
-    p1, t1 = pin("Pin1", -3.35, 2.3, 3.3, travel=3.3)
-    p2, t2 = pin("Pin2", 3.35, 2.3, 3.3, angle=180, travel=3.3)
-    ch = box("WaterTank", -4.9, -2.1, 1.95, 6.2) + box("LavaTank", 2.1, 4.9, 1.95, 6.2, SLATE) + [
-        water_block(-4.7, 5.61, 9, 11),
-        lava_block(2.35, 4.11, 8, 6),
+    p1, t1 = pin("Pin1", -3.0, 3.3, 3.5, angle=180)
+    # The lava hangs right over the bowl: its pin drops it straight onto the fish.
+    p2, t2 = pin("Pin2", 1.15, -2.5, 2.5)
+    ch = box("WaterTank", -4.5, -1.9, 2.95, 7.2) + box("LavaTank", 0.1, 1.7, -2.85, -0.3, SLATE) + [
+        water_block(-4.3, 6.61, 8, 11),
+        lava_block(0.3, -0.69, 5, 6),
         p1, t1, p2, t2,
-        ramp("RampL", -5.5, 1.25, -1.15, -1.8),
-        ramp("RampR", 5.5, 1.25, 1.15, -1.8, style=SLATE),
+        ramp("RampL", -5.3, 2.25, -1.35, -1.85),
     ]
-    level(3, ch, lines("# free the water, leave the lava", "1.5 tap Pin1"), lines("# the lava pin sends lava to the fish", "1.5 tap Pin2"),
-          note="Water and lava side by side: only the water pin is safe.")
+    level(3, ch, lines("# free the water, leave the lava", "1.5 tap Pin1"), lines("# the lava pin drops lava on the fish", "1.5 tap Pin2"),
+          note="Water and lava: the lava hangs over the bowl, so only the water pin is safe.")
 
 
 # ---- Level 4: water turns to gas on lava ---------------------------------------------------
 def l4():
-    p1, t1 = pin("Pin1", 0.25, 4.45, 4.2, travel=4.2)
+    p1, t1 = pin("Pin1", 0.25, 4.45, 4.2)
     # Tray floor slopes down to the right; its handle sticks out through the upper left wall.
     ang = -24.0
     L = 4.4
     fl = (-2.15, 2.55)  # upper left end of the floor
     fr = (fl[0] + math.cos(math.radians(ang)) * L, fl[1] + math.sin(math.radians(ang)) * L)
     cx, cy = (fl[0] + fr[0]) / 2, (fl[1] + fr[1]) / 2
-    p3, t3 = pin("Pin3", cx, cy, L, angle=ang + 180, travel=4.6)
+    p3, t3 = pin("Pin3", cx, cy, L, angle=ang + 180)
     # The gate at the low end lets the lava out towards the pit.
     gx = fr[0] - 0.05
-    p2, t2 = pin("Pin2", gx, fr[1] + 1.05, 2.0, angle=90, travel=2.3)
+    p2, t2 = pin("Pin2", gx, fr[1] + 1.05, 2.0, angle=90)
     ch = box("Tank", -1.65, 1.65, 4.1, 7.8) + [
         water_block(-1.35, 7.16, 10, 9, drop="@Drops/SteamDrop"),
         obj("Lava", (-1.45, 3.35), [{"type": "ParticleGenerator", "particlesState": 2, "rows": 3, "columns": 8}]),
@@ -102,9 +102,9 @@ def l4():
 
 
 # ---- Level 5: poison gas ---------------------------------------------------------------------
-def gas_emitter(name, pos):
-    return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=0.35,
-                                    look="puff", loop=True, rate=9, max_particles=60, spread=180, order=9,
+def gas_emitter(name, pos, rate=9, gravity=0.35, max_particles=60):
+    return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=gravity,
+                                    look="puff", loop=True, rate=rate, max_particles=max_particles, spread=180, order=9,
                                     size_max=0.6, speed_max=1.6,
                                     extra={"collisionEnabled": True, "collidesWith": 1 | 512 | 1024, "bounce": 0.5,
                                            "shapeRadius": 0.6}),
@@ -112,26 +112,24 @@ def gas_emitter(name, pos):
 
 
 def l5():
-    p1, t1 = pin("Pin1", -3.35, 2.3, 3.3, travel=3.3)
-    p2, t2 = pin("Pin2", 3.35, 0.9, 3.3, angle=180, travel=3.3)
-    lock, _ = pin("LockPin", 1.75, 2.65, 2.1, angle=90, frozen=True)
-    ch = box("WaterTank", -4.9, -2.1, 1.95, 6.2) + [
-        water_block(-4.7, 5.61, 9, 11, gas_level=True),
-        wall("GasL", 1.9, 0.55, 2.2, 1.75, SLATE), wall("GasR", 4.9, 0.55, 5.2, 4.4, SLATE),
-        wall("GasTop", 1.9, 4.1, 5.2, 4.4, SLATE),
-        gas_emitter("Gas", (3.5, 2.5)),
-        p1, t1, p2, t2, lock, obj("LockPinTarget", (1.75, 2.65)),
-        ramp("RampL", -5.5, 1.25, -1.15, -1.8),
-        ramp("RampR", 5.5, 0.3, 1.6, -2.4, style=SLATE),
+    p1, t1 = pin("Pin1", -3.0, 3.3, 3.5, angle=180)
+    # The gas chamber sits right over the bowl: opening it poisons the fish at once.
+    p2, t2 = pin("Pin2", 1.15, -2.5, 2.5)
+    ch = box("WaterTank", -4.5, -1.9, 2.95, 7.2) + box("GasTank", 0.1, 1.7, -2.85, 0.2, SLATE) + [
+        wall("GasTop", -0.2, -0.1, 2.0, 0.2, SLATE),
+        water_block(-4.3, 6.61, 8, 11, gas_level=True),
+        gas_emitter("Gas", (0.9, -1.4), rate=24, gravity=1.0, max_particles=90),
+        p1, t1, p2, t2,
+        ramp("RampL", -5.3, 2.25, -1.35, -1.85),
     ]
     level(5, ch, lines("# only the water pin", "1.5 tap Pin1"), lines("# letting the gas out poisons the fish", "1.5 tap Pin2"),
-          note="Poison gas in a locked chamber; the fish is held in place. Only the water pin is safe.")
+          note="Poison gas in a chamber over the bowl; the fish is held in place. Only the water pin is safe.")
 
 
 # ---- Level 6: stone smashes glass ----------------------------------------------------------
 def l6():
-    p2, t2 = pin("Pin2", 0.25, 1.95, 4.2, travel=4.2)
-    p1, t1 = pin("Pin1", -3.75, 1.25, 1.7, angle=180, travel=1.9)
+    p2, t2 = pin("Pin2", 0.25, 1.95, 4.2)
+    p1, t1 = pin("Pin1", -3.75, 1.25, 1.7, angle=180)
     ch = box("Tank", -1.65, 1.65, 1.6, 6.1) + box("Chute", -4.4, -3.0, 0.9, 3.4, SLATE) + [
         water_block(-1.35, 5.42, 10, 12),
         stone("Stone", (-3.7, 1.95)),
@@ -145,7 +143,7 @@ def l6():
 
 # ---- Level 7: stone drops a plank ----------------------------------------------------------
 def l7():
-    p1, t1 = pin("Pin1", 0.55, 5.85, 1.6, travel=1.9)
+    p1, t1 = pin("Pin1", 0.55, 5.85, 1.6)
     ch = [
         wall("TankL", -2.9, 0.6, -2.6, 5.0),
         wall("TankFloor", -2.9, 0.6, 0.3, 0.9),
@@ -164,14 +162,14 @@ def l7():
 
 # ---- Level 8: stone presses a button --------------------------------------------------------
 def l8():
-    p1, t1 = pin("Pin1", -4.2, 3.3, 1.6, travel=1.9)
+    p1, t1 = pin("Pin1", -3.8, 3.3, 1.6, angle=180)
     gate = obj("Gate", (-0.55, 2.75), [
         {"type": "Rigidbody2D", "bodyType": 1, "constraints": 5, "gravityScale": 2},
         box_collider(0.3, 3.7, friction=0),
         sprite(RRECT, (0.3, 3.7), "#9aa7b4ff", "#2b3540ff", 0.05, 7, corner=0.06)],
         children=[shape_obj("Bolt%d" % i, (0, y), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=8)) for i, y in
                   enumerate((-1.4, 0, 1.4))])
-    button = obj("Button", (-4.2, 0.95), [
+    button = obj("Button", (-3.8, 0.95), [
         box_collider(1.0, 0.3),
         sprite(RRECT, (1.0, 0.34), "#e53935ff", "#6a0f0dff", 0.05, 6, corner=0.15),
         {"type": "TriggerButton", "buttonPressed": "~/Pressed", "bodyToActive": "Gate"}],
@@ -186,9 +184,9 @@ def l8():
         wall("SlotBottom", -1.1, -3.2, 0.0, -2.9),
         gate,
         water_block(-0.25, 4.36, 9, 12),
-        wall("Shelf", -5.3, 0.5, -3.1, 0.8, SLATE),
-        wall("ChuteL", -5.15, 3.0, -4.85, 5.0, SLATE), wall("ChuteR", -3.55, 3.0, -3.25, 5.0, SLATE),
-        stone("Stone", (-4.2, 3.95), radius=0.42),
+        wall("Shelf", -4.9, 0.5, -2.7, 0.8, SLATE),
+        wall("ChuteL", -4.75, 3.0, -4.45, 5.0, SLATE), wall("ChuteR", -3.15, 3.0, -2.85, 5.0, SLATE),
+        stone("Stone", (-3.8, 3.95), radius=0.42),
         button, p1, t1,
         ramp("Guide", -3.2, 0.0, -1.75, -3.0),
     ]
@@ -198,9 +196,9 @@ def l8():
 
 # ---- Level 9: bombs ------------------------------------------------------------------------
 def l9():
-    p1, t1 = pin("Pin1", 0.25, 3.95, 4.2, travel=4.2)
-    p2, t2 = pin("Pin2", 0.4, -0.2, 2.0, travel=2.3)
-    p3, t3 = pin("Pin3", -3.6, 1.2, 2.2, angle=180, travel=2.5)
+    p1, t1 = pin("Pin1", 0.25, 3.95, 4.2)
+    p2, t2 = pin("Pin2", 0.4, -0.2, 2.0)
+    p3, t3 = pin("Pin3", -3.6, 1.2, 2.2, angle=180)
     ch = box("Tank", -1.65, 1.65, 3.6, 7.6) + [
         water_block(-1.35, 7.35, 10, 8),
         bomb("BombA", (0, 4.6), gravity=10),
@@ -213,7 +211,7 @@ def l9():
         p1, t1, p2, t2, p3, t3,
         ramp("LoneRamp", -5.2, 0.3, -1.3, -2.2, style=SLATE),
     ]
-    level(9, ch, lines("# drop bomb A on bomb B, then open the neck", "1.5 tap Pin1", "4.5 tap Pin2"),
+    level(9, ch, lines("# drop bomb A on bomb B, then open the neck", "1.6 tap Pin1", "5.6 tap Pin2"),
           lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2"),
           note="Paired bombs clear each other; a lone bomb on the left must stay put.")
 
@@ -228,8 +226,8 @@ def moving_enemy(prefab, name, rest, distance, seconds, pin_name):
 
 
 def l10():
-    p1, t1 = pin("Pin1", -3.35, 2.9, 3.3, travel=3.3)
-    p2, t2 = pin("Pin2", 3.35, -3.15, 2.7, travel=3.2)
+    p1, t1 = pin("Pin1", -3.35, 2.9, 3.3)
+    p2, t2 = pin("Pin2", 3.35, -3.15, 2.7)
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
     ch = box("WaterTank", -4.9, -2.1, 2.55, 6.8) + [
         water_block(-4.7, 6.21, 9, 11),
@@ -248,8 +246,8 @@ def l10():
 
 # ---- Level 11: a boss --------------------------------------------------------------------
 def l11():
-    p1, t1 = pin("Pin1", -3.35, 2.9, 3.3, travel=3.3)
-    p2, t2 = pin("Pin2", 4.0, 2.3, 1.6, angle=180, travel=2.0)
+    p1, t1 = pin("Pin1", -3.35, 2.9, 3.3)
+    p2, t2 = pin("Pin2", 4.0, 2.3, 1.6)
     boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
     ch = box("WaterTank", -4.9, -2.1, 2.55, 6.8) + box("BombBay", 3.4, 4.6, 1.95, 3.6, SLATE) + [
         water_block(-4.7, 6.21, 9, 11),
@@ -258,9 +256,7 @@ def l11():
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
         bomb("Bomb", (4.0, 2.9)),
         boss,
-        obj("BossZone", (0, -3.5), [box_collider(4.8, 5.0, trigger=True), {"type": "EnemyTrigger"}], children=[
-            obj("Mark", (0, 0), [dict(line([(-2.4, 2.5), (2.4, 2.5)], 0.07, "#ff5252c0", 1), dashLength=0.25)]),
-            shape_obj("Tint", (0, 1.0), sprite(RRECT, (4.8, 3.0), "#ff52521c", order=-3, corner=0.2))]),
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
     level(11, ch, lines("# bomb the boss, then the water", "1.5 tap Pin2", "4.0 tap Pin1"),
           lines("# the water pin wakes the boss", "1.5 tap Pin1"),
@@ -314,9 +310,22 @@ def l12():
           note="A path mover takes the lid off, a swing pin opens the hopper, a drag pin opens the tank.")
 
 
+def build_campaign():
+    """The campaign levels follow the hand-built ones, numbered in list order."""
+    import campaign
+    rows = []
+    for builder, idea in campaign.ordered(max(LEVELS) + 1):
+        n = max(LEVELS) + 1
+        ch, sol, fail = builder(n)
+        level(n, ch, sol, fail, note=idea)
+        rows.append((n, idea))
+    return rows
+
+
 def build():
     for f in (l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12):
         f()
+    build_campaign()
     for n, data in LEVELS.items():
         write("levels/level_%03d.json" % n, data)
         sol, fail = SCRIPTS[n]

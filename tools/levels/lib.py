@@ -126,11 +126,26 @@ def padlock(pos, order):
     ])
 
 
+VIEW_X, VIEW_Y = 5.625, 10.0
+
+
+def travel_off_screen(x, y, length, a):
+    """How far a pin slides along its axis until all of it, ring included, has left the view."""
+    dx, dy = math.cos(a), math.sin(a)
+    t = 0.0
+    while t < 40:
+        tail = (x - dx * length / 2 + dx * t, y - dy * length / 2 + dy * t)
+        if abs(tail[0]) > VIEW_X + 0.45 or abs(tail[1]) > VIEW_Y + 0.45:
+            return round(t, 2)
+        t += 0.05
+    return t
+
+
 def pin(name, x, y, length, angle=0.0, travel=None, frozen=False, extra=None, order=6):
     """A tap pin: the shaft is centred on (x, y) along `angle`; the handle sits at the +axis end
     and the pin slides that way by `travel`. Returns (pin object, target object)."""
-    if travel is None: travel = length + 0.3
     a = math.radians(angle)
+    if travel is None: travel = travel_off_screen(x, y, length, a)
     tx, ty = x + math.cos(a) * travel, y + math.sin(a) * travel
     comp = {"type": "PinPuller", "_pinType": 0, "targetPoint": name + "Target"}
     if frozen: comp["isPinFreezed"] = True
@@ -269,3 +284,23 @@ def bomb(name, pos, order=11, gravity=1.5):
 def px_top(x, y):
     """World point -> script pixel (720x1280, origin top-left)."""
     return int(round((x + 5.625) * 64)), int(round((10 - y) * 64))
+
+
+def boss_zone(name, cx, cy, w, h):
+    """The region a boss must not reach, drawn as the dark mouth of a sea cave behind the bowl."""
+    top = h / 2
+    rocks = []
+    for i, (fx, fy, r) in enumerate(((-0.5, 0.62, 0.55), (-0.33, 0.86, 0.48), (-0.12, 0.97, 0.42), (0.1, 0.98, 0.46),
+                                     (0.3, 0.9, 0.5), (0.48, 0.68, 0.58), (-0.52, 0.3, 0.5), (0.52, 0.3, 0.52))):
+        pts = [(r * math.cos(math.radians(a)) * (0.85 + 0.15 * ((i + k) % 3) / 2),
+                r * 0.8 * math.sin(math.radians(a)) * (0.85 + 0.15 * ((i * 2 + k) % 3) / 2))
+               for k, a in enumerate(range(0, 360, 40))]
+        rocks.append(shape_obj("Rock%d" % i, (fx * w, -top + fy * h * 0.9), sprite(POLY, None, "#5f6b73ff", "#2c3338ff", 0.05, -2, points=pts)))
+    kids = [
+        shape_obj("Mouth", (0, -top + h * 0.42), sprite(ELLIPSE, (w * 0.98, h * 0.95), "#0a2a36f0", "#06161dff", 0.06, -3)),
+        shape_obj("Depth", (0, -top + h * 0.36), sprite(ELLIPSE, (w * 0.7, h * 0.7), "#051820d0", order=-3)),
+    ] + rocks + [
+        shape_obj("Kelp%d" % i, (x * w, -top + 0.5), sprite(CAPSULE, (0.16, 1.1 + 0.3 * i), "#2e7d4fff", "#123d24ff", 0.03, -2), rot=80 + 10 * i)
+        for i, x in enumerate((-0.44, 0.42))
+    ]
+    return obj(name, (cx, cy), [box_collider(w, h, trigger=True), {"type": "EnemyTrigger"}], children=kids)

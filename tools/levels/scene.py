@@ -1,18 +1,19 @@
 # Updates the level scene: level list, fish, effects, hints.
 import json, os
 from lib import *
+from reward_pages import add_reward_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
-N = 12
+N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
 
 HINTS = [
     # (text, world point the hand points at, text offset in canvas units)
     ("Tap the pin to free the water!", (2.77, 0.8), (-120, 230)),
     ("Order matters: move the ramp first", (2.8, 1.2), (-140, 260)),
-    ("Keep the lava away from the fish!", (-1.35, 2.3), (60, 260)),
-    ("Poison gas! Keep it locked in", (-1.35, 2.3), (90, 250)),
-    ("Defeat the boss before it reaches the fish", (2.75, 2.3), (-160, 240)),
-    ("Pull the pins to save the fish", (0, 0), (0, 200)),
+    ("Keep the lava away from the fish!", (-5.19, 3.3), (60, 260)),
+    ("Poison gas! Keep it locked in", (-5.19, 3.3), (90, 250)),
+    ("Defeat the boss before it reaches the fish", (5.24, 2.3), (-160, 240)),
+    ("Linked pins move together: one tap pulls both!", (-5.14, 3.6), (0, 200)),
 ]
 
 
@@ -57,6 +58,9 @@ def build():
     gm.update({"lavaEffect": "@Effects/LavaBurn", "lavaWaterContactEffect": "@Effects/Steam",
                "blastEffect": "@Effects/Blast", "waterSplashEffect": "@Effects/WaterSplash",
                "stoneBrokenEffect": "@Effects/StoneBroken", "distanceToMove": 2})
+    # Until a menu scene exists, NEXT must never try to open it.
+    if not os.path.exists(os.path.join(ROOT, "scenes/MenuScene.json")):
+        gm["ShowHomeBtnsFromLevel"] = N + 1
     by["Levels"]["children"] = [{"include": "levels/level_%03d.json" % i, "active": False} for i in range(1, N + 1)]
     fishes = by["Fishes"]
     fishes["position"] = [0, -4.95]
@@ -69,6 +73,7 @@ def build():
     # The hints sit under the pages so pop-ups cover them.
     idx = next(i for i, o in enumerate(objs) if o["name"] == "Canvas")
     objs.insert(idx, help_canvas)
+    add_reward_pages(objs)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

@@ -1,0 +1,242 @@
+#include "platform/physics_world_impl.h"
+
+#include "platform/log.h"
+
+namespace pf {
+namespace physics_detail {
+
+b2BodyType ToB2(BodyType t) {
+  switch (t) {
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Dynamic: return b2_dynamicBody;
+  }
+  return b2_staticBody;
+}
+
+BodyType FromB2(b2BodyType t) {
+  switch (t) {
+    case b2_staticBody: return BodyType::Static;
+    case b2_kinematicBody: return BodyType::Kinematic;
+    case b2_dynamicBody: return BodyType::Dynamic;
+  }
+  return BodyType::Static;
+}
+
+void Fail(std::string* error, std::string text) {
+  if (error) {
+    *error = std::move(text);
+  } else {
+    LogError("physics: " + text);
+  }
+}
+
+}  // namespace physics_detail
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
+  for (int i = 0; i < kLayerCount; ++i) {
+    layerNames[i] = "Layer" + std::to_string(i);
+    masks[i] = kAllLayers;
+  }
+  layerNames[0] = "Default";
+  layerNames[9] = "Water";
+  layerNames[11] = "Lava";
+  layerNames[12] = "Gas";
+  MakeWorld();
+}
+
+void PhysicsWorld::Impl::MakeWorld() {
+  world = std::make_unique<b2World>(ToB2(owner.settings_.gravity));
+  world->SetContactListener(this);
+  ApplySettings();
+}
+
+void PhysicsWorld::Impl::ApplySettings() {
+  world->SetGravity(ToB2(owner.settings_.gravity));
+  world->SetAllowSleeping(owner.settings_.allowSleep);
+  world->SetContinuousPhysics(owner.settings_.continuous);
+}
+
+b2Filter PhysicsWorld::Impl::FilterFor(int layer) const {
+  b2Filter f;
+  f.categoryBits = static_cast<uint16_t>(1u << layer);
+  f.maskBits = masks[layer];
+  f.groupIndex = 0;
+  return f;
+}
+
+void PhysicsWorld::Impl::AttachFixture(uint32_t slot) {
+  ColliderRec& c = colliders[slot];
+  b2Body* body = bodies[c.body].body;
+  b2FixtureDef def;
+  def.friction = c.desc.friction;
+  def.restitution = c.desc.bounciness;
+  def.density = c.desc.density;
+  def.isSensor = c.desc.isTrigger;
+  def.filter = FilterFor(c.desc.layer);
+  def.userData.pointer = uintptr_t{slot} + 1;
+  switch (c.kind) {
+    case ShapeKind::Circle: {
+      b2CircleShape s;
+      s.m_radius = c.radius;
+      s.m_p = c.offset;
+      def.shape = &s;
+      c.fixture = body->CreateFixture(&def);
+      break;
+    }
+    case ShapeKind::Polygon: {
+      b2PolygonShape s;
+      s.Set(c.points.data(), static_cast<int32>(c.points.size()));
+      def.shape = &s;
+      c.fixture = body->CreateFixture(&def);
+      break;
+    }
+    case ShapeKind::Edge: {
+      b2EdgeShape s;
+      s.SetTwoSided(c.points[0], c.points[1]);
+      def.shape = &s;
+      c.fixture = body->CreateFixture(&def);
+      break;
+    }
+    case ShapeKind::Chain: {
+      b2ChainShape s;
+      const auto n = static_cast<int32>(c.points.size());
+      if (c.loop) {
+        s.CreateLoop(c.points.data(), n);
+      } else {
+        // Ghost vertices continue the end segments straight on.
+        b2Vec2 prev = c.points[0] + (c.points[0] - c.points[1]);
+        b2Vec2 next = c.points[n - 1] + (c.points[n - 1] - c.points[n - 2]);
+        s.CreateChain(c.points.data(), n, prev, next);
+      }
+      def.shape = &s;
+      c.fixture = body->CreateFixture(&def);
+      break;
+    }
+  }
+}
+
+void PhysicsWorld::Impl::DetachFixture(ColliderRec& c) {
+  if (!c.fixture) return;
+  bodies[c.body].body->DestroyFixture(c.fixture);
+  c.fixture = nullptr;
+}
+
+bool PhysicsWorld::Impl::CheckDesc(const ColliderDesc& d, std::string* error) const {
+  if (!ValidLayer(d.layer)) {
+    Fail(error, "collider layer " + std::to_string(d.layer) + " is outside 0..15");
+    return false;
+  }
+  if (!Finite(d.friction) || d.friction < 0) {
+    Fail(error, "collider friction must be a number >= 0");
+    return false;
+  }
+  if (!Finite(d.bounciness) || d.bounciness < 0 || d.bounciness > 1) {
+    Fail(error, "collider bounciness must be within 0..1");
+    return false;
+  }
+  if (!Finite(d.density) || d.density < 0) {
+    Fail(error, "collider density must be a number >= 0");
+    return false;
+  }
+  return true;
+}
+
+ColliderId PhysicsWorld::Impl::NewCollider(BodyId bodyId, ShapeKind kind, const ColliderDesc& desc, float radius,
+                                             b2Vec2 offset, std::vector<b2Vec2> points, bool loop) {
+  uint32_t slot;
+  if (!freeColliders.empty()) {
+    slot = freeColliders.back();
+    freeColliders.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(colliders.size());
+    colliders.emplace_back();
+  }
+  ColliderRec& c = colliders[slot];
+  c.alive = true;
+  c.body = bodyId.slot;
+  c.serial = nextSerial++;
+  c.kind = kind;
+  c.radius = radius;
+  c.offset = offset;
+  c.points = std::move(points);
+  c.loop = loop;
+  c.desc = desc;
+  c.fixture = nullptr;
+  bodies[bodyId.slot].colliders.push_back(slot);
+  if (desc.enabled) AttachFixture(slot);
+  return {slot, c.generation};
+}
+
+void PhysicsWorld::Impl::FreeCollider(uint32_t slot) {
+  ColliderRec& c = colliders[slot];
+  c.alive = false;
+  c.fixture = nullptr;
+  c.points.clear();
+  if (++c.generation == 0) c.generation = 1;
+  freeColliders.push_back(slot);
+}
+
+void PhysicsWorld::Impl::Refilter(int layerA, int layerB) {
+  for (ColliderRec& c : colliders) {
+    if (!c.alive || !c.fixture) continue;
+    if (c.desc.layer == layerA || c.desc.layer == layerB) c.fixture->SetFilterData(FilterFor(c.desc.layer));
+  }
+}
+
+bool PhysicsWorld::Impl::Locked(const char* what) const {
+  if (world->IsLocked()) {
+    LogError(std::string("physics: ") + what + " called during a step; ignored");
+    return true;
+  }
+  return false;
+}
+
+void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
+  if (!stepping) return;
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  uint32_t sa = SlotOf(fa), sb = SlotOf(fb);
+  uint64_t key = PairKey(sa, sb);
+  if (!carriedContacts.empty() && carriedContacts.erase(key)) return;
+  // Sub-steps may end and restart the same touch within one step: one enter per step.
+  if (!seenThisStep.insert(key).second) return;
+
+  const ColliderRec& ca = colliders[sa];
+  const ColliderRec& cb = colliders[sb];
+  ContactEvent e;
+  bool sensor = fa->IsSensor() || fb->IsSensor();
+  bool swap;
+  if (sensor) {
+    e.kind = ContactKind::TriggerEnter;
+    if (fa->IsSensor() != fb->IsSensor()) {
+      swap = fb->IsSensor();
+    } else {
+      swap = cb.serial < ca.serial;
+    }
+    b2AABB A = fa->GetAABB(contact->GetChildIndexA());
+    b2AABB B = fb->GetAABB(contact->GetChildIndexB());
+    b2Vec2 lo = b2Max(A.lowerBound, B.lowerBound);
+    b2Vec2 hi = b2Min(A.upperBound, B.upperBound);
+    e.point = FromB2(0.5f * (lo + hi));
+  } else {
+    e.kind = ContactKind::Collision;
+    swap = cb.serial < ca.serial;
+    b2WorldManifold wm;
+    contact->GetWorldManifold(&wm);
+    int n = contact->GetManifold()->pointCount;
+    b2Vec2 p(0, 0);
+    for (int i = 0; i < n; ++i) p += wm.points[i];
+    if (n > 0) p *= 1.0f / static_cast<float>(n);
+    e.point = FromB2(p);
+    e.normal = FromB2(swap ? -wm.normal : wm.normal);
+  }
+  uint32_t first = swap ? sb : sa, second = swap ? sa : sb;
+  e.a = IdOfSlot(first);
+  e.b = IdOfSlot(second);
+  e.bodyA = BodyIdOfSlot(colliders[first].body);
+  e.bodyB = BodyIdOfSlot(colliders[second].body);
+  events.push_back(e);
+}
+
+}  // namespace pf

@@ -1,0 +1,293 @@
+# Levels 15 and on: the campaign after the first lessons. Each builder takes the
+# level number it is given, so the list can move when levels are added before it.
+import math
+from lib import *
+
+# World: x -5.625..5.625, y -10..10; the bowl's mouth spans x -1.9..1.9 at y -3.6.
+
+
+def tank(prefix, x0, x1, ybot, ytop, style=SAND):
+    """Left and right walls around the inner span x0..x1 (floor is a pin)."""
+    return [wall(prefix + "L", x0 - 0.3, ybot, x0, ytop, style), wall(prefix + "R", x1, ybot, x1 + 0.3, ytop, style)]
+
+
+def floor_pin(name, x0, x1, y, side="R", frozen=False, extra=None):
+    """A pin across a tank floor x0..x1, buried in the far wall, its ring outside the near one."""
+    length = (x1 - x0) + 0.9
+    if side == "R":
+        return pin(name, (x0 - 0.2 + x1 + 0.7) / 2, y, length, frozen=frozen, extra=extra)
+    return pin(name, (x0 - 0.7 + x1 + 0.2) / 2, y, length, angle=180, frozen=frozen, extra=extra)
+
+
+def water_in(x0, x1, yfloor, rows, name="Water", gas_level=False, drop="@LiquidPhysics/WaterDrop"):
+    cols = int(round((x1 - x0 - 0.3) / 0.3))
+    return water_block(x0 + 0.3, yfloor + 0.3 * rows + 0.01, cols, rows, name=name, gas_level=gas_level, drop=drop)
+
+
+def lava_in(x0, x1, yfloor, rows, name="Lava"):
+    cols = int(round((x1 - x0 - 0.3) / 0.3))
+    o = lava_block(x0 + 0.3, yfloor + 0.3 * rows + 0.01, cols, rows)
+    o["name"] = name
+    return o
+
+
+def group(name, *children):
+    return obj(name, (0, 0), children=list(children))
+
+
+def funnel_to_bowl(prefix="Funnel", style=SAND, top=-0.6):
+    """Two slopes that gather a falling stream into the bowl's mouth."""
+    return [ramp(prefix + "L", -4.2, top, -1.2, -2.9, style=style), ramp(prefix + "R", 4.2, top, 1.2, -2.9, style=style)]
+
+
+def pit(name, x0, x1, ytop=-2.6, style=SLATE, lava_eater=True):
+    """A pit beside the bowl; lava that falls in is swallowed."""
+    ch = [wall(name + "L", x0 - 0.3, -6.0, x0, ytop, style), wall(name + "R", x1, -6.0, x1 + 0.3, ytop + 3.0, style)]
+    if lava_eater:
+        ch.append(obj(name + "Eater", ((x0 + x1) / 2, -4.6), [box_collider(x1 - x0, 3.0, trigger=True), {"type": "LavaDestroyer"}]))
+    ch.append(shape_obj(name + "Glow", ((x0 + x1) / 2, -5.8), sprite(RRECT, (x1 - x0, 0.3), "#5b2a1aff", "#2a120aff", 0.04, 1, corner=0.1)))
+    return ch
+
+
+def slant_pin(name, x_low, y_low, length, ang, side="R"):
+    """A pin laid as a slope from (x_low, y_low) rising at `ang` degrees; pulled up its own axis."""
+    a = math.radians(ang)
+    cx, cy = x_low + math.cos(a) * length / 2, y_low + math.sin(a) * length / 2
+    if side == "R":
+        return pin(name, cx, cy, length, angle=ang)
+    return pin(name, cx, cy, length, angle=ang + 180)
+
+
+def moving_enemy(prefab, name, rest, distance, seconds, pin_name, mode=3):
+    return {"include": prefab, "name": name, "position": [r3(rest[0]), r3(rest[1])],
+            "components": [{"type": "Enemy", "pinLinked": pin_name, "normal": "~/Normal", "sad": "~/Sad",
+                            "burnClr": "#ff4040ff"},
+                           {"type": "MoveTweenAnim", "_moveMode": mode, "moveTime": seconds, "defaultValue": distance,
+                            "tweenType": 21}]}
+
+
+def link_chain(name, a, b, order=5):
+    """A faint chain between two linked pins' rings, so the link reads at a glance."""
+    n = max(3, int(math.hypot(b[0] - a[0], b[1] - a[1]) / 0.35))
+    pts = [(a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n) for i in range(n + 1)]
+    kids = [shape_obj("L%d" % i, p, sprite(CIRCLE, (0.16, 0.16), "#00000000", "#f5d76eff", 0.04, order)) for i, p in enumerate(pts)]
+    return obj(name, (0, 0), children=kids)
+
+
+def gas_emitter(name, pos, freeze=True):
+    return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=0.35,
+                                    look="puff", loop=True, rate=9, max_particles=60, spread=180, order=9,
+                                    size_max=0.6, speed_max=1.6,
+                                    extra={"collisionEnabled": True, "collidesWith": 1 | 512 | 1024, "bounce": 0.5,
+                                           "shapeRadius": 0.6}),
+                           {"type": "GasPoison", "freezeFish": freeze}])
+
+
+def lines(*steps):
+    return "".join(s + "\n" for s in steps)
+
+
+CAMPAIGN = []  # (builder, idea and solution in one line)
+
+
+def campaign(idea, at=None):
+    """Registers a level builder; `at` pins it to a level number (the bonus after 15, the sixth hint at 21)."""
+    def deco(f):
+        CAMPAIGN.append((f, idea, at))
+        return f
+    return deco
+
+
+def ordered(first):
+    """The builders numbered from `first`, those with a fixed number in their place."""
+    fixed = {at: (f, idea) for f, idea, at in CAMPAIGN if at}
+    free = [(f, idea) for f, idea, at in CAMPAIGN if not at]
+    out, n = [], first
+    while free or fixed:
+        if n in fixed:
+            out.append(fixed.pop(n))
+        elif free:
+            out.append(free.pop(0))
+        else:  # too few levels to reach a fixed number: close the gap
+            out.append(fixed.pop(min(fixed)))
+        n += 1
+    return out
+
+
+# ---- Diverter and a lava decoy --------------------------------------------------------------
+@campaign("A slanted pin sends the water into a side pit; the lava tank is a trap. Pull the slope, then the water; never the lava.")
+def diverter_and_decoy(n):
+    w, wt = floor_pin("Pin2", -1.65, 1.65, 3.2, side="L")
+    d, dt = slant_pin("Pin1", -3.7, -0.9, 6.2, 20.0)
+    lv, lvt = floor_pin("Pin3", 2.3, 3.9, 4.0)
+    ch = tank("Tank", -1.65, 1.65, 2.85, 7.4) + tank("LavaTank", 2.3, 3.9, 3.65, 6.3, SLATE) + [
+        water_in(-1.65, 1.65, 3.2, 12),
+        lava_in(2.3, 3.9, 4.0, 8),
+        w, wt, d, dt, lv, lvt,
+        ramp("LavaRamp", 5.5, 3.0, 2.3, 0.9, style=SLATE),
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+    ]
+    return ch, lines("# the slope first, then the water", "1.5 tap Pin1", "3.0 tap Pin2"), \
+        lines("# the lava tank empties into the bowl", "1.5 tap Pin3", "2.0 tap Pin1")
+
+
+# ---- Bonus: three tanks against the clock ---------------------------------------------------
+@campaign("Bonus round: three tanks over a funnel, any order wins; tap all three before the clock runs out.", at=16)
+def three_tanks(n):
+    ch = []
+    waters = []
+    for i, (x0, x1, side) in enumerate(((-4.0, -2.2, "L"), (-0.9, 0.9, "L"), (2.2, 4.0, "R"))):
+        p, t = floor_pin("Pin%d" % (i + 1), x0, x1, 3.0 + 0.9 * (i % 2), side=side)
+        ch += tank("Tank%d" % (i + 1), x0, x1, 2.65 + 0.9 * (i % 2), 6.2 + 0.9 * (i % 2)) + [p, t]
+        waters.append(water_in(x0, x1, 3.0 + 0.9 * (i % 2), 8, name="Water%d" % (i + 1)))
+    ch += [group("Water", *waters)] + funnel_to_bowl(top=1.2)
+    return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), None
+
+
+# ---- Stone breaks the glass roof ------------------------------------------------------------
+@campaign("A slanted glass roof shields the bowl and sheds water into a pit. Drop the stone to break it, then the water.")
+def stone_glass_roof(n):
+    w, wt = floor_pin("Pin2", -1.65, 1.65, 3.0, side="L")
+    s, st = pin("Pin1", 3.6, 2.1, 1.7)
+    roof = glass_pane("GlassRoof", 0.3, -2.6, 5.6, 0.3)
+    roof["rotation"] = -12
+    ch = tank("Tank", -1.65, 1.65, 2.65, 7.0) + tank("Chute", 2.95, 4.25, 1.75, 4.2, SLATE) + [
+        water_in(-1.65, 1.65, 3.0, 11),
+        stone("Stone", (3.6, 2.8), radius=0.45),
+        w, wt, s, st,
+        ramp("StoneRamp", 4.6, 1.2, 1.6, -0.8, style=SLATE),
+        roof,
+    ] + pit("Pit", 3.3, 5.3, ytop=-3.4, lava_eater=False)
+    return ch, lines("# the stone breaks the roof, then the water", "1.5 tap Pin1", "4.0 tap Pin2"), None
+
+
+# ---- An octopus linked to the water pin, lava to stop it ------------------------------------
+@campaign("The octopus walks to the fish once the water pin is out. Burn it with the lava first, then free the water.")
+def octo_lava(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin2", 2.4, 4.0, 2.0)
+    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.4, 4.0, 1.65, 4.2, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(2.4, 4.0, 2.0, 5),
+        w, wt, lv, lvt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
+        wall("Lip", 2.3, -3.1, 2.5, -2.85, SLATE),
+        octo,
+    ]
+    return ch, lines("# lava on the octopus first, then the water", "1.5 tap Pin2", "5.0 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- Linked pins (opens with the sixth hint) ------------------------------------------------
+@campaign(at=21, idea="Linked pins: the water pin is chained to the lava gate over the bowl. Pour the small tank on the lava first (it turns to steam), then pull the water.")
+def linked_lava(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L", extra={"linkPin": "Pin2"})
+    g, gt = pin("Pin2", 1.15, -2.5, 2.5)
+    q, qt = floor_pin("Pin3", 0.1, 1.7, 2.2)
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 0.1, 1.7, -2.85, 0.4, SLATE) + \
+        tank("SmallTank", 0.1, 1.7, 1.85, 5.6) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(0.1, 1.7, -2.5, 5),
+        water_block(0.4, 5.4, 5, 10, name="Quench"),
+        w, wt, g, gt, q, qt,
+        link_chain("Chain", (-4.75, 3.6), (2.85, -2.5)),
+        ramp("RampL", -5.3, 2.6, -1.35, -1.85),
+    ]
+    return ch, lines("# quench the lava, then the linked water pin", "1.5 tap Pin3", "6.0 tap Pin1"), \
+        lines("# the water pin also opens the lava gate", "1.5 tap Pin1")
+
+
+def over_bowl(hazard, x0=0.1, x1=1.7, top=0.2, name="Pin2", side="R"):
+    """A closed hazard chamber hanging right over the bowl; its floor pin drops it on the fish."""
+    g, gt = floor_pin(name, x0, x1, -2.5, side=side)
+    ch = tank("Hazard", x0, x1, -2.85, top, SLATE) + [g, gt, wall("HazardTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE)]
+    if hazard == "lava":
+        ch.append(lava_in(x0, x1, -2.5, 5))
+    else:
+        ch.append(gas_emitter("Gas", ((x0 + x1) / 2, -1.4 + (top - 0.2) / 2)))
+    return ch
+
+
+def gas_emitter(name, pos, freeze=True):
+    return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=1.0,
+                                    look="puff", loop=True, rate=24, max_particles=90, spread=180, order=9,
+                                    size_max=0.6, speed_max=1.6,
+                                    extra={"collisionEnabled": True, "collidesWith": 1 | 512 | 1024, "bounce": 0.5,
+                                           "shapeRadius": 0.6}),
+                           {"type": "GasPoison", "freezeFish": freeze}])
+
+
+# ---- Diverter under the water, gas over the bowl -------------------------------------------
+@campaign("Gas hangs over the bowl and a slope sends the water into a pit. Pull the slope, then the water; never the gas.")
+def divert_gas(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 4.2, side="L")
+    d, dt = slant_pin("Pin3", -3.7, 0.2, 5.0, 24.0)
+    ch = tank("Tank", -1.65, 1.65, 3.85, 7.6) + [
+        water_in(-1.65, 1.65, 4.2, 11, gas_level=True),
+        w, wt, d, dt,
+        ramp("Guide", -2.2, -0.6, -0.6, -2.2),
+        wall("DrainWall", -2.75, -6.0, -2.45, -1.3),
+        wall("EdgeL", -5.65, -6.0, -5.35, 0.0),
+    ] + over_bowl("gas", x0=0.3, x1=1.8)
+    return ch, lines("# the slope first, then the water", "1.5 tap Pin3", "3.0 tap Pin1"), \
+        lines("# the gas chamber opens on the fish", "1.5 tap Pin2")
+
+
+# ---- Octopus and thorns behind a diverter -------------------------------------------------
+@campaign("Three in order: drop the octopus on the thorns, pull the slope that wastes the water, then free the water.")
+def octo_thorns_divert(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
+    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
+    s, st = pin("Pin3", 3.35, -3.15, 2.7)
+    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
+    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + [
+        water_in(-1.65, 1.65, 3.6, 12),
+        w, wt, d, dt, s, st,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
+        wall("PitEdge", 5.35, -6.0, 5.65, -3.75, SLATE),
+        thorns("Thorns", 2.7, 5.3, -5.55),
+        octo,
+    ]
+    return ch, lines("# octopus on the thorns, the slope, then the water", "1.5 tap Pin3", "3.0 tap Pin2", "4.5 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin2", "2.0 tap Pin1")
+
+
+# ---- Lava over the bowl, a diverter, water from the right ---------------------------------
+@campaign("Mirror of the gas level with lava: pull the slope that throws the water into the pit, then the water; the lava gate over the bowl is the trap.")
+def divert_lava(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 4.2, side="R")
+    d, dt = slant_pin("Pin2", 3.7, 0.2, 5.0, 156.0, side="R")
+    ch = tank("Tank", -1.65, 1.65, 3.85, 7.6) + [
+        water_in(-1.65, 1.65, 4.2, 11),
+        w, wt, d, dt,
+        ramp("Guide", 2.2, -0.6, 0.6, -2.2),
+        wall("DrainWall", 2.45, -6.0, 2.75, -1.3),
+        wall("EdgeR", 5.35, -6.0, 5.65, 0.0),
+    ] + over_bowl("lava", x0=-1.8, x1=-0.3, name="Pin3", side="L")
+    return ch, lines("# the slope first, then the water", "1.5 tap Pin2", "3.0 tap Pin1"), \
+        lines("# the lava gate opens on the fish", "1.5 tap Pin3")
+
+
+# ---- A boss, burnt by lava ------------------------------------------------------------------
+@campaign("The boss walks into the cave when the water pin is out. Pour the lava on it first, then the water.")
+def boss_lava(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin2", 2.6, 4.0, 1.3)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.6, 4.0, 0.95, 3.6, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(2.6, 4.0, 1.3, 5),
+        w, wt, lv, lvt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ]
+    return ch, lines("# lava on the boss, then the water", "1.5 tap Pin2", "5.5 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin1")
