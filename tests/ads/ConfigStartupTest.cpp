@@ -67,9 +67,10 @@ class ConfigStartupTest : public ::testing::Test {
     engine().SetAssetDir(PINFISH_ASSET_DIR);
     DataHandler::ConfigServerBase = server.Url("/");
     DataHandler::GeoServiceUrl.clear();
-    DataHandler::DocumentLimits.connectTimeoutMs = 500;
-    DataHandler::DocumentLimits.totalTimeoutMs = 500;
-    DataHandler::LocationLimits.totalTimeoutMs = 500;
+    // Shorter than shipped, still generous for a busy machine.
+    DataHandler::DocumentLimits.connectTimeoutMs = 2000;
+    DataHandler::DocumentLimits.totalTimeoutMs = 3000;
+    DataHandler::LocationLimits.totalTimeoutMs = 3000;
     AdManager::startupWaitScale = 1;
     XMLReader::IsXmlDataLoaded = false;
   }
@@ -153,7 +154,6 @@ TEST_F(ConfigStartupTest, MenuAdOffKeepsTheCountdownBegunAtStart) {
   server.Set(kDocPath, {200,
                         Document(R"(AdIn="1")", R"(<AdIn pages="0" BannerAdPages="0" AdsOn="1" MenuAdOn="0"/>)"),
                         1000, false, "", "text/xml"});
-  DataHandler::DocumentLimits.totalTimeoutMs = 3000;
   Start();
   RunUntilRead();
   ASSERT_TRUE(XMLReader::IsXmlDataLoaded);
@@ -194,7 +194,7 @@ TEST_F(ConfigStartupTest, WhateverTheServerSendsTheGameReachesItsFirstScene) {
   const Case cases[] = {
       {"404", {404, "no", 0, false, "", "text/plain"}},
       {"500", {500, good, 0, false, "", "text/xml"}},
-      {"slow", {200, good, 1200, false, "", "text/xml"}},
+      {"slow", {200, good, 1500, false, "", "text/xml"}},
       {"truncated", {200, good, 0, true, "", "text/xml"}},
       {"over the size limit", {200, good + std::string(300 * 1024, ' '), 0, false, "", "text/xml"}},
       {"garbage bytes", {200, std::string("\x89\x00\xff\xfe<<GameData", 14), 0, false, "", "text/xml"}},
@@ -205,6 +205,7 @@ TEST_F(ConfigStartupTest, WhateverTheServerSendsTheGameReachesItsFirstScene) {
     TearDown();
     SetUp();
     server.Set(kDocPath, c.answer);
+    DataHandler::DocumentLimits.totalTimeoutMs = 700;
     Start();
     Run(17.3);
     EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
