@@ -73,7 +73,7 @@ def build():
     # The hints sit under the pages so pop-ups cover them.
     idx = next(i for i, o in enumerate(objs) if o["name"] == "Canvas")
     objs.insert(idx, help_canvas)
-    add_reward_pages(objs)
+    add_reward_pages(objs, with_chests=True)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
