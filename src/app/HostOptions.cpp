@@ -133,6 +133,8 @@ const std::vector<OptionSpec>& Table() {
               &HostOptions::configServer),
       Address("--geo-url", "address of the location service (default: none)", &HostOptions::geoUrl),
       Flag("--quick-start", "development aid: the start-up waits last a tenth as long", &HostOptions::quickStart),
+      Flag("--stats", "headless: also draw every frame offscreen and put frame times in the state dump",
+           &HostOptions::stats),
       Flag("--help", "this text", &HostOptions::help),
   };
   return table;

@@ -29,6 +29,7 @@ struct HostOptions {
   std::string configServer; // --config-server URL (empty: no network request of any kind)
   std::string geoUrl;       // --geo-url URL (location service; empty: none)
   bool quickStart = false;  // --quick-start: development aid, start-up waits a tenth as long
+  bool stats = false;       // --stats: headless runs also draw every frame and dump frame times
   std::vector<std::string> settingsArgs;  // "settings ..." maintenance tool
   bool settingsTool = false;
   bool help = false;

@@ -139,7 +139,8 @@ def chest_page():
     chests = [chest(i, (-220 + 220 * (i % 3), 150 - 260 * (i // 3))) for i in range(6)]
     page = obj("Page", (0, 0), [full_rt(), image(RECT, "#0d3b4cff", hit=True)], active=False, children=[
         text("Title", (0, 520), (680, 90), "TREASURE CHESTS", 60, "#fff59dff"),
-        obj("Counter", (230, 600), [rt((200, 70)), image(RRECT, "#00000055", corner=30)], children=[
+        obj("Counter", (230, 600), [rt((200, 70)), image(RRECT, "#00000055", corner=30),
+                                    {"type": "CoinsStatus", "txt": "~/Coins"}], children=[
             coin("Coin", (-70, 0), 50),
             text("Coins", (25, 0), (140, 60), "+0", 36),
         ]),
