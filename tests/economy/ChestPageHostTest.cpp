@@ -3,6 +3,7 @@
 // button returns to the level-complete display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -11,28 +12,30 @@
 
 namespace {
 
+nlohmann::json Play(const pf::test::TempDir& dir, const std::string& script, double seconds) {
+  pf::test::WriteFile(dir / "keys.script", script);
+  std::filesystem::remove(dir / "settings.db");
+  EXPECT_EQ(pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + dir.str()).code, 0);
+  pf::test::RunResult r = pf::test::RunPinfish("--headless --level 1 --seconds " + std::to_string(seconds) +
+                                               " --script " + (dir / "keys.script") + " --data-dir " + dir.str() +
+                                               " --dump-state " + (dir / "s.json"));
+  EXPECT_EQ(r.code, 0) << r.out;
+  return nlohmann::json::parse(pf::test::ReadFile(dir / "s.json"), nullptr, false);
+}
+
+// Won at about 6 s; the level-complete page is up with its chest button from about 14 s.
+const char* const kChests = "1.5 tap Pin1\n15 tap ChestBtn\n17 tap Chest1\n18 tap Chest3\n19 tap Chest5\n20 tap Chest2\n";
+
 TEST(ChestPageHost, ThreeKeysAWonLevelAndThreeChestsCreditThreePrizes) {
   pf::test::TempDir dir("pinfish-chests");
-  ASSERT_EQ(pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + dir.str()).code, 0);
-  {
-    std::ofstream s(dir / "chests.script");
-    s << "1.5 tap Pin1\n13 tap ChestBtn\n15 tap Chest1\n16 tap Chest3\n17 tap Chest5\n18 tap Chest2\n21 tap BackBtn\n";
-  }
-  pf::test::RunResult r = pf::test::RunPinfish("--headless --level 1 --seconds 25 --script " + (dir / "chests.script") +
-                                               " --data-dir " + dir.str() + " --dump-state " + (dir / "s.json"));
-  ASSERT_EQ(r.code, 0) << r.out;
-  std::ifstream f(dir / "s.json");
-  std::stringstream ss;
-  ss << f.rdbuf();
-  nlohmann::json s = nlohmann::json::parse(ss.str(), nullptr, false);
+  nlohmann::json s = Play(dir, kChests, 22.5);
   ASSERT_FALSE(s.is_discarded());
   EXPECT_EQ(s["settings"]["_keysCollected"]["value"], 0);
   EXPECT_EQ(s["statics"]["ChestHandler.chestsOpen"], 3) << "the fourth tap opens nothing";
-  // The prizes are on the chests' labels; the wallet holds them (and the level's own payout, if any).
   int prizes = 0, opened = 0;
   for (auto& [path, text] : s["texts"].items()) {
     if (path.find("/Chests/") == std::string::npos || path.find("prizeTxt") == std::string::npos) continue;
-    if (text.get<std::string>().empty()) continue;
+    if (text.get<std::string>().empty()) continue;  // a closed chest
     int p = std::stoi(text.get<std::string>());
     EXPECT_EQ(p % 10, 0) << path;
     EXPECT_GE(p, 100) << path;
@@ -41,9 +44,18 @@ TEST(ChestPageHost, ThreeKeysAWonLevelAndThreeChestsCreditThreePrizes) {
     ++opened;
   }
   EXPECT_EQ(opened, 3);
+  // The wallet holds the level's payout and the three prizes, all credited by now.
   const int coins = s["settings"]["totalCoins"]["value"];
-  EXPECT_GE(coins, prizes);
-  // Back on the level-complete display, without the chest button now that the keys are spent.
+  EXPECT_GE(coins, prizes + 1);
+  bool counterShowsIt = false;
+  for (auto& [path, text] : s["texts"].items()) counterShowsIt = counterShowsIt || text == "+" + std::to_string(coins);
+  EXPECT_TRUE(counterShowsIt);
+}
+
+TEST(ChestPageHost, BackReturnsToTheLevelCompleteDisplayWithoutTheChestButton) {
+  pf::test::TempDir dir("pinfish-chests");
+  nlohmann::json s = Play(dir, std::string(kChests) + "23 tap BackBtn\n", 27);
+  ASSERT_FALSE(s.is_discarded());
   EXPECT_EQ(s["statics"]["UIHandlerBase.currentPageIndex"], 2);
   bool complete = false, chestButton = false;
   for (auto& [path, text] : s["texts"].items()) {
@@ -51,7 +63,7 @@ TEST(ChestPageHost, ThreeKeysAWonLevelAndThreeChestsCreditThreePrizes) {
     chestButton = chestButton || path.find("ChestBtn") != std::string::npos;
   }
   EXPECT_TRUE(complete);
-  EXPECT_FALSE(chestButton);
+  EXPECT_FALSE(chestButton) << "the keys are spent";
 }
 
 }  // namespace
