@@ -74,7 +74,7 @@ def build():
     objs[idx] = pages.canvas(FISH)
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
-    add_reward_pages(objs)
+    add_reward_pages(objs, with_chests=True)
     # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
     by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]
     for o in objs:
