@@ -81,8 +81,6 @@ TEST_F(LevelSceneBindingTest, EveryButtonClicksAndDoesSomething) {
   for (Button* b : buttons) {
     std::string path = b->gameObject()->Path();
     EXPECT_NE(b->GetComponent<ButtonSound>(), nullptr) << path << " makes no click sound";
-    // The chest button opens the chest page once the chests exist; it is shown, not yet bound.
-    if (b->gameObject()->name == "ChestBtn") continue;
     EXPECT_FALSE(b->onClick.empty()) << path << " does nothing";
   }
 }
