@@ -400,3 +400,96 @@ def bombs_lava(n):
     ]
     return ch, lines("# bomb A on bomb B, then the neck, then the water", "1.5 tap Pin4", "3.5 tap Pin2", "4.5 tap Pin1"), \
         lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2")
+
+
+def swing_floor(name, hinge_x, y, length, target_rot=270):
+    """A hinged pin lying left of its hinge; a tap swings it down out of the way."""
+    sw = obj(name, (hinge_x, y), [
+        {"type": "Rigidbody2D", "bodyType": 1},
+        box_collider(length, 0.3, offset=(length / 2, 0)),
+        {"type": "PinPullerType2", "targetPoint": name + "Target"}],
+        children=[obj("Bar", (length / 2, 0), children=pin_visual(length - 0.1)[:2]), hinge((0, 0))],
+        rot=180, tag="Pin")
+    return [sw, obj(name + "Target", (hinge_x, y), rot=target_rot)]
+
+
+# ---- Swing floor and a lava basin ----------------------------------------------------------
+@campaign("Swing the hopper open so the water quenches the lava in the basin, then open the basin: its pin first drops lava on the fish.")
+def swing_quench(n):
+    b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
+    ch = tank("Hopper", -1.55, 1.6, -0.9, 3.6) + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
+        water_block(-1.3, 3.3, 10, 12),
+        lava_in(-1.2, 1.2, -2.3, 3),
+        b, bt,
+    ] + swing_floor("Pin1", 1.75, -0.6, 3.3)
+    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "5.0 tap Pin2"), \
+        lines("# the basin pin drops the lava on the fish", "1.5 tap Pin2")
+
+
+def drag_floor(name, cx, y, length, reach):
+    """A tank floor the finger drags sideways (`reach` units to the right) along its groove."""
+    drag, _ = pin(name, cx, y, length)
+    drag["components"][3].update({"_pinType": 1, "targetPoint": name + "End", "dragOrig": name + "Start", "dragEnd": name + "End"})
+    return [groove(name + "Groove", cx - length / 2 - 0.2, cx + length / 2 + reach, y), drag,
+            obj(name + "Start", (cx, y)), obj(name + "End", (cx + reach, y))]
+
+
+def drag_script(x, y, px):
+    hx, hy = px_top(x, y)
+    return ["3.5 down %d %d" % (hx, hy), "3.6 drag %d %d" % (hx + px // 3, hy), "3.7 drag %d %d" % (hx + 2 * px // 3, hy),
+            "3.8 drag %d %d" % (hx + px, hy), "3.9 up"]
+
+
+# ---- Drag the floor, after the diverter ----------------------------------------------------
+@campaign("Drag the tank floor open with the finger; first pull the slope below that throws the water into the pit.")
+def drag_divert(n):
+    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
+    ch = tank("WaterTank", -4.6, -2.1, 2.2, 6.4) + [
+        water_in(-4.6, -2.1, 2.55, 11),
+        ramp("RampL", -5.5, 1.55, -1.3, 0.5),
+        d, dt,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+    ] + drag_floor("Pin1", -3.35, 2.55, 3.1, 3.2)
+    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-3.35 + 1.55 + 0.44, 2.55, 170)
+    return ch, lines(*sol), None
+
+
+# ---- A padlocked water pin ----------------------------------------------------------------
+@campaign("The water pin is padlocked; the lava gate over the bowl holds the key. Quench the lava with the small tank, then open the gate: it unlocks the water.")
+def padlock_quench(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L", frozen=True)
+    g, gt = pin("Pin2", 1.15, -2.5, 2.5, extra={"pinToFreez": "Pin1"})
+    q, qt = floor_pin("Pin3", 0.1, 1.7, 2.2)
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 0.1, 1.7, -2.85, 0.4, SLATE) + \
+        tank("SmallTank", 0.1, 1.7, 1.85, 5.6) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(0.1, 1.7, -2.5, 5),
+        water_block(0.4, 5.4, 5, 10, name="Quench"),
+        w, wt, g, gt, q, qt,
+        link_chain("KeyChain", (2.85, -2.5), (-2.3, 3.6)),
+        ramp("RampL", -5.3, 2.6, -1.35, -1.85),
+    ]
+    return ch, lines("# quench the lava, then the gate unlocks the water", "1.5 tap Pin3", "6.0 tap Pin2"), \
+        lines("# the gate drops the lava on the fish", "1.5 tap Pin2")
+
+
+# ---- Boss, bomb and a diverter --------------------------------------------------------------
+@campaign("Three in order: bomb the boss, pull the slope that throws the water away, then the water.")
+def boss_bomb_divert(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
+    d, dt = slant_pin("Pin3", -3.7, -0.9, 6.2, 20.0)
+    b, bt = pin("Pin2", 3.8, 2.3, 1.6)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
+    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + tank("BombBay", 3.2, 4.4, 1.95, 3.6, SLATE) + [
+        water_in(-1.65, 1.65, 3.6, 12),
+        w, wt, d, dt, b, bt,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        bomb("Bomb", (3.8, 2.9)),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ]
+    return ch, lines("# bomb the boss, the slope, then the water", "1.5 tap Pin2", "4.0 tap Pin3", "5.5 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin3", "2.0 tap Pin1")
