@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "platform/run_state.h"
 
 using namespace pf;
 
 AdController* AdController::Instance = nullptr;
+static RunStatic r1(AdController::Instance);
 
 PF_REGISTER_COMPONENT(AdController) {
   t.Field("UnityGameID", &AdController::UnityGameID);

@@ -12,21 +12,32 @@
 #include "platform/log.h"
 #include "platform/os.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 
 using namespace pf;
 
 AdManager* AdManager::instance = nullptr;
-float AdManager::startupWaitScale = 1.0f;
+static RunStatic r1(AdManager::instance);
+float AdManager::startupWaitScale = 1.0f;  // a host setting, not run state
 std::function<bool()> AdManager::RatePageOpener;
+static RunStatic r2(AdManager::RatePageOpener);
 std::function<bool()> AdManager::SharePageOpener;
+static RunStatic r3(AdManager::SharePageOpener);
 std::function<bool(bool)> AdManager::SocialPanelOpener;
+static RunStatic r4(AdManager::SocialPanelOpener);
 std::function<void(const std::string&)> AdManager::ToastShower;
+static RunStatic r5(AdManager::ToastShower);
 std::function<bool()> AdManager::GiftBoxOpener;
+static RunStatic r6(AdManager::GiftBoxOpener);
 std::function<bool()> AdManager::WatchToUnlockOpener;
+static RunStatic r7(AdManager::WatchToUnlockOpener);
 std::function<bool(int)> AdManager::WatchVideoUpgradeOpener;
+static RunStatic r8(AdManager::WatchVideoUpgradeOpener);
 std::function<bool()> AdManager::MenuAdOpener;
+static RunStatic r9(AdManager::MenuAdOpener);
 std::function<void()> AdManager::DailyRewardCheck;
+static RunStatic r10(AdManager::DailyRewardCheck);
 
 const char* const AdManager::kYoutubeLink = "https://www.youtube.com/@pinfishgame";
 const char* const AdManager::kTwitterLink = "https://twitter.com/pinfishgame";

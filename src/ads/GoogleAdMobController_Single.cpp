@@ -5,11 +5,13 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/os.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 
 using namespace pf;
 
 GoogleAdMobController_Single* GoogleAdMobController_Single::instance = nullptr;
+static RunStatic r1(GoogleAdMobController_Single::instance);
 
 PF_REGISTER_COMPONENT(GoogleAdMobController_Single) {
   t.Field("interstitialAd_ID", &GoogleAdMobController_Single::interstitialAd_ID);

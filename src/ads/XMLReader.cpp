@@ -7,16 +7,18 @@
 #include "ads/Ad_Configs.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/run_state.h"
 #include "platform/web_image.h"
 
 using namespace pf;
 
 XMLReader* XMLReader::Instance = nullptr;
+static RunStatic r1(XMLReader::Instance);
 bool XMLReader::IsXmlDataLoaded = false;
 WebLimits XMLReader::PictureLimits{4000, 10000, kMaxPictureBytes, 3};
 
 PF_REGISTER_COMPONENT(XMLReader) {}
-static StaticRegistration s1("XMLReader.IsXmlDataLoaded", [] { return Var(XMLReader::IsXmlDataLoaded); });
+static RunStatic s1("XMLReader.IsXmlDataLoaded", XMLReader::IsXmlDataLoaded);
 
 namespace {
 

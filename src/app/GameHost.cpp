@@ -29,12 +29,14 @@ std::string GameHost::FirstScene() const {
 }
 
 bool GameHost::Start(bool silentAudio) {
+  engine().StartRun();
   std::string dir = ResolveDataDir(options_.dataDir);
   SetLogFile(dir + "/pinfish.log");
   if (!SettingsStore::Open(dir)) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }
   GameRandom().Seed(options_.seed);
+  if (options_.clockGiven) DeviceClock::SetFixedTime(options_.clockUnix, options_.clockUtcOffset);
   SetAnalyticsDir(dir);
   // Network addresses are host settings; with no configuration server nothing is requested.
   std::string server = options_.configServer;
@@ -89,6 +91,8 @@ double GameHost::SceneTime() const { return Time().unscaledTime - sceneStart_; }
 bool GameHost::FatalError() const { return engine().HasFatalError(); }
 
 void GameHost::Frame(float dt) {
+  // A given clock runs with the frames, headless at simulated speed.
+  if (options_.clockGiven) DeviceClock::AdvanceFixedTime(dt);
   engine().Frame(dt);
   if (engine().ActiveSceneName() != lastScene_) {
     lastScene_ = engine().ActiveSceneName();
@@ -124,6 +128,7 @@ bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path) {
 }
 
 void GameHost::Shutdown() {
+  if (options_.clockGiven) DeviceClock::UseSystemTime();
   engine().Reset();
   ShutdownWeb();
   SettingsStore::Close();

@@ -10,6 +10,7 @@
 #include "platform/os.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 #include "puzzle/Enemy.h"
 #include "puzzle/Fish.h"
@@ -22,6 +23,7 @@
 using namespace pf;
 
 GameManager* GameManager::Instance = nullptr;
+static RunStatic r1(GameManager::Instance);
 bool GameManager::gameActive = false;
 bool GameManager::isPause = false;
 int GameManager::Score = 0;
@@ -36,6 +38,7 @@ int GameManager::completesForChest = 0;
 int GameManager::completesForUpgrade = 0;
 GameManager::Verdict GameManager::verdict = GameManager::Verdict::None;
 double GameManager::verdictTime = 0;
+static RunStatic r2(GameManager::verdictTime);
 
 void GameManager::ReportVerdict(Verdict v) {
   if (verdict != Verdict::None || v == Verdict::None) return;
@@ -74,19 +77,19 @@ PF_REGISTER_COMPONENT(GameManager) {
   t.Op("ResetPlayerToSavePoint", &GameManager::ResetPlayerToSavePoint);
 }
 
-static StaticRegistration s1("GameManager.gameActive", [] { return Var(GameManager::gameActive); });
-static StaticRegistration s2("GameManager.isPause", [] { return Var(GameManager::isPause); });
-static StaticRegistration s3("GameManager.Score", [] { return Var(GameManager::Score); });
-static StaticRegistration s4("GameManager.coinsCollected", [] { return Var(GameManager::coinsCollected); });
-static StaticRegistration s5("GameManager.isBonusLevel", [] { return Var(GameManager::isBonusLevel); });
-static StaticRegistration s6("GameManager.bossLevel", [] { return Var(GameManager::bossLevel); });
-static StaticRegistration s7("GameManager.isBossLevel", [] { return Var(GameManager::isBossLevel); });
-static StaticRegistration s8("GameManager.totalCompletes", [] { return Var(GameManager::totalCompletes); });
-static StaticRegistration s9("GameManager.chestToOpenLevels", [] { return Var(GameManager::chestToOpenLevels); });
-static StaticRegistration s10("GameManager.completesCount", [] { return Var(GameManager::completesCount); });
-static StaticRegistration s11("GameManager.completesForChest", [] { return Var(GameManager::completesForChest); });
-static StaticRegistration s13("GameManager.verdict", [] { return Var(static_cast<int>(GameManager::verdict)); });
-static StaticRegistration s12("GameManager.completesForUpgrade", [] { return Var(GameManager::completesForUpgrade); });
+static RunStatic s1("GameManager.gameActive", GameManager::gameActive);
+static RunStatic s2("GameManager.isPause", GameManager::isPause);
+static RunStatic s3("GameManager.Score", GameManager::Score);
+static RunStatic s4("GameManager.coinsCollected", GameManager::coinsCollected);
+static RunStatic s5("GameManager.isBonusLevel", GameManager::isBonusLevel);
+static RunStatic s6("GameManager.bossLevel", GameManager::bossLevel);
+static RunStatic s7("GameManager.isBossLevel", GameManager::isBossLevel);
+static RunStatic s8("GameManager.totalCompletes", GameManager::totalCompletes);
+static RunStatic s9("GameManager.chestToOpenLevels", GameManager::chestToOpenLevels);
+static RunStatic s10("GameManager.completesCount", GameManager::completesCount);
+static RunStatic s11("GameManager.completesForChest", GameManager::completesForChest);
+static RunStatic s13("GameManager.verdict", GameManager::verdict);
+static RunStatic s12("GameManager.completesForUpgrade", GameManager::completesForUpgrade);
 
 void GameManager::Awake() {
   Instance = this;

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/os.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 
 using namespace pf;
@@ -11,6 +12,7 @@ using namespace pf;
 int LevelSelectionHandler::currentLevel = 1;
 int LevelSelectionHandler::unlockedLevels = 0;
 LevelSelectionHandler* LevelSelectionHandler::Instance = nullptr;
+static RunStatic r1(LevelSelectionHandler::Instance);
 
 PF_REGISTER_COMPONENT(LevelSelectionHandler) {
   t.Field("lvlButtons", &LevelSelectionHandler::lvlButtons);
@@ -20,8 +22,8 @@ PF_REGISTER_COMPONENT(LevelSelectionHandler) {
   t.Op("SetSlider", &LevelSelectionHandler::SetSlider);
   t.Op("AdClick", &LevelSelectionHandler::AdClick);
 }
-static StaticRegistration s1("LevelSelectionHandler.currentLevel", [] { return Var(LevelSelectionHandler::currentLevel); });
-static StaticRegistration s2("LevelSelectionHandler.unlockedLevels", [] { return Var(LevelSelectionHandler::unlockedLevels); });
+static RunStatic s1("LevelSelectionHandler.currentLevel", LevelSelectionHandler::currentLevel);
+static RunStatic s2("LevelSelectionHandler.unlockedLevels", LevelSelectionHandler::unlockedLevels);
 
 void LevelSelectionHandler::Awake() { Instance = this; }
 void LevelSelectionHandler::OnDestroy() {

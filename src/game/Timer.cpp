@@ -4,10 +4,12 @@
 
 #include "game/GameManager.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 
 using namespace pf;
 
 Timer* Timer::Instance = nullptr;
+static RunStatic r1(Timer::Instance);
 float Timer::timeSpend = 1;
 
 PF_REGISTER_COMPONENT(Timer) {
@@ -15,7 +17,7 @@ PF_REGISTER_COMPONENT(Timer) {
   t.Op("StartTimer", &Timer::StartTimer);
   t.Op("StopTimer", &Timer::StopTimer);
 }
-static StaticRegistration s1("Timer.timeSpend", [] { return Var(Timer::timeSpend); });
+static RunStatic s1("Timer.timeSpend", Timer::timeSpend);
 
 int Timer::TimeSpent() { return RoundHalfEven(timeSpend); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The scene engine: objects, transforms, components, scenes, the component
-// registry and the frame.
+// The scene engine: objects, transforms, components, scenes and the frame. The
+// component registry is in registry.h, designer field types in field_traits.h.
 //
 // Rules for changes made while the engine iterates (in a hook, a sequence, a
 // delayed call or a contact callback):
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/registry.h"
 #include "platform/time.h"
 #include "platform/types.h"
 #include "platform/var.h"
@@ -258,207 +259,6 @@ class Component : public Object {
   mutable const TypeInfo* type_ = nullptr;
 };
 
-// ---- Registry ------------------------------------------------------------------------
-
-struct FieldContext;
-
-struct FieldInfo {
-  std::string name;
-  // Sets the field from a designer value; false and `err` on a bad value.
-  std::function<bool(Component&, const Var&, FieldContext&, std::string& err)> set;
-  std::function<Var(const Component&)> get;
-  // Remaps references held by the field (deep copy); null when the field holds none.
-  std::function<void(Component&, const std::function<Object*(Object*)>&)> remap;
-};
-
-enum class OpArg { None, Int, Bool, Float, String, Component };
-
-struct OpInfo {
-  std::string name;
-  OpArg arg = OpArg::None;
-  std::function<void(Component&, const Var&, Component*)> call;
-  // OpArg::Component: whether a component is of the type the operation takes (button bindings pick it).
-  std::function<bool(const Component*)> accepts = nullptr;
-};
-
-struct TypeInfo {
-  std::string name;
-  std::type_index type = typeid(void);
-  std::type_index baseType = typeid(void);
-  bool hasBase = false;
-  std::function<std::unique_ptr<Component>()> create;
-  std::function<std::unique_ptr<Component>(const Component&)> clone;
-  std::vector<FieldInfo> fields;
-  std::vector<OpInfo> ops;
-  // Checks a component once the loader has set its fields (references are not bound yet);
-  // false with `err` fails the load. Inherited from the base type when not set.
-  std::function<bool(const Component&, std::string& err)> validate;
-  bool merged = false;
-  // Whether the type overrides the per-frame hooks: the frame skips those that don't.
-  bool hasUpdate = true;
-  bool hasFixedUpdate = true;
-
-  const FieldInfo* FindField(const std::string& n) const;
-  const OpInfo* FindOp(const std::string& n) const;
-};
-
-class Registry {
- public:
-  static Registry& Get();
-  TypeInfo& Add(const std::string& name, std::type_index t);
-  const TypeInfo* Find(const std::string& name);
-  const TypeInfo* Find(std::type_index t);
-  std::vector<std::string> TypeNames() const;
-
-  // Statics of the game's classes, by "Class.member", for state dumps.
-  void AddStatic(const std::string& name, std::function<Var()> get);
-  const std::vector<std::pair<std::string, std::function<Var()>>>& Statics() const { return statics_; }
-
- private:
-  void Merge(TypeInfo& t);
-  std::unordered_map<std::string, std::unique_ptr<TypeInfo>> byName_;
-  std::unordered_map<std::type_index, TypeInfo*> byType_;
-  std::vector<std::pair<std::string, std::function<Var()>>> statics_;
-};
-
-// How a designer value becomes a field value (and back, for dumps).
-struct FieldContext {
-  std::string file;
-  std::string jsonPath;
-  // Resolves an object path written in the file; null when missing.
-  std::function<GameObject*(const std::string& path)> resolve;
-  // Runs after every object of the file exists; returns false with `err` set to fail the load.
-  std::function<void(std::function<bool(std::string& err)>)> defer;
-};
-
-template <class T, class = void>
-struct FieldTraits;  // specialised below for every supported field type
-
-std::string ObjectPathForDump(const GameObject* o);
-
-template <class T>
-class TypeBuilder {
- public:
-  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
-
-  template <class B>
-  TypeBuilder& Base() {
-    static_assert(std::is_base_of_v<B, T>);
-    // Bound lazily by type: registration order across files is not fixed.
-    info_.baseType = typeid(B);
-    info_.hasBase = true;
-    return *this;
-  }
-
-  template <class M, class C>
-  TypeBuilder& Field(const std::string& name, M C::*member) {
-    static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
-    FieldInfo f;
-    f.name = name;
-    f.set = [member](Component& c, const Var& v, FieldContext& ctx, std::string& err) {
-      return FieldTraits<M>::Set(static_cast<C&>(c).*member, v, ctx, err);
-    };
-    f.get = [member](const Component& c) { return FieldTraits<M>::Get(static_cast<const C&>(c).*member); };
-    if constexpr (FieldTraits<M>::kHasRefs) {
-      f.remap = [member](Component& c, const std::function<Object*(Object*)>& map) {
-        FieldTraits<M>::Remap(static_cast<C&>(c).*member, map);
-      };
-    }
-    info_.fields.push_back(std::move(f));
-    return *this;
-  }
-
-  // A load-time check of the designer values: false with `err` fails the load.
-  TypeBuilder& Validate(std::function<bool(const T&, std::string& err)> fn) {
-    info_.validate = [fn](const Component& c, std::string& err) { return fn(static_cast<const T&>(c), err); };
-    return *this;
-  }
-
-  template <class C>
-  TypeBuilder& Op(const std::string& name, void (C::*fn)()) {
-    info_.ops.push_back({name, OpArg::None, [fn](Component& c, const Var&, Component*) { (static_cast<C&>(c).*fn)(); }});
-    return *this;
-  }
-  template <class C>
-  TypeBuilder& Op(const std::string& name, Sequence (C::*fn)()) {
-    info_.ops.push_back({name, OpArg::None, [fn](Component& c, const Var&, Component*) {
-                           c.StartSequence((static_cast<C&>(c).*fn)());
-                         }});
-    return *this;
-  }
-  template <class C>
-  TypeBuilder& Op(const std::string& name, void (C::*fn)(int)) {
-    info_.ops.push_back({name, OpArg::Int, [fn](Component& c, const Var& a, Component*) {
-                           (static_cast<C&>(c).*fn)(static_cast<int>(a.AsInt()));
-                         }});
-    return *this;
-  }
-  template <class C>
-  TypeBuilder& Op(const std::string& name, void (C::*fn)(bool)) {
-    info_.ops.push_back({name, OpArg::Bool, [fn](Component& c, const Var& a, Component*) {
-                           (static_cast<C&>(c).*fn)(a.AsBool());
-                         }});
-    return *this;
-  }
-  template <class C>
-  TypeBuilder& Op(const std::string& name, void (C::*fn)(float)) {
-    info_.ops.push_back({name, OpArg::Float, [fn](Component& c, const Var& a, Component*) {
-                           (static_cast<C&>(c).*fn)(static_cast<float>(a.AsFloat()));
-                         }});
-    return *this;
-  }
-  template <class C>
-  TypeBuilder& Op(const std::string& name, void (C::*fn)(std::string)) {
-    info_.ops.push_back({name, OpArg::String, [fn](Component& c, const Var& a, Component*) {
-                           (static_cast<C&>(c).*fn)(a.AsString());
-                         }});
-    return *this;
-  }
-  template <class C, class U>
-  TypeBuilder& Op(const std::string& name, void (C::*fn)(U*)) {
-    static_assert(std::is_base_of_v<Component, U>);
-    info_.ops.push_back({name, OpArg::Component,
-                         [fn](Component& c, const Var&, Component* arg) {
-                           (static_cast<C&>(c).*fn)(dynamic_cast<U*>(arg));
-                         },
-                         [](const Component* arg) { return dynamic_cast<const U*>(arg) != nullptr; }});
-    return *this;
-  }
-
- private:
-  TypeInfo& info_;
-};
-
-template <class T>
-struct TypeRegistration {
-  TypeRegistration(const char* name, void (*build)(TypeBuilder<T>&)) {
-    TypeInfo& info = Registry::Get().Add(name, typeid(T));
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-      info.create = [] { return std::make_unique<T>(); };
-    }
-    if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
-      info.clone = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
-    }
-    // &T::Update names Component's own (empty) hook unless T or a base between overrides it.
-    info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
-    info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
-    TypeBuilder<T> b(info);
-    build(b);
-  }
-};
-
-// Registers a component type under its game name:
-//   PF_REGISTER_COMPONENT(GameManager) { t.Field("type", &GameManager::type); }
-#define PF_REGISTER_COMPONENT(Type)                                                  \
-  static void PfBuild_##Type(::pf::TypeBuilder<Type>& t);                            \
-  static ::pf::TypeRegistration<Type> pfRegistration_##Type(#Type, &PfBuild_##Type); \
-  static void PfBuild_##Type([[maybe_unused]] ::pf::TypeBuilder<Type>& t)
-
-// Registers static members for the state dump: PF_REGISTER_STATIC("GameManager.gameActive", GameManager::gameActive)
-struct StaticRegistration {
-  StaticRegistration(const char* name, std::function<Var()> get) { Registry::Get().AddStatic(name, std::move(get)); }
-};
-
 // ---- Engine ----------------------------------------------------------------------------
 
 // A platform service that takes part in the frame (physics, particles, audio, render).
@@ -538,8 +338,12 @@ class Engine {
   void SetRenderHook(std::function<void()> fn) { renderHook_ = std::move(fn); }
   void SetInputHook(std::function<void()> fn) { inputHook_ = std::move(fn); }
 
-  // Ends every scene and template: used between tests and at shutdown.
+  // Ends every scene and template, pending loads, sequences and delayed calls, and
+  // restarts the frame clock: at shutdown, and where a test leaves a scene.
   void Reset();
+  // Reset() and every registered static put back (run_state.h), input cleared: the
+  // hosts call it when a run starts, tests in SetUp, so each run starts like the first.
+  void StartRun();
   size_t ObjectCount() const { return objects_.size(); }
 
   // Internal: used by GameObject, the loader.
@@ -594,166 +398,6 @@ class Engine {
   std::function<void()> inputHook_;
 };
 
-// ---- Field traits ------------------------------------------------------------------------
-
-template <class T, class>
-struct FieldTraits {
-  static_assert(sizeof(T) == 0, "unsupported field type");
-};
-
-template <>
-struct FieldTraits<int> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(int& f, const Var& v, FieldContext&, std::string& err) {
-    if (!v.IsNumber()) { err = "expected an integer, got " + v.KindName(); return false; }
-    f = static_cast<int>(v.AsInt());
-    return true;
-  }
-  static Var Get(int f) { return Var(f); }
-};
-template <>
-struct FieldTraits<float> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(float& f, const Var& v, FieldContext&, std::string& err) {
-    if (!v.IsNumber()) { err = "expected a number, got " + v.KindName(); return false; }
-    f = static_cast<float>(v.AsFloat());
-    return true;
-  }
-  static Var Get(float f) { return Var(f); }
-};
-template <>
-struct FieldTraits<bool> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(bool& f, const Var& v, FieldContext&, std::string& err) {
-    if (v.IsBool()) { f = v.AsBool(); return true; }
-    if (v.IsInt()) { f = v.AsInt() != 0; return true; }
-    err = "expected a bool, got " + v.KindName();
-    return false;
-  }
-  static Var Get(bool f) { return Var(f); }
-};
-template <>
-struct FieldTraits<std::string> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(std::string& f, const Var& v, FieldContext&, std::string& err) {
-    if (!v.IsString()) { err = "expected a string, got " + v.KindName(); return false; }
-    f = v.AsString();
-    return true;
-  }
-  static Var Get(const std::string& f) { return Var(f); }
-};
-template <class E>
-struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(E& f, const Var& v, FieldContext&, std::string& err) {
-    if (!v.IsInt()) { err = "expected an enumeration number, got " + v.KindName(); return false; }
-    f = static_cast<E>(v.AsInt());
-    return true;
-  }
-  static Var Get(E f) { return Var(static_cast<int>(f)); }
-};
-
-bool ReadFloats(const Var& v, float* out, int n, std::string& err);
-
-template <>
-struct FieldTraits<Vec2> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(Vec2& f, const Var& v, FieldContext&, std::string& err) {
-    float a[2];
-    if (!ReadFloats(v, a, 2, err)) return false;
-    f = {a[0], a[1]};
-    return true;
-  }
-  static Var Get(Vec2 f) { Var a = Var::MakeArray(); a.push_back(f.x); a.push_back(f.y); return a; }
-};
-template <>
-struct FieldTraits<Vec3> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(Vec3& f, const Var& v, FieldContext&, std::string& err) {
-    float a[3] = {0, 0, 0};
-    if (v.IsArray() && v.size() == 2) {
-      if (!ReadFloats(v, a, 2, err)) return false;
-    } else if (!ReadFloats(v, a, 3, err)) {
-      return false;
-    }
-    f = {a[0], a[1], a[2]};
-    return true;
-  }
-  static Var Get(Vec3 f) {
-    Var a = Var::MakeArray(); a.push_back(f.x); a.push_back(f.y); a.push_back(f.z); return a;
-  }
-};
-bool ReadColor(const Var& v, Color& out, std::string& err);
-template <>
-struct FieldTraits<Color> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(Color& f, const Var& v, FieldContext&, std::string& err) { return ReadColor(v, f, err); }
-  static Var Get(Color f) {
-    Var a = Var::MakeArray(); a.push_back(f.r); a.push_back(f.g); a.push_back(f.b); a.push_back(f.a); return a;
-  }
-};
-
-// A reference: the designer writes the referenced object's path (see the loader).
-template <class T>
-struct FieldTraits<Ref<T>> {
-  static constexpr bool kHasRefs = true;
-  static bool Set(Ref<T>& f, const Var& v, FieldContext& ctx, std::string& err) {
-    if (v.IsNull()) { f.reset(); return true; }
-    if (!v.IsString()) { err = "expected an object path, got " + v.KindName(); return false; }
-    std::string path = v.AsString();
-    auto resolve = ctx.resolve;
-    Ref<T>* slot = &f;
-    ctx.defer([slot, path, resolve](std::string& e) {
-      GameObject* o = resolve(path);
-      if (!o) { e = "no object at \"" + path + "\""; return false; }
-      if constexpr (std::is_same_v<T, GameObject>) {
-        *slot = o;
-      } else {
-        T* c = o->GetComponent<T>();
-        if (!c) { e = "object \"" + path + "\" has no component of the required type"; return false; }
-        *slot = c;
-      }
-      return true;
-    });
-    return true;
-  }
-  static Var Get(const Ref<T>& f) {
-    T* t = f.get();
-    if (!t) return Var();
-    if constexpr (std::is_same_v<T, GameObject>) return Var(ObjectPathForDump(t));
-    else return Var(ObjectPathForDump(t->gameObject()));
-  }
-  static void Remap(Ref<T>& f, const std::function<Object*(Object*)>& map) {
-    if (T* t = f.get()) f = static_cast<T*>(map(t));
-  }
-};
-
-template <class T>
-struct FieldTraits<std::vector<T>> {
-  static constexpr bool kHasRefs = FieldTraits<T>::kHasRefs;
-  static bool Set(std::vector<T>& f, const Var& v, FieldContext& ctx, std::string& err) {
-    if (!v.IsArray()) { err = "expected an array, got " + v.KindName(); return false; }
-    f.clear();
-    f.resize(v.size());  // sized first: deferred references keep element addresses
-    std::string base = ctx.jsonPath;
-    for (size_t i = 0; i < v.size(); ++i) {
-      ctx.jsonPath = base + "[" + std::to_string(i) + "]";
-      if (!FieldTraits<T>::Set(f[i], v[i], ctx, err)) return false;
-    }
-    ctx.jsonPath = base;
-    return true;
-  }
-  static Var Get(const std::vector<T>& f) {
-    Var a = Var::MakeArray();
-    for (const auto& x : f) a.push_back(FieldTraits<T>::Get(x));
-    return a;
-  }
-  static void Remap(std::vector<T>& f, const std::function<Object*(Object*)>& map) {
-    if constexpr (FieldTraits<T>::kHasRefs)
-      for (auto& x : f) FieldTraits<T>::Remap(x, map);
-  }
-};
-
 // Layer names (shared by the loader and the physics service): 0 "Default", 9 "Water",
 // 10 "Layer10", 11 "Lava", 12 "Gas"...; -1 for an unknown name.
 int LayerByName(const std::string& name);
@@ -771,3 +415,6 @@ inline void Destroy(GameObject* o, float delay = 0) { Engine::Get().Destroy(o, d
 inline GameObject* Instantiate(GameObject* o, GameObject* parent = nullptr) { return Engine::Get().Instantiate(o, parent); }
 
 }  // namespace pf
+
+// Field types refer to the classes above.
+#include "platform/field_traits.h"  // IWYU pragma: export

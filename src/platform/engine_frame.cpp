@@ -3,7 +3,9 @@
 #include <unordered_map>
 
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/run_state.h"
 
 namespace pf {
 
@@ -405,6 +407,12 @@ void Engine::Reset() {
   fatal_ = false;
   renderHook_ = nullptr;
   inputHook_ = nullptr;
+}
+
+void Engine::StartRun() {
+  Reset();
+  ResetRunState();
+  Input().Reset();
 }
 
 }  // namespace pf

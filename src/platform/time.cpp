@@ -1,7 +1,9 @@
 #include "platform/time.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -267,6 +269,30 @@ void DelayedCalls::Tick() {
   }
   calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.cancelled; }),
                calls_.end());
+}
+
+// ---- Wall clock ----------------------------------------------------------------
+
+double WallClockSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+FramePacer::FramePacer(double hz) : period_(hz > 0 ? 1.0 / hz : 1.0 / 60), slotStart_(WallClockSeconds()) {}
+
+double FramePacer::Remaining(double slotStart, double now, double period) {
+  return std::max(0.0, period - (now - slotStart));
+}
+
+void FramePacer::EndFrame() {
+  double now = WallClockSeconds();
+  double rest = Remaining(slotStart_, now, period_);
+  // A small margin: vsync'd presents land a little either side of the slot.
+  if (rest > 0.001) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+  double after = WallClockSeconds();
+  // Behind by more than a slot (a stall): start afresh rather than race to catch up.
+  slotStart_ = after - slotStart_ > 2 * period_ ? after : slotStart_ + period_;
+  if (slotStart_ > after) slotStart_ = after;
 }
 
 }  // namespace pf

@@ -192,4 +192,25 @@ class DelayedCalls {
 SequenceRunner& Sequences();
 DelayedCalls& Delayed();
 
+// ---- Wall clock (hosts only) ----------------------------------------------------
+
+// Seconds on a steady clock; the window host turns it into frame times.
+double WallClockSeconds();
+
+// Holds a loop to at most `hz` frames a second. Where presenting a frame waits for the
+// display (vsync) the wait is already spent and nothing more is slept; where it does not
+// (a virtual display, vsync off) this sleeps out the rest of the frame's slot instead of
+// burning a core on frames nobody sees.
+class FramePacer {
+ public:
+  explicit FramePacer(double hz);
+  void EndFrame();
+  // Seconds left of a slot of `period` that began at `slotStart`, at `now`.
+  static double Remaining(double slotStart, double now, double period);
+
+ private:
+  double period_;
+  double slotStart_;
+};
+
 }  // namespace pf

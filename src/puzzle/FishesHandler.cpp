@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 #include "puzzle/Fish.h"
 
@@ -20,7 +21,7 @@ PF_REGISTER_COMPONENT(FishesHandler) {
   t.Field("isFishDynamic", &FishesHandler::isFishDynamic);
   t.Op("SetupFish", &FishesHandler::SetupFish);
 }
-static StaticRegistration s1("FishesHandler.selectedFish", [] { return Var(FishesHandler::selectedFish); });
+static RunStatic s1("FishesHandler.selectedFish", FishesHandler::selectedFish);
 
 namespace {
 int ClampIndex(int i, size_t n) {

@@ -4,6 +4,7 @@
 #include "platform/input.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
+#include "platform/run_state.h"
 #include "shell/SoundManager.h"
 #include "ui/UIHandlerBase.h"
 
@@ -34,10 +35,10 @@ PF_REGISTER_COMPONENT(WaterTrigger) {
   t.Op("ShowStarsCollectedIG", &WaterTrigger::ShowStarsCollectedIG);
   t.Op("DelayToValidate", &WaterTrigger::DelayToValidate);
 }
-static StaticRegistration s1("WaterTrigger.totalWaterDrops", [] { return Var(WaterTrigger::totalWaterDrops); });
-static StaticRegistration s2("WaterTrigger.totalLavarDrops", [] { return Var(WaterTrigger::totalLavarDrops); });
-static StaticRegistration s3("WaterTrigger.waterDropsFilled", [] { return Var(WaterTrigger::waterDropsFilled); });
-static StaticRegistration s4("WaterTrigger.isSuccess", [] { return Var(WaterTrigger::isSuccess); });
+static RunStatic s1("WaterTrigger.totalWaterDrops", WaterTrigger::totalWaterDrops);
+static RunStatic s2("WaterTrigger.totalLavarDrops", WaterTrigger::totalLavarDrops);
+static RunStatic s3("WaterTrigger.waterDropsFilled", WaterTrigger::waterDropsFilled);
+static RunStatic s4("WaterTrigger.isSuccess", WaterTrigger::isSuccess);
 
 void WaterTrigger::Awake() { isSuccess = false; }
 

@@ -1,15 +1,18 @@
 #include "puzzle/WaterTriggerBase.h"
 
 #include "platform/physics.h"
+#include "platform/run_state.h"
 
 using namespace pf;
 
 int WaterTriggerBase::totalWaterDrops = 10;
+static RunStatic r1(WaterTriggerBase::totalWaterDrops);
 int WaterTriggerBase::totalLavarDrops = 0;
+static RunStatic r2(WaterTriggerBase::totalLavarDrops);
 int WaterTriggerBase::waterDropsFilled = 0;
 
 PF_REGISTER_COMPONENT(WaterTriggerBase) {}
-static StaticRegistration s1("WaterTriggerBase.waterDropsFilled", [] { return Var(WaterTriggerBase::waterDropsFilled); });
+static RunStatic s1("WaterTriggerBase.waterDropsFilled", WaterTriggerBase::waterDropsFilled);
 
 void WaterTriggerBase::OnTriggerEnter2D(Collider2D* other) {
   if (!other) return;

@@ -1,6 +1,7 @@
 #include "shell/SoundManager.h"
 
 #include "platform/audio.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 
 using namespace pf;
@@ -8,6 +9,7 @@ using namespace pf;
 bool SoundManager::ismutemusic = false;
 bool SoundManager::ismutesound = false;
 SoundManager* SoundManager::obj = nullptr;
+static RunStatic r1(SoundManager::obj);
 
 PF_REGISTER_COMPONENT(SoundManager) {
   t.Field("MUSICSOURCE", &SoundManager::MUSICSOURCE);
@@ -30,8 +32,8 @@ PF_REGISTER_COMPONENT(SoundManager) {
   t.Op("StopBgM", &SoundManager::StopBgM);
   t.Op("StopSource2", &SoundManager::StopSource2);
 }
-static StaticRegistration s1("SoundManager.ismutemusic", [] { return Var(SoundManager::ismutemusic); });
-static StaticRegistration s2("SoundManager.ismutesound", [] { return Var(SoundManager::ismutesound); });
+static RunStatic s1("SoundManager.ismutemusic", SoundManager::ismutemusic);
+static RunStatic s2("SoundManager.ismutesound", SoundManager::ismutesound);
 
 // Reads the stored switches only to turn things off: a mute chosen earlier in this run (the
 // static flags) stays in force in the next scene.

@@ -5,10 +5,12 @@
 
 #include "game/ArrayPrefs.h"
 #include "game/LevelSelectionHandler.h"
+#include "platform/run_state.h"
 
 using namespace pf;
 
 HelpHandler* HelpHandler::Instance = nullptr;
+static RunStatic r1(HelpHandler::Instance);
 
 PF_REGISTER_COMPONENT(HelpHandler) {
   t.Field("helps", &HelpHandler::helps);

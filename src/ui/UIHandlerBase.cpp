@@ -11,6 +11,7 @@
 #include "platform/os.h"
 #include "platform/particles.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 #include "shell/SoundManager.h"
 #include "ui/UIBase.h"
@@ -19,13 +20,15 @@ using namespace pf;
 
 int UIHandlerBase::StartPageIndex = 0;
 std::string UIHandlerBase::GameSceneName = "MainGame_New";
+static RunStatic r1(UIHandlerBase::GameSceneName);
 UIHandlerBase* UIHandlerBase::Instance = nullptr;
+static RunStatic r2(UIHandlerBase::Instance);
 int UIHandlerBase::starsCollected = 0;
 int UIHandlerBase::totalRetrys = 0;
 
-static StaticRegistration s1("UIHandlerBase.StartPageIndex", [] { return Var(UIHandlerBase::StartPageIndex); });
-static StaticRegistration s2("UIHandlerBase.starsCollected", [] { return Var(UIHandlerBase::starsCollected); });
-static StaticRegistration s3("UIHandlerBase.totalRetrys", [] { return Var(UIHandlerBase::totalRetrys); });
+static RunStatic s1("UIHandlerBase.StartPageIndex", UIHandlerBase::StartPageIndex);
+static RunStatic s2("UIHandlerBase.starsCollected", UIHandlerBase::starsCollected);
+static RunStatic s3("UIHandlerBase.totalRetrys", UIHandlerBase::totalRetrys);
 static StaticRegistration s4("UIHandlerBase.currentPageIndex",
                              [] { return Var(UIHandlerBase::Instance ? UIHandlerBase::Instance->currentPageIndex : -1); });
 

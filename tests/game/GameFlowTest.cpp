@@ -31,7 +31,7 @@ namespace {
 class GameFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SettingsStore::Close();  // a fresh in-memory store
     OS::Get().Reset();
     SetLogToStderr(false);
@@ -40,13 +40,6 @@ class GameFlowTest : public ::testing::Test {
       Input().BeginFrame();
       RouteUiPointer();
     });
-    GameManager::gameActive = GameManager::isPause = false;
-    GameManager::totalCompletes = GameManager::completesCount = GameManager::completesForChest =
-        GameManager::completesForUpgrade = 0;
-    GameManager::bossLevel = 4;
-    GameManager::chestToOpenLevels = 3;
-    GameManager::isBonusLevel = false;
-    LevelSelectionHandler::currentLevel = 1;
   }
   void TearDown() override {
     Engine::Get().Reset();

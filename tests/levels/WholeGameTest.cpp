@@ -22,14 +22,10 @@ using namespace pf;
 namespace {
 
 TEST(WholeGame, TwelveLevelsPlayOneAfterAnotherThroughTheNextButton) {
-  Engine::Get().Reset();
+  Engine::Get().StartRun();
   SettingsStore::Close();
   SetLogToStderr(false);
   InstallGameServices(true);
-  GameManager::totalCompletes = GameManager::completesCount = GameManager::completesForChest =
-      GameManager::completesForUpgrade = 0;
-  GameManager::isBonusLevel = false;
-  LevelSelectionHandler::currentLevel = 1;
 
   InputScript script;
   double sceneStart = 0;

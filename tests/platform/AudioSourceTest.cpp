@@ -37,7 +37,7 @@ void WriteWav(const fs::path& p, double seconds) {
 class AudioSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SettingsStore::Close();
     SetLogToStderr(false);
     InstallAudio(true);

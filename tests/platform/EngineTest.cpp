@@ -33,7 +33,7 @@ PF_REGISTER_COMPONENT(Probe) {
 
 class EngineTest : public ::testing::Test {
  protected:
-  void SetUp() override { Engine::Get().Reset(); SetLogToStderr(false); }
+  void SetUp() override { Engine::Get().StartRun(); SetLogToStderr(false); }
   void TearDown() override { Engine::Get().Reset(); SetLogToStderr(true); }
   void Frames(int n, float dt = 1.0f / 60) { for (int i = 0; i < n; ++i) Engine::Get().Frame(dt); }
 };

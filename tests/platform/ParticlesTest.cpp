@@ -42,7 +42,7 @@ PF_REGISTER_COMPONENT(HitLog) {}
 class ParticlesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SetLogToStderr(false);
     ClearLogHistory();
     InstallPhysics();

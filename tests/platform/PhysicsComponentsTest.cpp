@@ -35,7 +35,7 @@ PF_REGISTER_COMPONENT(ContactLog) {}
 class PhysicsComponentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SetLogToStderr(false);
     ClearLogHistory();
     InstallPhysics();

@@ -47,7 +47,7 @@ class GoalHazardFixture : public ::testing::Test {
 
   void SetUp() override {
     using namespace pf;
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SettingsStore::Close();
     OS::Get().Reset();
     SetLogToStderr(false);
@@ -57,18 +57,6 @@ class GoalHazardFixture : public ::testing::Test {
     InstallAudio(true);
     InstallRenderComponents();
     engine().SetInputHook([] { Input().BeginFrame(); });
-    GameManager::gameActive = GameManager::isPause = false;
-    GameManager::verdict = GameManager::Verdict::None;
-    GameManager::totalCompletes = GameManager::completesCount = GameManager::completesForChest =
-        GameManager::completesForUpgrade = 0;
-    GameManager::chestToOpenLevels = 3;
-    GameManager::bossLevel = 4;
-    LevelSelectionHandler::currentLevel = 1;
-    UIHandlerBase::starsCollected = 0;
-    FishesHandler::selectedFish = 0;
-    SoundManager::ismutesound = SoundManager::ismutemusic = false;
-    WaterTrigger::totalWaterDrops = WaterTrigger::totalLavarDrops = WaterTrigger::waterDropsFilled = 0;
-    WaterTrigger::isSuccess = false;
   }
   void TearDown() override {
     pf::Engine::Get().Reset();

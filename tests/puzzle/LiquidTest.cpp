@@ -27,11 +27,10 @@ constexpr float kDt = 1.0f / 60;
 class LiquidTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine().Reset();
+    engine().StartRun();
     SettingsStore::Close();
     engine().SetAssetDir(PINFISH_ASSET_DIR);
     InstallPhysics();
-    Input().Reset();
     engine().SetInputHook([] { Input().BeginFrame(); });
     Screen() = {720, 1280};
     GameManager::gameActive = true;

@@ -29,15 +29,13 @@ constexpr float kDt = 1.0f / 60;
 class PinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine().Reset();
+    engine().StartRun();
     SettingsStore::Close();
     InstallPhysics();
     InstallAudio(true);
-    Input().Reset();
     engine().SetInputHook([] { Input().BeginFrame(); });
     Screen() = {720, 1280};
     GameManager::gameActive = true;
-    SoundManager::ismutesound = false;
     // 720 x 1280 pixels over 20 world units: 64 pixels per unit, origin in the middle.
     GameObject* cam = engine().CreateObject("Main Camera");
     cam->AddComponent<Camera>()->orthographicSize = 10;

@@ -54,11 +54,10 @@ const char* kScene = R"({"objects": [
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SettingsStore::Close();
     SetLogToStderr(false);
     InstallAudio(true);
-    SoundManager::ismutemusic = SoundManager::ismutesound = false;
     dir_ = fs::temp_directory_path() / ("pf_sound_manager_" + std::to_string(getpid()));
     fs::create_directories(dir_ / "sounds");
     fs::create_directories(dir_ / "assets/scenes");
@@ -73,7 +72,6 @@ class SoundManagerTest : public ::testing::Test {
   void TearDown() override {
     Engine::Get().Reset();
     AudioDevice::Instance().SetClipDirectory("");
-    SoundManager::ismutemusic = SoundManager::ismutesound = false;
     SetLogToStderr(true);
     fs::remove_all(dir_);
   }
@@ -111,9 +109,8 @@ TEST_F(SoundManagerTest, StoredSwitchesOffSilenceTheSceneFromTheStart) {
   struct Case { int music, sounds; };
   for (Case c : {Case{0, 1}, Case{1, 0}, Case{0, 0}}) {
     SCOPED_TRACE("musicIsOn " + std::to_string(c.music) + " soundsIsOn " + std::to_string(c.sounds));
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SettingsStore::Close();
-    SoundManager::ismutemusic = SoundManager::ismutesound = false;
     Settings().SetInt("musicIsOn", c.music);
     Settings().SetInt("soundsIsOn", c.sounds);
     SoundManager* sm = Load();

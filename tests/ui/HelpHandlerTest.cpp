@@ -17,9 +17,8 @@ namespace {
 class HelpHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Engine::Get().Reset();
+    Engine::Get().StartRun();
     SettingsStore::Close();
-    LevelSelectionHandler::currentLevel = 1;
   }
   void TearDown() override { Engine::Get().Reset(); }
 

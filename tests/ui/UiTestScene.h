@@ -21,7 +21,7 @@ class UiTestScene : public ::testing::Test {
   pf::FakeAdsService* ads = nullptr;
 
   void SetUp() override {
-    pf::Engine::Get().Reset();
+    pf::Engine::Get().StartRun();
     pf::SettingsStore::Close();
     pf::OS::Get().Reset();
     pf::SetLogToStderr(false);
@@ -30,19 +30,9 @@ class UiTestScene : public ::testing::Test {
     auto f = std::make_unique<pf::FakeAdsService>();
     ads = f.get();
     pf::InstallAds(std::move(f));
-    GameManager::gameActive = false;
-    GameManager::isPause = false;
-    UIHandlerBase::StartPageIndex = 0;
-    UIHandlerBase::GameSceneName = "MainGame_New";
-    SoundManager::ismutesound = false;
-    SoundManager::ismutemusic = false;
-    pf::Time().timeScale = 1;
   }
   void TearDown() override {
     pf::Engine::Get().Reset();
-    UIHandlerBase::GameSceneName = "MainGame_New";
-    AdManager::RatePageOpener = nullptr;
-    pf::Time().timeScale = 1;
   }
   void Run(float seconds) {
     int n = static_cast<int>(seconds * 60 + 0.5f);

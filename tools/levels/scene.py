@@ -1,6 +1,7 @@
 # Updates the level scene: level list, fish, effects, hints.
 import json, os
 from lib import *
+from reward_pages import add_reward_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
 N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
@@ -93,6 +94,7 @@ def build():
     # The hints sit under the pages so pop-ups cover them.
     idx = next(i for i, o in enumerate(objs) if o["name"] == "Canvas")
     objs.insert(idx, help_canvas)
+    add_reward_pages(objs)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

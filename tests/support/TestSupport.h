@@ -1,0 +1,120 @@
+#pragma once
+// What many tests share: a temporary directory that removes itself, a WAV clip writer,
+// the pinfish binary run as a child process, and a base fixture for tests that build
+// scenes in-process (a clean run in SetUp, frames of simulated time).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/os.h"
+#include "platform/settings.h"
+
+namespace pf::test {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it when this ends.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& prefix = "pinfish-test") {
+    std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(tmpl.data())) path_ = tmpl;
+    else ADD_FAILURE() << "cannot create a temporary directory from " << tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A mono 16-bit PCM clip of `seconds` of silence at 8 kHz; directories are created.
+inline void WriteWav(const std::filesystem::path& p, double seconds) {
+  const uint32_t rate = 8000;
+  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+  std::vector<uint8_t> b;
+  auto put = [&](uint32_t v, int n) { for (int i = 0; i < n; ++i) b.push_back((v >> (8 * i)) & 0xff); };
+  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("RIFF"); put(36 + frames * 2, 4); tag("WAVE");
+  tag("fmt "); put(16, 4); put(1, 2); put(1, 2); put(rate, 4); put(rate * 2, 4); put(2, 2); put(16, 2);
+  tag("data"); put(frames * 2, 4);
+  b.resize(b.size() + frames * 2, 0);
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+struct RunResult {
+  int code = -1;    // exit status; -1 when the program did not exit normally
+  std::string out;  // standard output
+};
+
+// Runs the pinfish binary with `args` (a shell word list); standard error is dropped.
+inline RunResult RunPinfish(const std::string& args) {
+  std::string cmd = std::string(PINFISH_BINARY) + " " + args + " 2>/dev/null";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Base for tests that build or load scenes in-process: each test starts a clean run
+// (no objects, every registered static back to its start value, an in-memory settings
+// store, the OS fake cleared, log lines kept for the test instead of printed).
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Get().StartRun();
+    SettingsStore::Close();
+    OS::Get().Reset();
+    SetLogToStderr(false);
+    ClearLogHistory();
+  }
+  void TearDown() override {
+    Engine::Get().Reset();
+    engine().SetAssetDir(PINFISH_ASSET_DIR);
+    SetLogToStderr(true);
+  }
+  static void Run(double seconds) {
+    int n = static_cast<int>(seconds * 60 + 0.5);
+    for (int i = 0; i < n; ++i) engine().Frame(1.0f / 60);
+  }
+  // Runs until `pred` holds (or `limit` seconds pass); returns the game time then.
+  static double RunUntil(const std::function<bool()>& pred, double limit = 10) {
+    int n = static_cast<int>(limit * 60 + 0.5);
+    for (int i = 0; i < n && !pred(); ++i) engine().Frame(1.0f / 60);
+    return Time().time;
+  }
+};
+
+}  // namespace pf::test
