@@ -269,6 +269,7 @@ PF_REGISTER_COMPONENT(Image) {
   t.Base<Graphic>();
   t.Field("shape", &Image::shape);
   t.Field("sprite", &Image::sprite);
+  t.Field("points", &Image::points);
   t.Field("cornerRadius", &Image::cornerRadius);
   t.Field("outlineColor", &Image::outlineColor);
   t.Field("outlineWidth", &Image::outlineWidth);

@@ -120,8 +120,9 @@ enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 
 class Image : public Graphic {
  public:
-  ShapeKind shape = ShapeKind::Rect;  // Rect, RoundedRect, Circle, Ellipse, Image
+  ShapeKind shape = ShapeKind::Rect;  // Rect, RoundedRect, Circle, Ellipse, Polygon, Image
   std::string sprite;                 // PNG path under assets/ when shape is Image
+  std::vector<Vec2> points;           // Polygon: corners in rect units (-0.5..0.5, y up)
   float cornerRadius = 12;
   Color outlineColor{0, 0, 0, 0};
   float outlineWidth = 0;
