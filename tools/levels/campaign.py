@@ -419,10 +419,10 @@ def swing_quench(n):
     b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
     ch = tank("Hopper", -1.55, 1.6, -0.9, 3.6) + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
         water_block(-1.3, 3.3, 10, 12),
-        lava_in(-1.2, 1.2, -2.3, 3),
+        lava_in(-1.2, 1.2, -2.3, 2),
         b, bt,
     ] + swing_floor("Pin1", 1.75, -0.6, 3.3)
-    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "5.0 tap Pin2"), \
+    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "6.0 tap Pin2"), \
         lines("# the basin pin drops the lava on the fish", "1.5 tap Pin2")
 
 
