@@ -94,7 +94,7 @@ def build():
     in_game["children"] = [c for c in in_game["children"] if c["name"] != "StallWatch"] + [stall_watch()]
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
-    add_reward_pages(objs)
+    add_reward_pages(objs, with_chests=True)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
