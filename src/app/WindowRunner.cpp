@@ -86,6 +86,11 @@ int WindowRunner::Run(const HostOptions& o) {
     return 1;
   }
   SceneRenderer renderer;
+  // The frame draws before its destroy flush and scene load (Engine::Frame).
+  engine().SetRenderHook([&] {
+    renderer.Draw(*device);
+    device->Present();
+  });
   FramePacer pacer(DisplayRefreshRate());
   double last = WallClockSeconds();
   bool running = true;
@@ -105,8 +110,6 @@ int WindowRunner::Run(const HostOptions& o) {
       ShowError(*device, events, engine().LastError(), options.seconds < 0 ? -1 : options.seconds - played);
       break;
     }
-    renderer.Draw(*device);
-    device->Present();
     pacer.EndFrame();
   }
   int code = host.FatalError() ? 1 : 0;
