@@ -345,6 +345,8 @@ class Engine {
   // Loads at once (hosts and tests); false with LastError() on a bad asset.
   bool LoadSceneNow(const std::string& name);
   const std::string& ActiveSceneName() const { return sceneName_; }
+  // Scenes loaded so far: tells a reload of the same scene from no load at all.
+  uint64_t SceneLoadCount() const { return sceneLoads_; }
   const std::string& LastError() const { return lastError_; }
   bool HasFatalError() const { return fatal_; }
   void ClearFatalError() { fatal_ = false; }
@@ -412,6 +414,7 @@ class Engine {
   int asyncFrames_ = 0;
   std::string asyncScene_;
   std::string sceneName_;
+  uint64_t sceneLoads_ = 0;
   std::string lastError_;
   bool fatal_ = false;
   int liveSceneId_ = 10;
