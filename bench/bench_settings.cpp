@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -42,6 +45,36 @@ void BM_SetIntDurable(benchmark::State& state) {
   pf::SettingsStore::Close();
 }
 BENCHMARK(BM_SetIntDurable)->UseRealTime()->MinTime(2.0);
+
+// What a frame feels: the time of each single set, over 5,000 sets in a row.
+void BM_SetLatency(benchmark::State& state) {
+  BenchDir dir;
+  if (dir.path.empty() || !pf::SettingsStore::Open(dir.path.string())) {
+    state.SkipWithError("cannot open a settings store");
+    return;
+  }
+  constexpr int kSets = 5000;
+  std::vector<double> ms;
+  ms.reserve(kSets);
+  int v = 0;
+  for (auto _ : state) {
+    ms.clear();
+    for (int i = 0; i < kSets; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      // A handful of keys, as the game writes them.
+      if (!pf::Settings().SetInt(i % 3 ? "totalCoins" : "challangesDone", ++v)) state.SkipWithError("write refused");
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double x : ms) sum += x;
+  state.counters["mean_ms"] = sum / ms.size();
+  state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+  state.counters["max_ms"] = ms.back();
+  pf::SettingsStore::Close();
+}
+BENCHMARK(BM_SetLatency)->UseRealTime()->Iterations(1)->Repetitions(3);
 
 void BM_GetInt(benchmark::State& state) {
   BenchDir dir;

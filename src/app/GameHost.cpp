@@ -36,6 +36,7 @@ bool GameHost::Start(bool silentAudio) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }
   GameRandom().Seed(options_.seed);
+  if (options_.clockGiven) DeviceClock::SetFixedTime(options_.clockUnix, options_.clockUtcOffset);
   SetAnalyticsDir(dir);
   // Network addresses are host settings; with no configuration server nothing is requested.
   std::string server = options_.configServer;
@@ -90,6 +91,8 @@ double GameHost::SceneTime() const { return Time().unscaledTime - sceneStart_; }
 bool GameHost::FatalError() const { return engine().HasFatalError(); }
 
 void GameHost::Frame(float dt) {
+  // A given clock runs with the frames, headless at simulated speed.
+  if (options_.clockGiven) DeviceClock::AdvanceFixedTime(dt);
   engine().Frame(dt);
   // Every load restarts the clocks, a reload of the same scene (retry, next level) too.
   if (engine().SceneLoadCount() != sceneLoads_) {
@@ -136,6 +139,7 @@ bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path) {
 }
 
 void GameHost::Shutdown() {
+  if (options_.clockGiven) DeviceClock::UseSystemTime();
   engine().Reset();
   ShutdownWeb();
   SettingsStore::Close();

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "app/GameHost.h"
 #include "app/StateDump.h"
 #include "platform/engine.h"
+#include "platform/frame_stats.h"
 #include "platform/log.h"
 #include "platform/render_device.h"
 #include "platform/scene_renderer.h"
@@ -21,6 +23,23 @@ int HeadlessRunner::Run(const HostOptions& options) {
     return 1;
   }
   constexpr float kDt = 1.0f / 60.0f;
+  // --stats: every frame is also drawn, at the run's size, and both halves are timed.
+  std::unique_ptr<RenderDevice> device;
+  SceneRenderer renderer;
+  FrameStats stats;
+  if (options.stats || !options.screenshot.empty()) {
+    std::string err;
+    device = RenderDevice::CreateOffscreen(options.width, options.height, &err);
+    if (!device) {
+      std::fprintf(stderr, "pinfish: no offscreen renderer: %s\n", err.c_str());
+      host.Shutdown();
+      return 1;
+    }
+  }
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   // Without --seconds: until the script is done and the level then played has had its
   // verdict shown for a while, at most a minute.
   const double limit = options.seconds >= 0 ? options.seconds : 60.0;
@@ -30,7 +49,14 @@ int HeadlessRunner::Run(const HostOptions& options) {
     // While a download is under way the simulated clock keeps to real time, so start-up
     // waits measure the network as a device would (frames still run; nothing blocks).
     if (WebRequestsInFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    Clock::time_point t0 = Clock::now();
     host.Frame(kDt);
+    if (options.stats && !host.FatalError()) {
+      Clock::time_point t1 = Clock::now();
+      renderer.Draw(*device);
+      device->Present();
+      stats.Record(ms(t0, t1), ms(t1, Clock::now()));
+    }
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
       host.Shutdown();
@@ -44,19 +70,10 @@ int HeadlessRunner::Run(const HostOptions& options) {
   }
   int code = 0;
   if (!host.LevelJudged() && options.level > 0 && options.seconds < 0) host.ReportNoVerdict();
-  if (!options.screenshot.empty()) {
-    std::string err;
-    auto device = RenderDevice::CreateOffscreen(options.width, options.height, &err);
-    if (!device) {
-      std::fprintf(stderr, "pinfish: no offscreen renderer: %s\n", err.c_str());
-      code = 1;
-    } else if (!GameHost::SaveScreenshot(*device, options.screenshot)) {
-      code = 1;
-    }
-  }
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
   if (!options.dumpState.empty()) {
     std::string err;
-    if (!StateDump::Write(options.dumpState, options.width, options.height, err)) {
+    if (!StateDump::Write(options.dumpState, options.width, options.height, err, options.stats ? &stats : nullptr)) {
       std::fprintf(stderr, "pinfish: %s\n", err.c_str());
       code = 1;
     }

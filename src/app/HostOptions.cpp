@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
 #include "platform/web.h"
@@ -100,6 +101,16 @@ bool ParseSize(HostOptions& o, const std::string& v, std::string& err) {
   return true;
 }
 
+bool ParseClock(HostOptions& o, const std::string& v, std::string& err) {
+  if (!pf::ParseIsoTime(v, o.clockUnix, o.clockUtcOffset)) {
+    err = "--clock needs a date and time with its zone, e.g. 2027-01-01T09:00:00Z or 2027-01-01T11:00:00+02:00, not \"" +
+          v + "\"";
+    return false;
+  }
+  o.clockGiven = true;
+  return true;
+}
+
 const std::vector<OptionSpec>& Table() {
   static const std::vector<OptionSpec> table = {
       Flag("--headless", "no window: 60 simulated frames per second, deterministic", &HostOptions::headless),
@@ -116,10 +127,14 @@ const std::vector<OptionSpec>& Table() {
            &HostOptions::dumpState),
       {"--size", "WxH", "frame size in pixels (720x1280; window 540x960)", ParseSize},
       Integer("--seed", "N", "random seed", &HostOptions::seed, 0, std::numeric_limits<int64_t>::max()),
+      {"--clock", "TIME", "start the wall clock at TIME in its zone (2027-01-01T09:00:00Z); it runs with the frames",
+       ParseClock},
       Address("--config-server", "base address of the configuration server (default: none, no network use)",
               &HostOptions::configServer),
       Address("--geo-url", "address of the location service (default: none)", &HostOptions::geoUrl),
       Flag("--quick-start", "development aid: the start-up waits last a tenth as long", &HostOptions::quickStart),
+      Flag("--stats", "headless: also draw every frame offscreen and put frame times in the state dump",
+           &HostOptions::stats),
       Flag("--help", "this text", &HostOptions::help),
   };
   return table;

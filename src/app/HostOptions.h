@@ -21,9 +21,15 @@ struct HostOptions {
   int width = 720, height = 1280;  // --size WxH (window: 540x960 unless given)
   bool sizeGiven = false;
   uint64_t seed = 1;        // --seed
+  // --clock "2027-01-01T09:00:00Z": the wall clock starts there (in that zone) and runs with the
+  // frames, so clock rewards can be played at any date without waiting.
+  bool clockGiven = false;
+  double clockUnix = 0;
+  int clockUtcOffset = 0;
   std::string configServer; // --config-server URL (empty: no network request of any kind)
   std::string geoUrl;       // --geo-url URL (location service; empty: none)
   bool quickStart = false;  // --quick-start: development aid, start-up waits a tenth as long
+  bool stats = false;       // --stats: headless runs also draw every frame and dump frame times
   std::vector<std::string> settingsArgs;  // "settings ..." maintenance tool
   bool settingsTool = false;
   bool help = false;

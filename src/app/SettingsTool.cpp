@@ -139,10 +139,20 @@ int RunSettingsTool(const std::vector<std::string>& args, const std::string& dat
   }
 
   if (command == "list") {
-    for (const auto& e : store->All()) {
+    // Readable and unreadable rows together, in key order: a row the store cannot read is shown
+    // as such, never left out.
+    auto entries = store->All();
+    auto bad = store->Unreadable();
+    size_t b = 0;
+    auto printBad = [&](const pf::SettingsStore::UnreadableRow& r) {
+      out << Escape(r.key) << "\tunreadable\t" << Escape(r.detail) << '\n';
+    };
+    for (const auto& e : entries) {
+      while (b < bad.size() && bad[b].key < e.key) printBad(bad[b++]);
       out << Escape(e.key) << '\t' << pf::SettingsStore::KindName(e.kind) << '\t'
           << Escape(e.ValueText()) << '\n';
     }
+    while (b < bad.size()) printBad(bad[b++]);
     return kOk;
   }
   const std::string& key = args[1];
@@ -152,6 +162,12 @@ int RunSettingsTool(const std::vector<std::string>& args, const std::string& dat
       out << e.ValueText() << '\n';
       return kOk;
     }
+    for (const auto& r : store->Unreadable()) {
+      if (r.key == key) {
+        err << "settings get: '" << key << "' holds " << r.detail << ", which the game cannot read\n";
+        return kFailed;
+      }
+    }
     err << "settings get: no key '" << key << "'\n";
     return kFailed;
   }
@@ -160,11 +176,17 @@ int RunSettingsTool(const std::vector<std::string>& args, const std::string& dat
       err << "settings delete: no key '" << key << "'\n";
       return kFailed;
     }
+    if (!store->FlushPending(2000)) {
+      err << "settings delete: the store refused the write\n";
+      return kFailed;
+    }
     return kOk;
   }
   bool stored = kind == pf::SettingsStore::Kind::Int     ? store->SetInt(key, intValue)
                 : kind == pf::SettingsStore::Kind::Float ? store->SetFloat(key, floatValue)
                                                          : store->SetString(key, args[3]);
+  // Locked by a running game: wait a little for it, but never claim a write that did not happen.
+  if (!stored) stored = store->FlushPending(2000);
   if (!stored) {
     err << "settings set: the store refused the write\n";
     return kFailed;

@@ -12,7 +12,7 @@
 
 using namespace pf;
 
-Var StateDump::Build(int w, int h) {
+Var StateDump::Build(int w, int h, const FrameStats* frameStats) {
   Var doc = Var::MakeObject();
   doc.Set("scene", Var(engine().ActiveSceneName()));
   Var settings = Var::MakeObject();
@@ -41,16 +41,17 @@ Var StateDump::Build(int w, int h) {
   doc.Set("texts", texts);
   doc.Set("physicsHash", Var(std::to_string(Physics2D::StateHash())));
   doc.Set("screen", SceneRenderer::DumpScreen(w, h));
+  if (frameStats) doc.Set("frameStats", frameStats->ToVar());
   return doc;
 }
 
-bool StateDump::Write(const std::string& path, int w, int h, std::string& err) {
+bool StateDump::Write(const std::string& path, int w, int h, std::string& err, const FrameStats* frameStats) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) {
     err = "cannot write " + path;
     return false;
   }
-  f << Build(w, h).ToJson(2) << "\n";
+  f << Build(w, h, frameStats).ToJson(2) << "\n";
   if (!f) {
     err = "cannot write " + path;
     return false;

@@ -3,10 +3,13 @@
 // physics and interface services add), as JSON.
 #include <string>
 
+#include "platform/frame_stats.h"
 #include "platform/var.h"
 
 class StateDump {
  public:
-  static pf::Var Build(int windowWidth, int windowHeight);
-  static bool Write(const std::string& path, int windowWidth, int windowHeight, std::string& err);
+  // With `frameStats` the document also has "frameStats" (the run's frame times).
+  static pf::Var Build(int windowWidth, int windowHeight, const pf::FrameStats* frameStats = nullptr);
+  static bool Write(const std::string& path, int windowWidth, int windowHeight, std::string& err,
+                    const pf::FrameStats* frameStats = nullptr);
 };

@@ -6,10 +6,13 @@
 
 #include "game/GameEnums.h"
 #include "platform/log.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 
 int StoreManager::totalCoins = 0;
 StoreManager::CoinsUpdateStatus StoreManager::coinsUpdatedEvent;
+static pf::RunStateReset r1([] { StoreManager::ResetRunState(); });
+static pf::StaticRegistration s1("StoreManager.totalCoins", [] { return pf::Var(StoreManager::totalCoins); });
 
 namespace {
 // The last bad stored value reported, so a label reading the balance every frame logs it once.

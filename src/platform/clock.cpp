@@ -17,7 +17,9 @@ constexpr int64_t kTicksCeiling = 1LL << 62;
 
 bool g_fixed = false;
 int64_t g_fixedTicks = 0;
-int g_fixedOffset = 0;
+int64_t g_jumpTicks = 0;  // added to the running system clock
+bool g_zoneSet = false;
+int g_zoneOffset = 0;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -101,20 +103,22 @@ double DeviceClock::NowUnix() {
   if (g_fixed) return UnixFromTicks(g_fixedTicks);
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9 +
+         static_cast<double>(g_jumpTicks) / kTicksPerSecond;
 }
 
 int64_t DeviceClock::NowTicks() {
   if (g_fixed) return g_fixedTicks;
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
-  return kUnixEpochTicks + static_cast<int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100;
+  return kUnixEpochTicks + static_cast<int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100 +
+         g_jumpTicks;
 }
 
 int DeviceClock::UtcOffsetSeconds() { return UtcOffsetSecondsAt(NowUnix()); }
 
 int DeviceClock::UtcOffsetSecondsAt(double unixSeconds) {
-  if (g_fixed) return g_fixedOffset;
+  if (g_zoneSet) return g_zoneOffset;
   return SystemOffsetAt(static_cast<time_t>(std::floor(unixSeconds)));
 }
 
@@ -130,15 +134,85 @@ CalendarTime DeviceClock::LocalAt(double unixSeconds) {
 void DeviceClock::SetFixedTime(double unixSeconds, int utcOffsetSeconds) {
   g_fixed = true;
   g_fixedTicks = TicksFromUnix(unixSeconds);
-  g_fixedOffset = utcOffsetSeconds;
+  SetZoneOffset(utcOffsetSeconds);
 }
 
 void DeviceClock::AdvanceFixedTime(double seconds) {
   if (g_fixed) g_fixedTicks += static_cast<int64_t>(std::llround(seconds * kTicksPerSecond));
 }
 
-void DeviceClock::UseSystemTime() { g_fixed = false; }
+void DeviceClock::Jump(double seconds) {
+  const int64_t d = static_cast<int64_t>(std::llround(seconds * kTicksPerSecond));
+  if (g_fixed) g_fixedTicks += d;
+  else g_jumpTicks += d;
+}
+
+void DeviceClock::SetZoneOffset(int utcOffsetSeconds) {
+  g_zoneSet = true;
+  g_zoneOffset = utcOffsetSeconds;
+}
+
+void DeviceClock::UseSystemZone() { g_zoneSet = false; }
+
+void DeviceClock::UseSystemTime() {
+  g_fixed = false;
+  g_jumpTicks = 0;
+  g_zoneSet = false;
+}
 bool DeviceClock::IsFixed() { return g_fixed; }
+
+bool ParseIsoTime(std::string_view text, double& unixSeconds, int& utcOffsetSeconds) {
+  size_t i = 0;
+  auto digits = [&](int n, int& out) {
+    if (i + static_cast<size_t>(n) > text.size()) return false;
+    out = 0;
+    for (int k = 0; k < n; ++k) {
+      char c = text[i++];
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    return true;
+  };
+  auto lit = [&](char c) { return i < text.size() && text[i++] == c; };
+  int y, mo, d, h, mi, se;
+  if (!digits(4, y) || !lit('-') || !digits(2, mo) || !lit('-') || !digits(2, d)) return false;
+  if (i >= text.size() || (text[i] != 'T' && text[i] != 't' && text[i] != ' ')) return false;
+  ++i;
+  if (!digits(2, h) || !lit(':') || !digits(2, mi) || !lit(':') || !digits(2, se)) return false;
+  double frac = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      frac += (text[i++] - '0') * scale;
+      scale /= 10;
+    }
+    if (i == start) return false;
+  }
+  int offset = 0;
+  if (i < text.size() && (text[i] == 'Z' || text[i] == 'z')) {
+    ++i;
+  } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    const int sign = text[i++] == '-' ? -1 : 1;
+    int oh, om;
+    if (!digits(2, oh)) return false;
+    if (i < text.size() && text[i] == ':') ++i;
+    if (!digits(2, om) || oh > 18 || om > 59) return false;
+    offset = sign * (oh * 3600 + om * 60);
+  } else {
+    return false;  // a time with no zone is ambiguous
+  }
+  if (i != text.size()) return false;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] || (mo == 2 && d == 29 && !leap) || h > 23 ||
+      mi > 59 || se > 59)
+    return false;
+  unixSeconds = UnixFromCalendar(y, mo, d, h, mi, se + frac) - offset;
+  utcOffsetSeconds = offset;
+  return true;
+}
 
 int64_t TicksFromUnix(double unixSeconds) {
   // Whole seconds and fraction apart: a double cannot hold ticks since year 1 exactly.

@@ -2,7 +2,8 @@
 // Device wall clock with time zone, saved time stamps, a portable random generator and Base64.
 //
 // Only wall-clock rewards use DeviceClock; frame and game time come from time.h. Tests and the
-// headless host pin the clock with SetFixedTime so runs repeat exactly.
+// headless host pin the clock with SetFixedTime so runs repeat exactly, give it a zone with
+// SetZoneOffset and move it with Jump, the way a player changes the device's date.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,12 +43,34 @@ class DeviceClock {
   static CalendarTime LocalNow();
   static CalendarTime LocalAt(double unixSeconds);
 
-  // Pins the clock (and the zone) until UseSystemTime(); time only moves by AdvanceFixedTime.
+  // Pins the clock (and the zone) until UseSystemTime(); time only moves by AdvanceFixedTime
+  // or Jump.
   static void SetFixedTime(double unixSeconds, int utcOffsetSeconds = 0);
   static void AdvanceFixedTime(double seconds);
+  // Moves the clock forwards (or back, when negative), pinned or running: a running clock keeps
+  // running from the new time.
+  static void Jump(double seconds);
+  // A zone of a fixed offset east of UTC in place of the system's, pinned clock or not.
+  static void SetZoneOffset(int utcOffsetSeconds);
+  static void UseSystemZone();
+  // Back to the system's clock and zone: no pin, no jump, no zone of our own.
   static void UseSystemTime();
   static bool IsFixed();
 };
+
+// A signed length of time in ticks (negative when the clock went back).
+struct TimeSpan {
+  int64_t ticks = 0;
+  double TotalSeconds() const { return static_cast<double>(ticks) / 1e7; }
+  double TotalHours() const { return TotalSeconds() / 3600.0; }
+  double TotalDays() const { return TotalSeconds() / 86400.0; }
+  static TimeSpan FromHours(double h) { return {static_cast<int64_t>(h * 3600.0 * 1e7)}; }
+};
+
+// Reads "2027-01-01T09:00:00Z" or "2027-01-01T09:00:00.250+02:00" (also "+0200", " " for "T"):
+// the instant and the offset of the zone it was written in. False for anything else, including
+// impossible dates and years outside 1..9999.
+bool ParseIsoTime(std::string_view text, double& unixSeconds, int& utcOffsetSeconds);
 
 // Ticks: 100 ns units since 0001-01-01 00:00:00 UTC.
 constexpr int64_t kTicksPerSecond = 10'000'000;

@@ -25,7 +25,15 @@ struct FieldTraits<int> {
   static constexpr bool kHasRefs = false;
   static bool Set(int& f, const Var& v, FieldContext&, std::string& err) {
     if (!v.IsNumber()) { err = "expected an integer, got " + v.KindName(); return false; }
-    f = static_cast<int>(v.AsInt());
+    // 2.0 is an integer; 2.5, 1e308 or anything beyond 32 bits is not (and casting it is undefined).
+    double d = v.AsFloat();
+    if (!v.IsInt() && (!(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<double>(static_cast<int64_t>(d)))) {
+      err = "expected a whole number within 32 bits";
+      return false;
+    }
+    int64_t i = v.IsInt() ? v.AsInt() : static_cast<int64_t>(d);
+    if (i < INT32_MIN || i > INT32_MAX) { err = "expected a whole number within 32 bits"; return false; }
+    f = static_cast<int>(i);
     return true;
   }
   static Var Get(int f) { return Var(f); }
@@ -35,7 +43,9 @@ struct FieldTraits<float> {
   static constexpr bool kHasRefs = false;
   static bool Set(float& f, const Var& v, FieldContext&, std::string& err) {
     if (!v.IsNumber()) { err = "expected a number, got " + v.KindName(); return false; }
-    f = static_cast<float>(v.AsFloat());
+    double d = v.AsFloat();
+    if (!(d >= -3.4e38 && d <= 3.4e38)) { err = "expected a finite number within float range"; return false; }
+    f = static_cast<float>(d);
     return true;
   }
   static Var Get(float f) { return Var(f); }
@@ -66,6 +76,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr bool kHasRefs = false;
   static bool Set(E& f, const Var& v, FieldContext&, std::string& err) {
     if (!v.IsInt()) { err = "expected an enumeration number, got " + v.KindName(); return false; }
+    if (v.AsInt() < 0 || v.AsInt() > 65535) { err = "enumeration number out of range"; return false; }
     f = static_cast<E>(v.AsInt());
     return true;
   }

@@ -73,61 +73,6 @@ class LineRenderer : public Component {
   void SetPositionCount(int n) { positions.resize(static_cast<size_t>(n < 0 ? 0 : n)); }
 };
 
-// Bool parameters and triggers; the visual states are described in assets:
-// each state names a parameter and value, the children to show and hide (paths
-// below the animator's object), an optional wiggle (rotation swing in degrees at
-// a rate) while it holds, and an optional fade of the object's alpha.
-//  * A bool state holds while the bool has `value` (a bool never set is false);
-//    whenever a parameter changes, every holding state is applied in list order,
-//    so a later state wins over an earlier one on the same child.
-//  * A trigger state (its parameter is a fired trigger, `value` true) applies
-//    once; applying consumes the trigger. A trigger no state uses stays set
-//    until ResetTrigger, as nothing consumed it.
-//  * A state with an empty parameter is the entry state: applied on enable.
-//  * The wiggle of the last holding bool state swings the object's local
-//    rotation around its rotation before the wiggle: base + deg * sin(2 pi rate t).
-//    When no wiggling state holds any more the base rotation comes back.
-//  * alpha >= 0: the object's CanvasGroup (else its Graphics, else its
-//    SpriteRenderers) fade to that alpha over fadeTime seconds (0: at once).
-//  * A disabled animator keeps what it is told and applies it when enabled.
-struct AnimatorState {
-  std::string parameter;
-  bool value = true;
-  std::vector<std::string> show;
-  std::vector<std::string> hide;
-  float wiggleDegrees = 0;
-  float wiggleRate = 0;
-  float alpha = -1;
-  float fadeTime = 0;
-};
-
-class Animator : public Component {
- public:
-  std::vector<AnimatorState> states;
-  void SetBool(const std::string& name, bool v);
-  bool GetBool(const std::string& name) const;
-  void SetTrigger(const std::string& name);
-  void ResetTrigger(const std::string& name);
-  bool GetTrigger(const std::string& name) const;
-  void Update() override;
-  void OnEnable() override;
-  void OnDisable() override;
-
- private:
-  void Apply(bool entry);
-  void ApplyState(const AnimatorState& s);
-  void SetAlpha(float a);
-  float CurrentAlpha() const;
-  std::vector<std::pair<std::string, bool>> bools_;
-  std::vector<std::string> triggers_;
-  float wigglePhase_ = 0;
-  float baseRotation_ = 0;
-  bool haveBase_ = false;
-  int wiggle_ = -1;  // index of the wiggling state, -1: none
-  bool fading_ = false;
-  float fadeFrom_ = 1, fadeTo_ = 1, fadeTime_ = 0, fadeT_ = 0;
-};
-
 // ---- Interface -------------------------------------------------------------------
 
 class Canvas : public Component {
@@ -175,8 +120,9 @@ enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 
 class Image : public Graphic {
  public:
-  ShapeKind shape = ShapeKind::Rect;  // Rect, RoundedRect, Circle, Ellipse, Image
+  ShapeKind shape = ShapeKind::Rect;  // Rect, RoundedRect, Circle, Ellipse, Polygon, Image
   std::string sprite;                 // PNG path under assets/ when shape is Image
+  std::vector<Vec2> points;           // Polygon: corners in rect units (-0.5..0.5, y up)
   float cornerRadius = 12;
   Color outlineColor{0, 0, 0, 0};
   float outlineWidth = 0;
@@ -204,51 +150,6 @@ class Text : public Graphic {
   Text() { raycastTarget = false; }
 };
 
-// A click binding written in assets: the target object's component operation with its argument.
-// `component` matches the type or any of its base types; an operation taking a component gets
-// the first component of `argObject` of the type it takes. `component` "GameObject" with op
-// "SetActive" and a bool switches the target itself.
-struct ButtonBinding {
-  Ref<GameObject> target;
-  std::string component;  // type name on the target
-  std::string op;         // registered operation
-  Var arg;                // int, bool, float or string
-  Ref<GameObject> argObject;  // for operations taking a component: its object
-};
-
-class Button : public Component {
- public:
-  bool interactable = true;
-  std::vector<ButtonBinding> onClick;
-
-  bool IsInteractable() const;  // own flag and every CanvasGroup above
-  void SetInteractable(bool on) { interactable = on; }
-  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
-  void RemoveAllListeners() { listeners_.clear(); }
-  // Runs the bindings then the code listeners (also used by scripted taps).
-  void Click();
-
- private:
-  std::vector<std::function<void()>> listeners_;
-};
-
-// A one-line text field: a press on it focuses it; typed characters and
-// backspace then edit `text` (shown by `textComponent`).
-class InputField : public Component {
- public:
-  std::string text;
-  Ref<Text> textComponent;
-  int characterLimit = 32;
-  void SetText(const std::string& t);
-  bool isFocused() const { return focused_.get() == this; }
-  void ActivateInputField() { focused_ = this; }
-  void Update() override;
-  void OnDisable() override;
-
- private:
-  static Ref<InputField> focused_;
-};
-
 // Registers the render/interface service (pointer routing, animator clocks).
 void InstallRenderComponents();
 
@@ -272,18 +173,10 @@ struct FieldTraits<TextAnchor> {
   static bool Set(TextAnchor& f, const Var& v, FieldContext& ctx, std::string& err);
   static Var Get(TextAnchor f) { return Var(static_cast<int>(f)); }
 };
-template <>
-struct FieldTraits<AnimatorState> {
-  static constexpr bool kHasRefs = false;
-  static bool Set(AnimatorState& f, const Var& v, FieldContext& ctx, std::string& err);
-  static Var Get(const AnimatorState& f);
-};
-template <>
-struct FieldTraits<ButtonBinding> {
-  static constexpr bool kHasRefs = true;
-  static bool Set(ButtonBinding& f, const Var& v, FieldContext& ctx, std::string& err);
-  static Var Get(const ButtonBinding& f);
-  static void Remap(ButtonBinding& f, const std::function<Object*(Object*)>& map);
-};
 
 }  // namespace pf
+
+// The interface components with behaviour of their own.
+#include "platform/render_animator.h"
+#include "platform/render_button.h"
+#include "platform/render_input_field.h"

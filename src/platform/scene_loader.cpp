@@ -53,6 +53,37 @@ Var ToVar(const json& j) {
   }
 }
 
+// Deeper than any asset needs, shallow enough that building the tree cannot run out of stack.
+constexpr int kMaxDepth = 256;
+
+// Refuses a document nested deeper than kMaxDepth, naming the JSON path where it goes too deep.
+// Iterative: the check itself must not recurse on what it is checking.
+bool CheckDepth(const json& doc, std::string& where) {
+  struct Item {
+    const json* j;
+    int depth;
+    std::string path;
+  };
+  std::vector<Item> stack{{&doc, 1, ""}};
+  while (!stack.empty()) {
+    Item it = std::move(stack.back());
+    stack.pop_back();
+    if (!it.j->is_structured()) continue;
+    if (it.depth > kMaxDepth) {
+      where = it.path.empty() ? "/" : it.path;
+      return false;
+    }
+    if (it.j->is_array()) {
+      for (size_t i = 0; i < it.j->size(); ++i)
+        if ((*it.j)[i].is_structured()) stack.push_back({&(*it.j)[i], it.depth + 1, it.path + "/" + std::to_string(i)});
+    } else {
+      for (auto& [k, v] : it.j->items())
+        if (v.is_structured()) stack.push_back({&v, it.depth + 1, it.path + "/" + k});
+    }
+  }
+  return true;
+}
+
 bool ReadFile(const std::string& path, std::string& out) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return false;
@@ -75,6 +106,7 @@ struct Builder {
   std::vector<Deferred> deferred;
   std::string error;
   int includeDepth = 0;
+  int objectDepth = 0;
   std::vector<GameObject*> created;  // every root made, finished or not
 
   bool Fail(const std::string& file, const std::string& path, const std::string& msg) {
@@ -116,6 +148,15 @@ struct Builder {
   GameObject* BuildObject(const json& nodeIn, const std::string& file, const std::string& jpath, GameObject* parent,
                           GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
     if (!nodeIn.is_object()) { Fail(file, jpath, "an object must be a JSON object"); return nullptr; }
+    // Includes stack their trees: bound the whole object tree, not only each file.
+    struct DepthGuard {
+      int& d;
+      ~DepthGuard() { --d; }
+    } guard{++objectDepth};
+    if (objectDepth > kMaxDepth) {
+      Fail(file, jpath, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+      return nullptr;
+    }
     GameObject* obj = engine.CreateDetached(nodeIn.value("name", std::string("GameObject")), sceneId, isTemplate);
     if (parent) obj->transform().SetParentDetached(parent);
     else created.push_back(obj);  // so a failed load can take it down again
@@ -133,6 +174,11 @@ struct Builder {
       if (!ReadFile(incFile, text)) { Fail(file, jpath + "/include", "cannot read " + incFile); return nullptr; }
       json inner = json::parse(text, nullptr, false);
       if (inner.is_discarded()) { Fail(incFile, "", "malformed JSON"); return nullptr; }
+      std::string deep;
+      if (!CheckDepth(inner, deep)) {
+        Fail(incFile, deep, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return nullptr;
+      }
       if (!ApplyNode(obj, inner, incFile, "", obj, nullptr)) return nullptr;
       --includeDepth;
     }
@@ -294,6 +340,11 @@ bool BuildObjectsFromJson(const std::string& text, const std::string& file, int 
     } catch (const json::exception& e) {  // also number overflow (out_of_range), not only parse errors
       err = file + ": malformed JSON: " + e.what();
     }
+    return false;
+  }
+  std::string deep;
+  if (!CheckDepth(doc, deep)) {
+    err = file + ": " + deep + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
     return false;
   }
   Builder b;

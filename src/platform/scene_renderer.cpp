@@ -414,12 +414,26 @@ void SceneRenderer::DrawImage(RenderDevice& device, const Image& img, Rect r, fl
   bool turned = std::fabs(rot) > 0.01f;
   float fa = img.filled ? Clamp01(img.fillAmount) : 1;
   bool radial = img.filled && img.fillMethod == FillMethod::Radial360 && fa < 1 && img.shape != ShapeKind::Image;
+  // Polygon corners are in rect units around the centre, y up; the rect is in pixels, y down.
+  auto polygon = [&] {
+    std::vector<Vec2> pts;
+    pts.reserve(img.points.size());
+    float cs = std::cos(rot * kPi / 180), sn = std::sin(rot * kPi / 180);
+    for (Vec2 p : img.points) {
+      float x = p.x * r.w, y = p.y * r.h;
+      pts.push_back({c.x + x * cs - y * sn, c.y - (x * sn + y * cs)});
+    }
+    return pts;
+  };
 
   auto fillShape = [&] {
     if (!Visible(col)) return;
     switch (img.shape) {
       case ShapeKind::Circle: device.FillCircle(c, std::min(r.w, r.h) / 2, col); break;
       case ShapeKind::Ellipse: device.FillEllipse(c, r.w / 2, r.h / 2, rot, col); break;
+      case ShapeKind::Polygon:
+        if (img.points.size() >= 3) device.FillPolygon(polygon(), col);
+        break;
       case ShapeKind::RoundedRect:
         if (turned) device.FillRotatedRoundedRect(c, size, radius, rot, col);
         else device.FillRoundedRect(r, radius, col);
@@ -472,6 +486,9 @@ void SceneRenderer::DrawImage(RenderDevice& device, const Image& img, Rect r, fl
     case ShapeKind::Circle: device.StrokeCircle(c, std::min(r.w, r.h) / 2, ow, oc); break;
     case ShapeKind::Ellipse: device.StrokeEllipse(c, r.w / 2, r.h / 2, rot, ow, oc); break;
     case ShapeKind::RoundedRect: device.StrokeRotatedRoundedRect(c, size, radius, rot, ow, oc); break;
+    case ShapeKind::Polygon:
+      if (img.points.size() >= 3) device.StrokePolygon(polygon(), ow, oc);
+      break;
     default: device.StrokeRotatedRect(c, size, rot, ow, oc); break;
   }
 }

@@ -1,298 +1,215 @@
 #include "platform/settings.h"
 
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
-#include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/settings_file_impl.h"
 
 namespace pf {
 namespace fs = std::filesystem;
+using namespace settings_file;
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 2000;
-
-const char* const kCreateSql =
-    "CREATE TABLE IF NOT EXISTS settings("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " kind INTEGER NOT NULL CHECK(kind IN (1,2,3)),"
-    " ivalue INTEGER,"
-    " fvalue REAL,"
-    " svalue TEXT"
-    ") WITHOUT ROWID";
-
-// Errors that mean the file itself is unusable, as opposed to locked, unwritable or absent:
-// only these justify moving the user's file aside.
-bool IsDamage(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
-}
-
-std::string Sqlerr(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
-
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  Stmt() = default;
-  explicit Stmt(sqlite3_stmt* p) : s(p) {}
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-  ~Stmt() { sqlite3_finalize(s); }
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+struct KeyEq {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 
-// Resets the statement and drops its bindings when the scope ends, whatever path it takes.
-struct ResetGuard {
-  sqlite3_stmt* s;
-  ~ResetGuard() {
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-  }
-};
-
-void BindText(sqlite3_stmt* s, int index, std::string_view text) {
-  // SQLITE_STATIC: every statement is stepped and its bindings cleared (ResetGuard) while the
-  // caller's text is still alive, so no copy is needed.
-  sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
-std::string ColumnText(sqlite3_stmt* s, int col) {
-  const unsigned char* p = sqlite3_column_text(s, col);
-  int n = sqlite3_column_bytes(s, col);
-  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
-}
-
-// Decodes kind and value from columns first..first+3 (kind, ivalue, fvalue, svalue).
-bool DecodeRow(sqlite3_stmt* s, int first, SettingsStore::Entry& e) {
-  using Kind = SettingsStore::Kind;
-  switch (sqlite3_column_int(s, first)) {
-    case 1: {
-      sqlite3_int64 v = sqlite3_column_int64(s, first + 1);
-      // A hand-edited value beyond 32 bits is not an int this store ever wrote.
-      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-      e.kind = Kind::Int;
-      e.intValue = static_cast<int32_t>(v);
-      return true;
-    }
-    case 2:
-      e.kind = Kind::Float;
-      // SQLite stores NaN as NULL; a NULL float can only have come from one.
-      e.floatValue = sqlite3_column_type(s, first + 2) == SQLITE_NULL
-                         ? std::numeric_limits<float>::quiet_NaN()
-                         : static_cast<float>(sqlite3_column_double(s, first + 2));
-      return true;
-    case 3:
-      e.kind = Kind::String;
-      e.stringValue = ColumnText(s, first + 3);
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string CorruptSuffix() {
-  CalendarTime t = DeviceClock::LocalNow();
-  char buf[32];
-  std::snprintf(buf, sizeof buf, ".corrupt-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  return buf;
-}
-
-// Renames the database and its -wal/-shm companions out of the way, keeping SQLite's naming so
-// the moved copy can still be inspected with its journal.
-bool MoveAside(const std::string& path, std::string& movedTo) {
-  std::string base = path + CorruptSuffix();
-  std::string target = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(target, ec) && n < 1000; ++n) target = base + "-" + std::to_string(n);
-  fs::rename(path, target, ec);
-  if (ec) {
-    LogError("settings: cannot move damaged " + path + " aside: " + ec.message());
-    return false;
-  }
-  for (const char* companion : {"-wal", "-shm", "-journal"}) {
-    std::error_code cec;
-    if (fs::exists(path + companion, cec)) fs::rename(path + companion, target + companion, cec);
-    if (cec) LogError("settings: cannot move " + path + companion + " aside: " + cec.message());
-  }
-  movedTo = target;
-  return true;
-}
+// The background thread checkpoints after this many sets, or a second after the last one.
+constexpr int kCheckpointEvery = 1000;
+constexpr auto kCheckpointDelay = std::chrono::seconds(1);
+constexpr auto kRetryDelay = std::chrono::milliseconds(100);
+constexpr int kBackgroundBusyMs = 1000;
+constexpr int kOpenBusyMs = 2000;
 
 }  // namespace
 
 struct SettingsStore::Impl {
-  sqlite3* db = nullptr;
-  std::string path;
-  bool persistent = false;
+  std::string path = ":memory:";
   mutable std::mutex mutex;
-  Stmt get, upsert, has, del, delAll, all;
+  std::unordered_map<std::string, Row, KeyHash, KeyEq> rows;
+  mutable std::unordered_set<std::string, KeyHash, KeyEq> reported;  // keys already logged as unreadable
 
-  ~Impl() {
-    // Statements first: sqlite3_close refuses while any are alive.
-    for (Stmt* st : {&get, &upsert, &has, &del, &delAll, &all}) {
-      sqlite3_finalize(st->s);
-      st->s = nullptr;
+  // The file side; null for an in-memory store.
+  std::unique_ptr<Connection> file;
+  // Writes the file has not taken yet, oldest first. While any are pending (or being written by
+  // the background thread) new writes queue behind them, so the file sees them in order.
+  std::vector<Op> pending;
+  bool inFlight = false;
+  bool busyLogged = false;
+  int setsSinceCheckpoint = 0;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread background;
+
+  ~Impl() { Shutdown(); }
+
+  void Shutdown() {
+    if (background.joinable()) {
+      {
+        std::lock_guard lock(mutex);
+        stop = true;
+      }
+      wake.notify_all();
+      background.join();
     }
-    if (db) sqlite3_close(db);
+    if (file && !pending.empty()) {
+      std::unique_lock lock(mutex);
+      FlushLocked(lock, kOpenBusyMs);
+      if (!pending.empty()) {
+        std::string keys;
+        for (const Op& op : pending) keys += (keys.empty() ? "" : ", ") + op.entry.key;
+        LogError("settings: " + std::to_string(pending.size()) + " writes could not be saved before closing (" +
+                 keys + "): " + file->Error());
+      }
+    }
+    file.reset();
   }
 
-  // Result of an attempt to open: rc is the SQLite code of the first failure (SQLITE_OK when
-  // usable); damaged says the failure points at the file's content.
-  struct Attempt {
-    int rc = SQLITE_OK;
-    bool damaged = false;
+  void StartBackground() {
+    background = std::thread([this] { BackgroundLoop(); });
+  }
+
+  void BackgroundLoop() {
+    Connection conn;
     std::string message;
-  };
-
-  Attempt Init(const std::string& filePath, bool inMemory) {
-    path = filePath;
-    persistent = !inMemory;
-    if (!inMemory) {
-      // Check an existing file through a read-only connection first: a read-write connection
-      // closing on a damaged file deletes its -wal, which may hold the newest saves.
-      std::error_code ec;
-      if (fs::file_size(filePath, ec) > 0 && !ec) {
-        Attempt check = CheckExisting(filePath);
-        if (check.rc != SQLITE_OK) return check;
+    if (conn.Open(path, kBackgroundBusyMs, message) != SQLITE_OK) {
+      LogError("settings: background writer cannot open " + path + ": " + message);
+      return;
+    }
+    std::unique_lock lock(mutex);
+    auto lastCheckpoint = std::chrono::steady_clock::now();
+    while (!stop) {
+      wake.wait_for(lock, kCheckpointDelay, [&] {
+        return stop || !pending.empty() || setsSinceCheckpoint >= kCheckpointEvery;
+      });
+      if (stop) break;
+      if (!pending.empty() && !inFlight) {
+        std::vector<Op> ops;
+        ops.swap(pending);
+        inFlight = true;
+        lock.unlock();
+        int rc = conn.ApplyAll(ops);
+        lock.lock();
+        inFlight = false;
+        if (rc == SQLITE_OK) {
+          setsSinceCheckpoint += static_cast<int>(ops.size());
+          if (pending.empty() && busyLogged) {
+            LogInfo("settings: the store took the writes kept in memory");
+            busyLogged = false;
+          }
+        } else {
+          // Put them back in front of anything queued meanwhile, and try again shortly.
+          ops.insert(ops.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+          pending.swap(ops);
+          wake.notify_all();
+          wake.wait_for(lock, kRetryDelay, [&] { return stop; });
+          continue;
+        }
+        wake.notify_all();
+      }
+      auto now = std::chrono::steady_clock::now();
+      if (setsSinceCheckpoint > 0 &&
+          (setsSinceCheckpoint >= kCheckpointEvery || now - lastCheckpoint >= kCheckpointDelay)) {
+        setsSinceCheckpoint = 0;
+        lastCheckpoint = now;
+        lock.unlock();
+        conn.CheckpointPassive();
+        lock.lock();
       }
     }
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    int rc = sqlite3_open_v2(filePath.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) return Fail(rc, "open");
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-
-    if (!inMemory) {
-      std::string mode;
-      rc = PragmaText("PRAGMA journal_mode=WAL", mode);
-      if (rc != SQLITE_OK) return Fail(rc, "journal_mode");
-      // WAL can be refused (e.g. some network file systems); rollback journal still keeps data.
-      if (mode != "wal") LogError("settings: WAL not available (" + mode + "), using " + mode);
-    }
-    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return Fail(rc, "synchronous");
-    rc = sqlite3_exec(db, kCreateSql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return Fail(rc, "create table");
-    std::string version;
-    rc = PragmaText("PRAGMA user_version", version);
-    if (rc != SQLITE_OK) return Fail(rc, "user_version");
-    if (version == "0") {
-      rc = sqlite3_exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(),
-                        nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) return Fail(rc, "user_version");
-    }
-
-    struct { Stmt* st; const char* sql; } statements[] = {
-        {&get, "SELECT kind, ivalue, fvalue, svalue FROM settings WHERE key = ?1"},
-        {&upsert,
-         "INSERT INTO settings(key, kind, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5) "
-         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ivalue = excluded.ivalue, "
-         "fvalue = excluded.fvalue, svalue = excluded.svalue"},
-        {&has, "SELECT 1 FROM settings WHERE key = ?1"},
-        {&del, "DELETE FROM settings WHERE key = ?1"},
-        {&delAll, "DELETE FROM settings"},
-        {&all, "SELECT key, kind, ivalue, fvalue, svalue FROM settings ORDER BY key"},
-    };
-    for (auto& s : statements) {
-      rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, &s.st->s, nullptr);
-      if (rc != SQLITE_OK) {
-        // A table of the same name but another shape is a file we cannot use either.
-        Attempt a = Fail(rc, "prepare");
-        a.damaged = a.damaged || (rc & 0xff) == SQLITE_ERROR;
-        return a;
-      }
-    }
-    return {};
   }
 
-  Attempt Fail(int rc, const char* step) {
-    Attempt a;
-    a.rc = rc;
-    a.damaged = IsDamage(rc);
-    a.message = std::string(step) + ": " + Sqlerr(db);
-    return a;
-  }
-
-  static Attempt CheckExisting(const std::string& filePath) {
-    Impl probe;
-    int rc = sqlite3_open_v2(filePath.c_str(), &probe.db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) return probe.Fail(rc, "open");
-    sqlite3_extended_result_codes(probe.db, 1);
-    sqlite3_busy_timeout(probe.db, kBusyTimeoutMs);
-    sqlite3_stmt* raw = nullptr;
-    rc = sqlite3_prepare_v2(probe.db, "PRAGMA quick_check", -1, &raw, nullptr);
-    Stmt st{raw};
-    if (rc != SQLITE_OK) return probe.Fail(rc, "quick_check");
-    rc = sqlite3_step(st.s);
-    if (rc != SQLITE_ROW) return probe.Fail(rc == SQLITE_DONE ? SQLITE_CORRUPT : rc, "quick_check");
-    std::string first = ColumnText(st.s, 0);
-    if (first != "ok") {
-      Attempt a;
-      a.rc = SQLITE_CORRUPT;
-      a.damaged = true;
-      a.message = "quick_check: " + first;
-      return a;
-    }
-    return {};
-  }
-
-  int PragmaText(const char* sql, std::string& out) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    Stmt st{raw};
-    if (rc != SQLITE_OK) return rc;
-    rc = sqlite3_step(st.s);
-    if (rc == SQLITE_ROW) {
-      out = ColumnText(st.s, 0);
-      return SQLITE_OK;
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-  }
-
-  void LogStepError(const char* what, std::string_view key) const {
-    LogError("settings: " + std::string(what) + " '" + std::string(key) + "' failed: " + Sqlerr(db));
-  }
-
-  // Reads one row into e; false when missing or failed.
-  bool Load(std::string_view key, Entry& e) const {
-    std::lock_guard lock(mutex);
-    ResetGuard guard{get.s};
-    BindText(get.s, 1, key);
-    int rc = sqlite3_step(get.s);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) {
-      LogStepError("read", key);
+  // Writes `op` now, or queues it behind earlier writes. Caller holds the lock.
+  bool Write(Op op) {
+    if (!file) return true;
+    if (!pending.empty() || inFlight) {
+      pending.push_back(std::move(op));
+      wake.notify_all();
       return false;
     }
-    if (!DecodeRow(get.s, 0, e)) {
-      LogError("settings: '" + std::string(key) + "' holds a value this store cannot read");
-      return false;
+    int rc = file->Apply(op);
+    if (rc == SQLITE_OK) {
+      if (++setsSinceCheckpoint >= kCheckpointEvery) wake.notify_all();
+      return true;
+    }
+    if (!busyLogged) {
+      LogError("settings: the store refused a write ('" + op.entry.key + "': " + file->Error() +
+               "); keeping changes in memory and retrying");
+      busyLogged = true;
+    }
+    pending.push_back(std::move(op));
+    wake.notify_all();
+    return false;
+  }
+
+  bool FlushLocked(std::unique_lock<std::mutex>& lock, int waitMs) {
+    if (!file) return true;
+    wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return !inFlight; });
+    if (inFlight) return false;
+    if (pending.empty()) return true;
+    file->SetBusyTimeout(waitMs);
+    int rc = file->ApplyAll(pending);
+    file->SetBusyTimeout(kFrameBusyMs);
+    if (rc != SQLITE_OK) return false;
+    pending.clear();
+    if (busyLogged) {
+      LogInfo("settings: the store took the writes kept in memory");
+      busyLogged = false;
     }
     return true;
+  }
+
+  // The readable entry of `key`, or null (logging an unreadable row once).
+  const Entry* Find(std::string_view key) const {
+    auto it = rows.find(key);
+    if (it == rows.end()) return nullptr;
+    if (!it->second.readable) {
+      if (reported.insert(std::string(key)).second)
+        LogError("settings: '" + std::string(key) + "' holds " + it->second.detail + ", which this store cannot read;"
+                 " using the default");
+      return nullptr;
+    }
+    return &it->second.entry;
+  }
+
+  // Reading a key as another kind than it holds: the default, and one line naming the key.
+  void WrongKind(std::string_view key, Kind held, Kind asked) const {
+    if (reported.insert(std::string(key)).second)
+      LogError("settings: '" + std::string(key) + "' holds " + KindName(held) + ", read as " + KindName(asked) +
+               "; using the default");
   }
 
   bool Store(std::string_view key, Kind kind, int32_t i, float f, std::string_view s) {
     std::lock_guard lock(mutex);
-    ResetGuard guard{upsert.s};
-    BindText(upsert.s, 1, key);
-    sqlite3_bind_int(upsert.s, 2, static_cast<int>(kind));
-    if (kind == Kind::Int) sqlite3_bind_int(upsert.s, 3, i);
-    if (kind == Kind::Float && !std::isnan(f)) sqlite3_bind_double(upsert.s, 4, f);
-    if (kind == Kind::String) BindText(upsert.s, 5, s);
-    if (sqlite3_step(upsert.s) != SQLITE_DONE) {
-      LogStepError("write", key);
-      return false;
-    }
-    return true;
+    Op op;
+    op.entry.key = std::string(key);
+    op.entry.kind = kind;
+    op.entry.intValue = kind == Kind::Int ? i : 0;
+    op.entry.floatValue = kind == Kind::Float ? f : 0.0f;
+    if (kind == Kind::String) op.entry.stringValue = std::string(s);
+    Row& r = rows[op.entry.key];
+    r.entry = op.entry;
+    r.readable = true;
+    r.detail.clear();
+    reported.erase(op.entry.key);
+    return Write(std::move(op));
   }
 };
 
@@ -300,36 +217,100 @@ SettingsStore::SettingsStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<SettingsStore> SettingsStore::CreateInMemory() {
-  auto impl = std::make_unique<Impl>();
-  Impl::Attempt a = impl->Init(":memory:", true);
-  if (a.rc != SQLITE_OK) {
-    LogError("settings: in-memory store failed: " + a.message);
-    return nullptr;
-  }
-  return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
+  return std::unique_ptr<SettingsStore>(new SettingsStore(std::make_unique<Impl>()));
 }
 
+namespace {
+
+// A fresh store at `path` holding the rows salvaged from a damaged copy.
+bool CopyIntoFresh(Connection& conn, const Salvage& salvage) {
+  std::vector<Op> ops;
+  for (const Row& r : salvage.rows) ops.push_back({Op::Type::Set, r.entry});
+  return ops.empty() || conn.ApplyAll(ops) == SQLITE_OK;
+}
+
+}  // namespace
+
 std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& dbPath) {
-  auto impl = std::make_unique<Impl>();
-  Impl::Attempt a = impl->Init(dbPath, false);
-  if (a.rc == SQLITE_OK) return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
-
-  if (!a.damaged) {
-    LogError("settings: cannot open " + dbPath + ": " + a.message);
-    return nullptr;
-  }
-  impl.reset();  // release the file before renaming it
+  std::error_code ec;
+  std::optional<Salvage> salvaged;
   std::string movedTo;
-  LogError("settings: " + dbPath + " is damaged (" + a.message + ")");
-  if (!MoveAside(dbPath, movedTo)) return nullptr;
-  LogError("settings: moved the damaged file to " + movedTo + " and started a fresh store");
+  if (fs::file_size(dbPath, ec) > 0 && !ec) {
+    Check check = CheckReadOnly(dbPath);
+    if (check.rc != SQLITE_OK && !check.damaged && !IsBusy(check.rc)) {
+      // A crash can leave a hot rollback journal or a WAL whose index must be rebuilt; a
+      // read-only connection cannot do either, one read-write open can.
+      std::string why;
+      if (RepairInterrupted(dbPath, why)) {
+        LogInfo("settings: finished what an interrupted run left in " + dbPath + " (" + check.message + ")");
+        check = CheckReadOnly(dbPath);
+      }
+    }
+    if (check.damaged) {
+      LogError("settings: " + dbPath + " is damaged (" + check.message + ")");
+      if (!MoveAside(dbPath, "corrupt", movedTo)) return nullptr;
+      salvaged = ReadWhatCanBeRead(movedTo);
+    } else if (check.rc != SQLITE_OK) {
+      LogError("settings: cannot open " + dbPath + ": " + check.message);
+      return nullptr;
+    } else if (WalIsGarbage(dbPath)) {
+      std::string walMoved;
+      std::error_code wec;
+      std::string target = dbPath + "-wal.ignored";
+      fs::rename(dbPath + "-wal", target, wec);
+      LogError("settings: " + dbPath + "-wal is not a write-ahead log; ignored it" +
+               (wec ? " (cannot move it aside: " + wec.message() + ")" : " and moved it to " + target));
+    }
+  }
 
-  impl = std::make_unique<Impl>();
-  a = impl->Init(dbPath, false);
-  if (a.rc != SQLITE_OK) {
-    LogError("settings: cannot create a fresh " + dbPath + ": " + a.message);
+  auto impl = std::make_unique<Impl>();
+  impl->path = dbPath;
+  impl->file = std::make_unique<Connection>();
+  std::string message;
+  int rc = impl->file->Open(dbPath, kOpenBusyMs, message);
+  if (rc != SQLITE_OK) {
+    // Damage found only now (e.g. a table of another shape): set aside and start again once.
+    if (IsDamage(rc) && !salvaged) {
+      impl.reset();
+      LogError("settings: " + dbPath + " is damaged (" + message + ")");
+      if (!MoveAside(dbPath, "corrupt", movedTo)) return nullptr;
+      salvaged = ReadWhatCanBeRead(movedTo);
+      impl = std::make_unique<Impl>();
+      impl->path = dbPath;
+      impl->file = std::make_unique<Connection>();
+      rc = impl->file->Open(dbPath, kOpenBusyMs, message);
+    }
+    if (rc != SQLITE_OK) {
+      LogError("settings: cannot open " + dbPath + ": " + message);
+      return nullptr;
+    }
+  }
+  if (salvaged) {
+    size_t saved = salvaged->rows.size();
+    if (!CopyIntoFresh(*impl->file, *salvaged)) {
+      LogError("settings: could not copy the readable rows into the fresh store: " + impl->file->Error());
+      saved = 0;
+    }
+    std::string lost = salvaged->rowsInPages < 0
+                           ? "how many were lost cannot be told"
+                           : "about " +
+                                 std::to_string(std::max<long long>(0, salvaged->rowsInPages - static_cast<long long>(saved))) +
+                                 " lost";
+    LogError("settings: moved the damaged file to " + movedTo + "; saved " + std::to_string(saved) +
+             " keys into a fresh store, " + lost);
+  }
+  std::vector<Row> loaded;
+  rc = impl->file->LoadAll(loaded);
+  if (rc != SQLITE_OK) {
+    LogError("settings: cannot read " + dbPath + ": " + impl->file->Error());
     return nullptr;
   }
+  for (Row& r : loaded) {
+    std::string key = r.entry.key;
+    impl->rows.emplace(std::move(key), std::move(r));
+  }
+  impl->file->SetBusyTimeout(kFrameBusyMs);
+  impl->StartBackground();
   return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
 }
 
@@ -361,41 +342,46 @@ void SettingsStore::Close() {
 bool SettingsStore::IsOpen() { return g_fileBacked; }
 
 SettingsStore& Settings() {
-  if (!g_store) {
-    g_store = SettingsStore::CreateInMemory();
-    // An in-memory SQLite database only fails without memory; nothing sensible remains then.
-    if (!g_store) std::abort();
-  }
+  if (!g_store) g_store = SettingsStore::CreateInMemory();
   return *g_store;
 }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
-  Entry e;
-  return impl_->Load(key, e) && e.kind == Kind::Int ? e.intValue : defaultValue;
+  std::lock_guard lock(impl_->mutex);
+  const Entry* e = impl_->Find(key);
+  if (!e) return defaultValue;
+  if (e->kind == Kind::Int) return e->intValue;
+  impl_->WrongKind(key, e->kind, Kind::Int);
+  return defaultValue;
 }
 
 float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
-  Entry e;
-  return impl_->Load(key, e) && e.kind == Kind::Float ? e.floatValue : defaultValue;
+  std::lock_guard lock(impl_->mutex);
+  const Entry* e = impl_->Find(key);
+  if (!e) return defaultValue;
+  if (e->kind == Kind::Float) return e->floatValue;
+  impl_->WrongKind(key, e->kind, Kind::Float);
+  return defaultValue;
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
-  Entry e;
-  if (impl_->Load(key, e) && e.kind == Kind::String) return std::move(e.stringValue);
+  std::lock_guard lock(impl_->mutex);
+  const Entry* e = impl_->Find(key);
+  if (!e) return std::string(defaultValue);
+  if (e->kind == Kind::String) return e->stringValue;
+  impl_->WrongKind(key, e->kind, Kind::String);
   return std::string(defaultValue);
 }
 
 bool SettingsStore::Lookup(std::string_view key, Entry& entry) const {
-  Entry e;
-  if (!impl_->Load(key, e)) return false;
-  e.key = std::string(key);
-  entry = std::move(e);
+  std::lock_guard lock(impl_->mutex);
+  const Entry* e = impl_->Find(key);
+  if (!e) return false;
+  entry = *e;
   return true;
 }
 
-bool SettingsStore::SetInt(std::string_view key, int value) {
-  return impl_->Store(key, Kind::Int, value, 0, {});
-}
+bool SettingsStore::SetInt(std::string_view key, int value) { return impl_->Store(key, Kind::Int, value, 0, {}); }
 
 bool SettingsStore::SetFloat(std::string_view key, float value) {
   return impl_->Store(key, Kind::Float, 0, value, {});
@@ -407,51 +393,64 @@ bool SettingsStore::SetString(std::string_view key, std::string_view value) {
 
 bool SettingsStore::HasKey(std::string_view key) const {
   std::lock_guard lock(impl_->mutex);
-  ResetGuard guard{impl_->has.s};
-  BindText(impl_->has.s, 1, key);
-  int rc = sqlite3_step(impl_->has.s);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->LogStepError("lookup", key);
-  return rc == SQLITE_ROW;
+  return impl_->rows.find(key) != impl_->rows.end();
 }
 
 bool SettingsStore::DeleteKey(std::string_view key) {
   std::lock_guard lock(impl_->mutex);
-  ResetGuard guard{impl_->del.s};
-  BindText(impl_->del.s, 1, key);
-  if (sqlite3_step(impl_->del.s) != SQLITE_DONE) {
-    impl_->LogStepError("delete", key);
-    return false;
-  }
-  return sqlite3_changes(impl_->db) > 0;
+  auto it = impl_->rows.find(key);
+  if (it == impl_->rows.end()) return false;
+  impl_->rows.erase(it);
+  Op op;
+  op.type = Op::Type::Delete;
+  op.entry.key = std::string(key);
+  impl_->Write(std::move(op));
+  return true;
 }
 
 bool SettingsStore::DeleteAll() {
   std::lock_guard lock(impl_->mutex);
-  ResetGuard guard{impl_->delAll.s};
-  if (sqlite3_step(impl_->delAll.s) != SQLITE_DONE) {
-    impl_->LogStepError("delete", "*");
-    return false;
-  }
-  return true;
+  impl_->rows.clear();
+  impl_->reported.clear();
+  Op op;
+  op.type = Op::Type::DeleteAll;
+  op.entry.key = "*";
+  return impl_->Write(std::move(op));
 }
 
 std::vector<SettingsStore::Entry> SettingsStore::All() const {
   std::vector<Entry> out;
-  std::lock_guard lock(impl_->mutex);
-  sqlite3_stmt* s = impl_->all.s;
-  ResetGuard guard{s};
-  int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    Entry e;
-    e.key = ColumnText(s, 0);
-    if (!DecodeRow(s, 1, e)) continue;
-    out.push_back(std::move(e));
+  {
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& [k, r] : impl_->rows)
+      if (r.readable) out.push_back(r.entry);
   }
-  if (rc != SQLITE_DONE) impl_->LogStepError("list", "*");
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   return out;
 }
 
-bool SettingsStore::IsPersistent() const { return impl_->persistent; }
+std::vector<SettingsStore::UnreadableRow> SettingsStore::Unreadable() const {
+  std::vector<UnreadableRow> out;
+  {
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& [k, r] : impl_->rows)
+      if (!r.readable) out.push_back({k, r.detail});
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  return out;
+}
+
+size_t SettingsStore::PendingWrites() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->pending.size() + (impl_->inFlight ? 1 : 0);
+}
+
+bool SettingsStore::FlushPending(int waitMs) {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->FlushLocked(lock, waitMs);
+}
+
+bool SettingsStore::IsPersistent() const { return impl_->file != nullptr; }
 const std::string& SettingsStore::FilePath() const { return impl_->path; }
 
 const char* SettingsStore::KindName(Kind kind) {

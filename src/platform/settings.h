@@ -1,12 +1,30 @@
 #pragma once
 // Persistent settings: 32-bit ints, floats and strings by key, kept in one SQLite file (WAL).
 //
-// Every Set* is one autocommit statement with synchronous=FULL, so a value is on disk when the
-// call returns; nothing needs saving at exit. A key holds one kind at a time: setting another kind
-// replaces it, and reading it as a kind it does not hold gives the caller's default.
+// Reads come from memory: every row is loaded when the store opens and each set updates the
+// copy first, so a get costs a hash lookup, not a query.
 //
-// Main thread use is the design; calls are still serialised so a stray worker cannot corrupt the
-// cached statements.
+// Durability: WAL with synchronous=NORMAL. A set is one autocommit statement whose frame is
+// handed to the OS before the call returns, so a returned set survives kill -9 of the game; after
+// a power cut the file stays consistent (WAL frames are checksummed) and at worst the last sets
+// before the cut are missing. synchronous=FULL would add an fsync to every set on the frame
+// thread (measured: p99 0.5-2 ms, spikes of 5-11 ms) to protect only those last sets against power
+// loss, which a game save does not need. Checkpoints (which do sync) run on a background thread,
+// never on the frame.
+//
+// A store another process holds locked does not freeze the frame: the frame connection waits at
+// most kFrameBusyMs, then the write is kept in memory (reads already see it) and a background
+// thread retries it in order until the file takes it; nothing is dropped, and one log line says so.
+//
+// A key holds one kind at a time: setting another kind replaces it. Reading a key as a kind it
+// does not hold, or a hand-edited row this store cannot read, gives the caller's default and one
+// log line naming the key.
+//
+// Opening repairs what a crash can leave (a hot rollback journal, a WAL needing recovery) before
+// deciding the file is damaged; real damage moves the file aside and copies every row that can
+// still be read into the fresh store.
+//
+// Main thread use is the design; calls are still serialised so a stray worker cannot corrupt it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,11 +47,19 @@ class SettingsStore {
     std::string ValueText() const;
   };
 
+  // A stored row this store cannot read (hand-edited): its key and what it holds, as text.
+  struct UnreadableRow {
+    std::string key;
+    std::string detail;
+  };
+
   static constexpr const char* kFileName = "settings.db";
+  // How long a set on the frame waits for a lock another process holds.
+  static constexpr int kFrameBusyMs = 5;
 
   // Opens (creating dir and file) <dataDir>/settings.db as the store Settings() returns.
-  // A file SQLite cannot read as a database is moved aside to settings.db.corrupt-YYYYMMDD-HHMMSS
-  // and a fresh store is made. Returns false when no file store could be opened; Settings()
+  // A damaged file is moved aside to settings.db.corrupt-YYYYMMDD-HHMMSS and its readable rows
+  // are copied into a fresh store. Returns false when no file store could be opened; Settings()
   // then keeps working in memory so the game still runs.
   static bool Open(const std::string& dataDir);
   // Closes the global store; the next Settings() gets a fresh, empty in-memory store.
@@ -52,20 +78,30 @@ class SettingsStore {
   int GetInt(std::string_view key, int defaultValue = 0) const;
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
-  // The stored entry (kind and value), or false when the key is missing.
+  // The stored entry (kind and value), or false when the key is missing or unreadable.
   bool Lookup(std::string_view key, Entry& entry) const;
 
-  // False only when the database refused the write (logged).
+  // True when the value is on disk (or the store is in memory). False when the file refused it
+  // for now: the value is still kept (reads see it) and written as soon as the file takes it.
   bool SetInt(std::string_view key, int value);
   bool SetFloat(std::string_view key, float value);
   bool SetString(std::string_view key, std::string_view value);
 
+  // True for readable and unreadable rows alike.
   bool HasKey(std::string_view key) const;
   // True when a key was removed.
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
-  // Every entry, ordered by key.
+  // Every readable entry, ordered by key.
   std::vector<Entry> All() const;
+  // Rows present but not readable, ordered by key.
+  std::vector<UnreadableRow> Unreadable() const;
+
+  // Writes kept in memory because the file refused them, not yet on disk.
+  size_t PendingWrites() const;
+  // Tries to write what is pending now, waiting up to `waitMs` for a lock; true when nothing is
+  // left pending.
+  bool FlushPending(int waitMs);
 
   bool IsPersistent() const;
   // The database file, or ":memory:".

@@ -1,6 +1,7 @@
 #include "puzzle/ParticleGenerator.h"
 
 #include "platform/log.h"
+#include "puzzle/WaterCreator.h"
 
 using namespace pf;
 
@@ -8,6 +9,7 @@ PF_REGISTER_COMPONENT(ParticleGenerator) {
   t.Field("particlesState", &ParticleGenerator::particlesState);
   t.Field("rows", &ParticleGenerator::rows);
   t.Field("columns", &ParticleGenerator::columns);
+  t.Validate([](const ParticleGenerator& g, std::string& err) { return ValidLiquidBlock(g.rows, g.columns, 1, err); });
 }
 
 void ParticleGenerator::Start() {

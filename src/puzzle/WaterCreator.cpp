@@ -17,6 +17,23 @@ PF_REGISTER_COMPONENT(WaterCreator) {
   t.Field("GScale", &WaterCreator::GScale);
   t.Field("isGasLevel", &WaterCreator::isGasLevel);
   t.Field("isPipe", &WaterCreator::isPipe);
+  t.Validate([](const WaterCreator& w, std::string& err) { return ValidLiquidBlock(w.rows, w.columns, w.GScale, err); });
+}
+
+bool ValidLiquidBlock(int rows, int columns, int gScale, std::string& err) {
+  if (rows < 0 || columns < 0 || rows > kMaxLiquidRowsOrColumns || columns > kMaxLiquidRowsOrColumns) {
+    err = "rows and columns must be within 0.." + std::to_string(kMaxLiquidRowsOrColumns);
+    return false;
+  }
+  if (rows * columns > kMaxLiquidDrops) {
+    err = "rows x columns must be at most " + std::to_string(kMaxLiquidDrops) + " drops";
+    return false;
+  }
+  if (gScale < -100 || gScale > 100) {
+    err = "GScale must be within -100..100";
+    return false;
+  }
+  return true;
 }
 
 namespace {

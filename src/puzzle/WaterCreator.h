@@ -27,3 +27,10 @@ class WaterCreator : public pf::Component {
 // under `parent`, one local unit apart, first row on top.
 void FillLiquidBlock(pf::GameObject* parent, pf::GameObject* drop, liquidType type, int rows, int columns, int gScale,
                      bool isGasLevel, pf::GameObject* lavaGlow, pf::GameObject* lavaSmoke);
+
+// Bounds on what a level may ask of a liquid block: a few thousand drops is already far beyond
+// any level (and the physics' goals); 100000 x 1000 used to grow until the process aborted.
+constexpr int kMaxLiquidRowsOrColumns = 200;
+constexpr int kMaxLiquidDrops = 4000;
+// The load-time check of rows, columns (and the gravity multiplier) shared by the liquid makers.
+bool ValidLiquidBlock(int rows, int columns, int gScale, std::string& err);

@@ -13,6 +13,7 @@ PF_REGISTER_COMPONENT(WaterGenerator) {
   t.Field("GScale", &WaterGenerator::GScale);
   t.Field("isGasLevel", &WaterGenerator::isGasLevel);
   t.Field("isPipe", &WaterGenerator::isPipe);
+  t.Validate([](const WaterGenerator& w, std::string& err) { return ValidLiquidBlock(w.rows, w.columns, w.GScale, err); });
 }
 
 void WaterGenerator::Start() {

@@ -7,7 +7,7 @@
 
 #include "platform/engine.h"
 
-namespace pf { class Animator; class Text; class Button; }
+namespace pf { class Animator; class Text; class Button; class Image; }
 class SoundManager;
 
 class UIHandlerBase : public pf::Component {
@@ -26,11 +26,31 @@ class UIHandlerBase : public pf::Component {
   pf::Ref<pf::GameObject> SettingsMenuObj;
   pf::Ref<pf::Button> testVideoButton;
 
-  // Level end screens (their flows come with the end-screen work)
+  // Level end screens (the flows are UiHandler's)
   std::vector<pf::Ref<pf::Text>> textfields;
   std::vector<pf::Ref<pf::Animator>> starAnimators;
+  pf::Ref<pf::GameObject> lvlSkippedInfo, skipLevel;
+  pf::Ref<pf::GameObject> coinRef, creationPoint, destinatioPoint, coinRefLf, destinatioPointLf;
+  pf::Ref<pf::Image> failtimer, failTimer2;
+  pf::Ref<pf::Text> timerTxt;
+  pf::Ref<pf::Button> continueBtn;
+  pf::Ref<pf::GameObject> tapbtn, resumeBtn;
+  std::vector<pf::Ref<pf::GameObject>> TryAgainTypes;
+  float timerVal = 5;
+  bool startTimer = false;
   int totalFails = 0;
   static int totalRetrys;
+
+  // Progress meters
+  pf::Ref<pf::GameObject> bossSet1, bossSet2;
+  std::vector<pf::Ref<pf::GameObject>> bossProgressDots, bossProgressDots2;
+  pf::Ref<pf::Image> bossProgressBar, bossEffectImg, fishProgressBar;
+  pf::Ref<pf::Text> fishProgressTxt;
+  float levelsTarget = 5;
+  std::vector<pf::Ref<pf::GameObject>> keys;  // key slots of the in-game page
+  pf::Ref<pf::GameObject> keyRef;
+  pf::Ref<pf::GameObject> keyOrgPoint;
+  static bool showFishUnlockOnLc;
 
   // In-game page controls
   std::vector<pf::Ref<pf::GameObject>> stars;
@@ -72,6 +92,16 @@ class UIHandlerBase : public pf::Component {
   void FLikeClick();
   void ShowScoreIngame(std::string str);
   void StartGame() {}
+
+  // Progress meters and the fish selection (run by the level-complete page and the controller)
+  pf::Sequence ShowBossLevelProgress();
+  pf::Sequence CalcFishProgress();
+  void ShowStoredKeys();
+  pf::Sequence CollectAKey(int indx);
+  void ShowFishUnlock(bool _action);
+  void ShowFishSelection();
+  void ShowFishSelectionFromFishUnlock();
+  void CloseFishSelection();
   virtual void PauseGame();
   virtual void ResumeGame();
 

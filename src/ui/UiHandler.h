@@ -10,25 +10,70 @@ class UiHandler : public UIHandlerBase {
   pf::Ref<pf::Text> lcLevelNumTxt;
   pf::Ref<pf::Text> scoreTxt;
   pf::Ref<pf::GameObject> LCMenuObj, bossLvlBtn, NextLvlBtn, chestBtn;
-  std::vector<pf::Ref<pf::GameObject>> keys;  // key icons of the top bar, one per slot
   std::vector<int> bonusTriggerLevels{10, 15};
   int pageBeforeStore = -1;
   pf::Ref<pf::GameObject> helpPanel;
   pf::Ref<pf::GameObject> comingSoonPopup;
 
   void Awake() override;
-  void ShowStoredKeys();
-  pf::Sequence CollectAKey(int indx);
+  void Update() override;
+  void OnDestroy() override;
+
+  // Level complete
   pf::Sequence ShowScores();
+  pf::Sequence ShowStars();
+  void CollectCoinAnimation();
+  pf::Sequence AddCoins();
+  void OnUpdateVal(float v);
+  void OnUpdateCash(float v);
+  void OnFlipUpdate(float v);
   void PauseGame() override;
   void ResumeGame() override;
   void HideHelp();
   void OpenStore(int pageIndex);
   void CloseStore();
 
-  // Leaving a finished level: next (through the fish-offer check) and retry.
+  // Leaving a finished level
   void NextLevel();
   void OnNextFun();
   void NextClickFunction();
   void OnlyRetry();
+  void HomeBtnClick();
+  void SkipLevel();
+  pf::Sequence OnSkip();
+  void SkipLevelOld();
+  void WatchToAddCoinsLF(bool isLf);
+  void AddCoinsFromVideoLF();
+  void AddCoinsFromVideoLC();
+  pf::Sequence AddCoinsLF();
+  void Retry();
+  void GoMenu();
+  void ResetGame();
+
+  // Level fail and the continue flow
+  void VideoContinue();
+  void ShowFail(std::string str);
+  void Fail();
+  void ContinueGame();
+  pf::Sequence ShowRetryPage(int val);
+  void ShowFailScores();
+  void OnUpdateVal2(float v);
+  void OnUpdateCash2(float v);
+  void OnFlipUpdate2(float v);
+  void ExitGame();
+  void cancelTimer();
+
+  // Level-complete pay: score x 1.5 rounded to the nearest integer, halves to the even one.
+  static int CoinsForScore(int score);
+
+  // The bonus flag lasts one level: every way out of a level ends it except the step into a bonus.
+  static void EndBonusLevel();
+
+ private:
+  // Progress stored by next and skip: the level after the one just played.
+  void StoreNextLevel();
+  void VideoCoinFlight(bool failPage);
+  void Credit(int coins, bool toast);
+  pf::Sequence CreditLater(float wait, int coins, bool toast);
+  int pendingCoins_ = 0;  // announced credits still waiting for their moment
 };

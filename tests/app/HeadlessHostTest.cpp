@@ -141,4 +141,34 @@ TEST(HeadlessHost, EveryLevelPlayedGetsItsOwnVerdictLineAndScriptTimesRestartWit
   EXPECT_LT(t, 13.0);
 }
 
+// --stats draws every frame and times both halves; drawing must not change the game.
+TEST(HeadlessHost, StatsDumpFrameTimesAndLeaveThePlayUnchanged) {
+  std::string solution = std::string(PINFISH_SOURCE_DIR) + "/assets/levels/level_001.solution";
+  std::string hashes[2];
+  for (int withStats = 0; withStats < 2; ++withStats) {
+    pf::test::TempDir tmp("pinfish-host");
+    std::string d = tmp.str();
+    RunResult r = RunPinfish("--headless --level 1 --script " + solution + " --seconds 2.5 --size 180x320" +
+                             (withStats ? " --stats" : "") + " --data-dir " + d + " --dump-state " + d + "/s.json");
+    ASSERT_EQ(r.code, 0) << r.out;
+    nlohmann::json s = ReadJson(d + "/s.json");
+    ASSERT_FALSE(s.is_discarded());
+    hashes[withStats] = s["physicsHash"].get<std::string>();
+    if (!withStats) {
+      EXPECT_FALSE(s.contains("frameStats"));
+      continue;
+    }
+    const nlohmann::json& f = s["frameStats"];
+    EXPECT_EQ(f["frames"], 150);
+    for (const char* part : {"render", "step"}) {
+      std::string k = part;
+      double p50 = f[k + "MsP50"], p99 = f[k + "MsP99"], mx = f[k + "MsMax"];
+      EXPECT_GT(p50, 0.0) << k;
+      EXPECT_LE(p50, p99) << k;
+      EXPECT_LE(p99, mx) << k;
+    }
+  }
+  EXPECT_EQ(hashes[0], hashes[1]);
+}
+
 }  // namespace

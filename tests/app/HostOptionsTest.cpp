@@ -2,6 +2,8 @@
 // refuse empty values, --level is checked against the levels there are, --script must be a file.
 #include "app/HostOptions.h"
 
+#include "platform/clock.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -48,6 +50,7 @@ TEST(HostOptions, RefusesBadValuesWithOneLine) {
       {"--size", "10x10"},  {"--size", "720x1280x3"}, {"--size", "x"},
       {"--scene", ""},      {"--data-dir", ""},    {"--screenshot", ""}, {"--dump-state", ""},
       {"--script", ""},     {"--script", t.dir.string()}, {"--script", (t.dir / "missing").string()},
+      {"--clock", "2027-01-01T09:00:00"}, {"--clock", "2027-02-30T09:00:00Z"}, {"--clock", ""},
       {"--seconds"},        {"--bogus"},
   };
   for (const auto& args : refused) {
@@ -79,6 +82,12 @@ TEST(HostOptions, AcceptsGoodValues) {
   EXPECT_EQ(o.height, 640);
   EXPECT_TRUE(o.sizeGiven);
   EXPECT_EQ(o.scene, "MainGame_New");
+  EXPECT_FALSE(o.clockGiven);
+  HostOptions clocked;
+  ASSERT_TRUE(ParseArgs({"--clock", "2027-01-01T11:00:00+02:00"}, clocked, err)) << err;
+  EXPECT_TRUE(clocked.clockGiven);
+  EXPECT_DOUBLE_EQ(clocked.clockUnix, pf::UnixFromCalendar(2027, 1, 1, 9, 0, 0));
+  EXPECT_EQ(clocked.clockUtcOffset, 7200);
   HostOptions zero;
   EXPECT_TRUE(ParseArgs({"--seconds", "0", "--seconds", "1e3"}, zero, err)) << err;
   EXPECT_DOUBLE_EQ(zero.seconds, 1000.0);
@@ -87,7 +96,7 @@ TEST(HostOptions, AcceptsGoodValues) {
 TEST(HostOptions, UsageListsEveryOption) {
   std::string usage = HostOptions::Usage();
   for (const char* name : {"--headless", "--scene", "--level", "--script", "--seconds", "--screenshot", "--data-dir",
-                           "--dump-state", "--size", "--seed"})
+                           "--dump-state", "--size", "--seed", "--clock"})
     EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 

@@ -172,6 +172,61 @@ TEST_F(DeviceClockTest, SystemClockFollowsTheZone) {
   EXPECT_EQ(summer.hour, 0);
 }
 
+TEST_F(DeviceClockTest, JumpsAndZoneWorkOnPinnedAndRunningClocks) {
+  const double start = pf::UnixFromCalendar(2027, 1, 1, 9, 0, 0);
+  pf::DeviceClock::SetFixedTime(start);
+  pf::DeviceClock::Jump(-3 * 3600.0);  // the player sets the device back
+  EXPECT_EQ(pf::DeviceClock::NowUnix(), start - 3 * 3600.0);
+  pf::DeviceClock::SetZoneOffset(-5 * 3600);
+  EXPECT_EQ(pf::DeviceClock::LocalNow().hour, 1);  // 06:00 UTC seen five hours west
+  EXPECT_EQ(pf::DeviceClock::LocalNow().day, 1);
+
+  pf::DeviceClock::UseSystemTime();
+  pf::DeviceClock::Jump(48 * 3600.0);  // the running clock keeps running from two days on
+  EXPECT_NEAR(pf::DeviceClock::NowUnix() - static_cast<double>(time(nullptr)), 48 * 3600.0, 2.0);
+  EXPECT_FALSE(pf::DeviceClock::IsFixed());
+  pf::DeviceClock::SetZoneOffset(3600);
+  EXPECT_EQ(pf::DeviceClock::UtcOffsetSeconds(), 3600);
+  pf::DeviceClock::UseSystemTime();
+  EXPECT_NEAR(pf::DeviceClock::NowUnix(), static_cast<double>(time(nullptr)), 2.0);
+}
+
+TEST(IsoTimeTest, ReadsInstantsWithTheirZoneAndRefusesTheRest) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double unix;
+    int offset;
+  };
+  const double nine = pf::UnixFromCalendar(2027, 1, 1, 9, 0, 0);
+  const Case cases[] = {
+      {"2027-01-01T09:00:00Z", true, nine, 0},
+      {"2027-01-01t09:00:00z", true, nine, 0},
+      {"2027-01-01 11:00:00+02:00", true, nine, 7200},
+      {"2027-01-01T04:30:00-0430", true, nine, -16200},
+      {"2027-01-01T09:00:00.25Z", true, nine + 0.25, 0},
+      {"2024-02-29T00:00:00Z", true, pf::UnixFromCalendar(2024, 2, 29), 0},
+      {"2023-02-29T00:00:00Z", false, 0, 0},  // not a leap year
+      {"2027-13-01T09:00:00Z", false, 0, 0},
+      {"2027-01-01T24:00:00Z", false, 0, 0},
+      {"2027-01-01T09:00:00", false, 0, 0},   // no zone
+      {"2027-01-01T09:00Z", false, 0, 0},
+      {"2027-01-01T09:00:00Zjunk", false, 0, 0},
+      {"2027-01-01T09:00:00.Z", false, 0, 0},
+      {"0000-01-01T00:00:00Z", false, 0, 0},
+      {"", false, 0, 0},
+      {"tomorrow", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double unix = -1;
+    int offset = 99;
+    ASSERT_EQ(pf::ParseIsoTime(c.text, unix, offset), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_NEAR(unix, c.unix, 1e-6) << c.text;
+    EXPECT_EQ(offset, c.offset) << c.text;
+  }
+}
+
 TEST(RandomTest, SameSeedSameNumbersOnEveryPlatform) {
   // Reference values of xoshiro256** seeded by splitmix64, computed independently.
   pf::Random zero(0);

@@ -1,6 +1,8 @@
 # Updates the level scene: level list, fish, effects, hints.
 import json, os
 from lib import *
+import pages
+from reward_pages import add_reward_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
 N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
@@ -56,10 +58,8 @@ def build():
     gm["levelsList"] = ["/Levels/Level%d" % i for i in range(1, N + 1)]
     gm.update({"lavaEffect": "@Effects/LavaBurn", "lavaWaterContactEffect": "@Effects/Steam",
                "blastEffect": "@Effects/Blast", "waterSplashEffect": "@Effects/WaterSplash",
-               "stoneBrokenEffect": "@Effects/StoneBroken", "distanceToMove": 2})
-    # Until a menu scene exists, NEXT must never try to open it.
-    if not os.path.exists(os.path.join(ROOT, "scenes/MenuScene.json")):
-        gm["ShowHomeBtnsFromLevel"] = N + 1
+               "stoneBrokenEffect": "@Effects/StoneBroken", "distanceToMove": 2,
+               "ShowHomeBtnsFromLevel": 5})
     by["Levels"]["children"] = [{"include": "levels/level_%03d.json" % i, "active": False} for i in range(1, N + 1)]
     fishes = by["Fishes"]
     fishes["position"] = [0, -4.95]
@@ -68,13 +68,19 @@ def build():
     by["HelpHandler"]["components"] = [{"type": "HelpHandler", "helps": ["/HelpCanvas/Help%d" % (i + 1) for i in range(6)]}]
     help_canvas = {"name": "HelpCanvas", "components": [{"type": "Canvas", "sortingOrder": -1}],
                    "children": [hint(i, *h) for i, h in enumerate(HINTS)]}
-    objs[:] = [o for o in objs if o["name"] != "HelpCanvas"]
+    objs[:] = [o for o in objs if o["name"] not in ("HelpCanvas", "Effects")]
     # The hints sit under the pages so pop-ups cover them.
     idx = next(i for i, o in enumerate(objs) if o["name"] == "Canvas")
+    objs[idx] = pages.canvas(FISH)
     objs.insert(idx, help_canvas)
+    objs.insert(idx, pages.effects())
+    add_reward_pages(objs)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
+    # Until the real menu exists, both menu scenes are a title and PLAY back into the levels.
+    for name in ("MenuScene", "Menu"):
+        write("scenes/%s.json" % name, pages.menu_scene(name))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,438 @@
+#include "economy/UpgradeHandler.h"
+
+#include <memory>
+
+#include "ads/AdManager.h"
+#include "ads/GoogleAdMobController_Single.h"
+#include "economy/StoreManager.h"
+#include "game/ArrayPrefs.h"
+#include "game/GameEnums.h"
+#include "game/GameManager.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/object_tweens.h"
+#include "platform/particles.h"
+#include "platform/run_state.h"
+#include "platform/settings.h"
+#include "puzzle/FishesHandler.h"
+#include "ui/UiHandler.h"
+
+using namespace pf;
+
+int UpgradeHandler::totalUpgrades = 9;
+std::vector<bool> UpgradeHandler::unlocked;
+std::vector<int> UpgradeHandler::WatchToUnlockCountPrefStatus;
+int UpgradeHandler::selectUpgrade = 0;
+UpgradeHandler* UpgradeHandler::Instance = nullptr;
+
+static StaticRegistration s1("UpgradeHandler.selectUpgrade", [] { return Var(UpgradeHandler::selectUpgrade); });
+static RunStateReset r1([] { UpgradeHandler::ResetRunState(); });
+
+PF_REGISTER_COMPONENT(UpgradeHandler) {
+  t.Field("upgrades", &UpgradeHandler::upgrades);
+  t.Field("prices", &UpgradeHandler::prices);
+  t.Field("WatchCountToUnlock", &UpgradeHandler::WatchCountToUnlock);
+  t.Field("lockFish", &UpgradeHandler::lockFish);
+  t.Field("fishPreview", &UpgradeHandler::fishPreview);
+  t.Field("selectBtn", &UpgradeHandler::selectBtn);
+  t.Field("buyBtn", &UpgradeHandler::buyBtn);
+  t.Field("fishBuyPriceTxt", &UpgradeHandler::fishBuyPriceTxt);
+  t.Field("prevBtn", &UpgradeHandler::prevBtn);
+  t.Field("nxtBtn", &UpgradeHandler::nxtBtn);
+  t.Field("upgradeCamera", &UpgradeHandler::upgradeCamera);
+  t.Field("unlockEffect", &UpgradeHandler::unlockEffect);
+  t.Field("blackScreen", &UpgradeHandler::blackScreen);
+  t.Field("videoRewardCoinsTxt", &UpgradeHandler::videoRewardCoinsTxt);
+  t.Field("reward", &UpgradeHandler::reward);
+  t.Field("coinRef", &UpgradeHandler::coinRef);
+  t.Field("destinatioPoint", &UpgradeHandler::destinatioPoint);
+  t.Op("SelectFish", &UpgradeHandler::SelectFish);
+  t.Op("BuyChar", &UpgradeHandler::BuyChar);
+  t.Op("Next", &UpgradeHandler::Next);
+  t.Op("Prev", &UpgradeHandler::Prev);
+  t.Op("WatchToAddCoins", &UpgradeHandler::WatchToAddCoins);
+  t.Op("UnlockRandom", &UpgradeHandler::UnlockRandom);
+  t.Op("BackFromUpgrade", &UpgradeHandler::BackFromUpgrade);
+  t.Op("ShowStore", &UpgradeHandler::ShowStore);
+  t.Op("CloseMe", &UpgradeHandler::CloseMe);
+}
+
+UpgradeHandler::Picture UpgradeHandler::Picture::Of(const Image& img) {
+  Picture p;
+  p.shape = img.shape;
+  p.sprite = img.sprite;
+  p.color = img.color;
+  p.outlineColor = img.outlineColor;
+  p.outlineWidth = img.outlineWidth;
+  p.cornerRadius = img.cornerRadius;
+  return p;
+}
+
+void UpgradeHandler::Picture::ApplyTo(Image& img) const {
+  img.shape = shape;
+  img.sprite = sprite;
+  img.color = color;
+  img.outlineColor = outlineColor;
+  img.outlineWidth = outlineWidth;
+  img.cornerRadius = cornerRadius;
+}
+
+// ---- Ownership -----------------------------------------------------------------------------
+
+void UpgradeHandler::LoadOwned() {
+  unlocked = ArrayPrefs::GetBoolArray(GameEnums::charactersBought, false, totalUpgrades);
+  // A short or damaged record still gives one flag per fish.
+  if (static_cast<int>(unlocked.size()) < totalUpgrades) unlocked.resize(static_cast<size_t>(totalUpgrades), false);
+}
+
+void UpgradeHandler::LoadCounts() {
+  WatchToUnlockCountPrefStatus = ArrayPrefs::GetIntArray(GameEnums::WatchToUnlockCount, 0, totalUpgrades);
+  if (static_cast<int>(WatchToUnlockCountPrefStatus.size()) < totalUpgrades)
+    WatchToUnlockCountPrefStatus.resize(static_cast<size_t>(totalUpgrades), 0);
+}
+
+bool UpgradeHandler::Owned(int i) { return i >= 0 && i < static_cast<int>(unlocked.size()) && unlocked[static_cast<size_t>(i)]; }
+
+std::vector<bool> UpgradeHandler::GetUnlockedFishes() {
+  LoadOwned();
+  unlocked[0] = true;
+  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, unlocked);
+  return unlocked;
+}
+
+void UpgradeHandler::ResetRunState() {
+  unlocked.clear();
+  WatchToUnlockCountPrefStatus.clear();
+  selectUpgrade = 0;
+  Instance = nullptr;
+}
+
+// ---- Tiles ---------------------------------------------------------------------------------
+
+GameObject* UpgradeHandler::Tile(int i) const {
+  if (i < 0 || i >= static_cast<int>(upgrades.size())) return nullptr;
+  return upgrades[static_cast<size_t>(i)].get();
+}
+
+int UpgradeHandler::TileIndex(const GameObject* tile) const {
+  if (!tile) return -1;
+  GameObject* parent = tile->transform().parent();
+  if (!parent) return -1;
+  const auto& siblings = parent->transform().children();
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i] == tile) return static_cast<int>(i);
+  return -1;
+}
+
+GameObject* UpgradeHandler::Child(GameObject* tile, const std::string& name) {
+  if (!tile) return nullptr;
+  // Found by name anywhere below the tile, hidden ones included.
+  std::vector<GameObject*> stack{tile};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    for (GameObject* c : o->transform().children()) {
+      if (c->name == name) return c;
+      stack.push_back(c);
+    }
+  }
+  return nullptr;
+}
+
+Text* UpgradeHandler::TileText(GameObject* tile, const std::string& name) {
+  GameObject* o = Child(tile, name);
+  return o ? o->GetComponentInChildren<Text>(true) : nullptr;
+}
+
+Image* UpgradeHandler::TileImage(GameObject* tile) {
+  GameObject* o = Child(tile, "Fish");
+  return o ? o->GetComponentInChildren<Image>(true) : nullptr;
+}
+
+void UpgradeHandler::WriteWatchCount(int i) {
+  GameObject* tile = Tile(i);
+  Text* t = TileText(Child(tile, "VideoBtn"), "WatchCount");
+  if (!t) return;
+  int count = i < static_cast<int>(WatchToUnlockCountPrefStatus.size()) ? WatchToUnlockCountPrefStatus[static_cast<size_t>(i)] : 0;
+  int need = i < static_cast<int>(WatchCountToUnlock.size()) ? WatchCountToUnlock[static_cast<size_t>(i)] : 0;
+  t->text = count < need ? std::to_string(count) + "/" + std::to_string(need) : "";
+}
+
+void UpgradeHandler::RebuildPictures() {
+  fishImages.clear();
+  for (size_t i = 0; i < upgrades.size(); ++i) {
+    Image* img = TileImage(upgrades[i].get());
+    fishImages.push_back(img ? Picture::Of(*img) : Picture{});
+  }
+}
+
+// ---- Lifecycle -----------------------------------------------------------------------------
+
+void UpgradeHandler::Awake() {
+  Instance = this;
+  LoadOwned();
+  LoadCounts();
+  unlocked[0] = true;
+  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, unlocked);
+  selectUpgrade = 0;
+  for (size_t i = 0; i < upgrades.size(); ++i) {
+    GameObject* tile = upgrades[i].get();
+    if (!tile) continue;
+    int fish = static_cast<int>(i);
+    if (Text* price = TileText(tile, "FishPrice"))
+      price->text = std::to_string(i < prices.size() ? prices[i] : 0);
+    GameObject* video = Child(tile, "VideoBtn");
+    if (video) WriteWatchCount(fish);
+    if (Owned(fish)) {
+      if (Text* price = TileText(tile, "FishPrice")) price->text = "Select";
+      if (video) video->SetActive(false);
+    }
+  }
+  if (Text* price = TileText(Tile(0), "FishPrice")) price->text = "Select";
+  RebuildPictures();
+}
+
+void UpgradeHandler::Start() {
+  if (GameObject* preview = fishPreview.get())
+    for (GameObject* f : preview->transform().children())
+      if (Animator* a = f->GetComponentInChildren<Animator>(true)) {
+        a->SetBool("Happy", true);
+        a->SetBool("Sad", false);
+      }
+}
+
+void UpgradeHandler::OnEnable() {
+  GameManager::isPause = true;
+  ShowButtonsFor(selectUpgrade);
+  if (Text* t = fishBuyPriceTxt.get())
+    t->text = std::to_string(selectUpgrade < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(selectUpgrade)] : 0);
+  LoadOwned();
+  if (fishImages.empty()) RebuildPictures();
+  for (size_t i = 0; i < upgrades.size() && i < fishImages.size(); ++i)
+    if (Image* img = TileImage(upgrades[i].get())) fishImages[i].ApplyTo(*img);
+  const int avail = Settings().GetInt(GameEnums::fishesAvailable, 0);
+  Image* lock = lockFish.get();
+  for (size_t i = 0; i < upgrades.size(); ++i) {
+    int fish = static_cast<int>(i);
+    Image* img = TileImage(upgrades[i].get());
+    if (!img) continue;
+    if (fish > avail && lock) Picture::Of(*lock).ApplyTo(*img);
+    if ((Owned(fish) || Child(upgrades[i].get(), "VideoBtn")) && i < fishImages.size()) fishImages[i].ApplyTo(*img);
+  }
+}
+
+void UpgradeHandler::OnDisable() { GameManager::isPause = false; }
+
+void UpgradeHandler::OnDestroy() {
+  // A coin video that paid but whose 1.5 s wait the page did not live through still pays, once.
+  if (pendingVideoCoins_ > 0) {
+    StoreManager::AddCoins(pendingVideoCoins_, true);
+    pendingVideoCoins_ = 0;
+  }
+  if (Instance == this) Instance = nullptr;
+}
+
+void UpgradeHandler::Update() {
+  if (Button* b = prevBtn.get()) b->SetInteractable(selectUpgrade > 0);
+  if (Button* b = nxtBtn.get()) b->SetInteractable(selectUpgrade < totalUpgrades - 1);
+}
+
+// ---- Browsing, buying, selecting -----------------------------------------------------------
+
+void UpgradeHandler::ShowButtonsFor(int fish) {
+  bool owned = Owned(fish);
+  if (GameObject* s = selectBtn.get()) s->SetActive(owned);
+  if (GameObject* b = buyBtn.get()) b->SetActive(!owned);
+}
+
+void UpgradeHandler::Browse(int i) {
+  if (GameObject* preview = fishPreview.get()) {
+    const auto& fish = preview->transform().children();
+    for (GameObject* f : fish) f->SetActive(false);
+    if (i >= 0 && i < static_cast<int>(fish.size())) {
+      GameObject* f = fish[static_cast<size_t>(i)];
+      f->SetActive(true);
+      if (Animator* a = f->GetComponentInChildren<Animator>(true)) a->SetBool("Happy", true);
+    }
+  }
+  selectUpgrade = i;
+}
+
+void UpgradeHandler::SelectFish(RectTransform* tileRect) {
+  GameObject* tile = tileRect ? tileRect->gameObject() : nullptr;
+  int i = TileIndex(tile);
+  if (i < 0 || i >= totalUpgrades) return;
+  if (GameObject* video = Child(tile, "VideoBtn")) {
+    Browse(i);
+    ShowButtonsFor(i);
+    if (video->activeSelf()) {
+      WatchToUnlock(i);
+      if (GameObject* b = buyBtn.get()) b->SetActive(false);
+    }
+    return;
+  }
+  if (i > Settings().GetInt(GameEnums::fishesAvailable, 0)) return;
+  Browse(i);
+  ShowButtonsFor(i);
+  if (i != 0)
+    if (Text* t = fishBuyPriceTxt.get()) t->text = std::to_string(i < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(i)] : 0);
+}
+
+void UpgradeHandler::BuyChar(int /*type*/) {
+  const int s = selectUpgrade;
+  GameManager* gm = GameManager::Instance;
+  if (Owned(s)) {
+    FishesHandler::selectedFish = s;
+    if (gm)
+      if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
+    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->CloseFishSelection();
+    return;
+  }
+  if (s == 0) {
+    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->CloseFishSelection();
+    return;
+  }
+  const int price = s < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(s)] : 0;
+  if (StoreManager::GetCoins() < price) return;  // not enough coins: nothing changes
+  StoreManager::DeductCoins(price);
+  StartSequence(Unlock(s, 0), "Unlock");
+}
+
+void UpgradeHandler::Next() {
+  if (selectUpgrade < totalUpgrades - 1) ++selectUpgrade;
+  if (GameObject* cam = upgradeCamera.get())
+    PlayTween(MoveLocalTo(cam, {-700.0f * static_cast<float>(selectUpgrade), 0, 0}, 1.0f));
+}
+
+void UpgradeHandler::Prev() {
+  if (selectUpgrade > 0) --selectUpgrade;
+  if (GameObject* cam = upgradeCamera.get())
+    PlayTween(MoveLocalTo(cam, {-700.0f * static_cast<float>(selectUpgrade), 0, 0}, 1.0f));
+}
+
+Sequence UpgradeHandler::Unlock(int i, float delay) {
+  if (delay > 0) co_await Wait(delay);
+  else co_await NextFrame();
+  LoadOwned();
+  if (i >= 0 && i < static_cast<int>(unlocked.size())) unlocked[static_cast<size_t>(i)] = true;
+  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, unlocked);
+  if (ParticleSystem* fx = unlockEffect.get()) fx->Play();
+  LoadCounts();
+  if (GameManager* gm = GameManager::Instance)
+    if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
+  ShowButtonsFor(selectUpgrade);
+  GameObject* tile = Tile(i);
+  if (Image* img = TileImage(tile); img && selectUpgrade >= 0 && selectUpgrade < static_cast<int>(fishImages.size()))
+    fishImages[static_cast<size_t>(selectUpgrade)].ApplyTo(*img);
+  if (Text* price = TileText(tile, "FishPrice")) price->text = "Select";
+  if (GameObject* video = Child(tile, "VideoBtn")) {
+    int count = i < static_cast<int>(WatchToUnlockCountPrefStatus.size()) ? WatchToUnlockCountPrefStatus[static_cast<size_t>(i)] : 0;
+    int need = i < static_cast<int>(WatchCountToUnlock.size()) ? WatchCountToUnlock[static_cast<size_t>(i)] : 0;
+    if (count < need) {
+      WriteWatchCount(i);
+    } else {
+      if (Text* t = TileText(video, "WatchCount")) t->text = "";
+      video->SetActive(false);
+    }
+  }
+  if (GameObject* b = buyBtn.get()) b->SetActive(false);
+}
+
+// ---- Videos --------------------------------------------------------------------------------
+
+void UpgradeHandler::WatchToUnlock(int i) {
+  if (!AdManager::instance) return;
+  auto* ads = GoogleAdMobController_Single::instance;
+  if (!ads) return;
+  Ref<UpgradeHandler> self = this;
+  ads->ShowRewardedAd([self, i](bool rewarded) {
+    if (!rewarded) return;
+    // A video that ends after the page is gone still counts towards its fish.
+    if (UpgradeHandler* u = self.get()) {
+      u->WatchToUnlockSuccess(i);
+    } else if (i >= 0 && i < totalUpgrades) {
+      LoadCounts();
+      ++WatchToUnlockCountPrefStatus[static_cast<size_t>(i)];
+      ArrayPrefs::SetIntArray(GameEnums::WatchToUnlockCount, WatchToUnlockCountPrefStatus);
+    }
+  });
+}
+
+void UpgradeHandler::WatchToUnlockSuccess(int i) {
+  if (i < 0 || i >= totalUpgrades) return;
+  LoadCounts();
+  ++WatchToUnlockCountPrefStatus[static_cast<size_t>(i)];
+  ArrayPrefs::SetIntArray(GameEnums::WatchToUnlockCount, WatchToUnlockCountPrefStatus);
+  LoadCounts();
+  int need = i < static_cast<int>(WatchCountToUnlock.size()) ? WatchCountToUnlock[static_cast<size_t>(i)] : 0;
+  if (WatchToUnlockCountPrefStatus[static_cast<size_t>(i)] < need) {
+    WriteWatchCount(i);
+    return;
+  }
+  StartSequence(Unlock(i, 0), "Unlock");
+  GameObject* video = Child(Tile(i), "VideoBtn");
+  if (Text* t = TileText(video, "WatchCount")) t->text = "";
+  if (video) video->SetActive(false);
+}
+
+void UpgradeHandler::WatchToAddCoins(Button* btn) {
+  if (!AdManager::instance) return;
+  auto* ads = GoogleAdMobController_Single::instance;
+  if (!ads) return;
+  Ref<UpgradeHandler> self = this;
+  Ref<Button> button = btn;
+  ads->ShowRewardedAd([self, button](bool rewarded) {
+    if (!rewarded) return;
+    UpgradeHandler* u = self.get();
+    if (!u) return;  // the page is gone: no burst, no sequence, nothing promised yet
+    CoinBurst burst;
+    burst.coinRef = u->coinRef;
+    burst.destinatioPoint = u->destinatioPoint;
+    burst.origin = CoinBurst::CanvasCentre(u->coinRef.get());
+    burst.Play();
+    u->pendingVideoCoins_ += u->reward;
+    u->StartSequence(u->CoinVideoCredit(), "CoinVideoCredit");
+    if (u->reward >= 3000)
+      if (Button* b = button.get()) b->SetInteractable(false);
+  });
+}
+
+Sequence UpgradeHandler::CoinVideoCredit() {
+  co_await Wait(1.5);
+  int pay = reward;
+  pendingVideoCoins_ -= pay;
+  if (pendingVideoCoins_ < 0) pendingVideoCoins_ = 0;
+  StoreManager::AddCoins(pay, true);
+  if (reward < 3000) {
+    reward += 1000;
+    if (Text* t = videoRewardCoinsTxt.get()) t->text = std::to_string(reward);
+  }
+}
+
+// ---- Other controls ------------------------------------------------------------------------
+
+void UpgradeHandler::UnlockRandom() {
+  GameObject* preview = fishPreview.get();
+  if (!preview || preview->transform().children().empty()) return;
+  const auto& fish = preview->transform().children();
+  int pick = GameRandom().Range(0, static_cast<int>(fish.size()));
+  FishesHandler::selectedFish = pick;
+  for (GameObject* f : fish) f->SetActive(false);
+  GameObject* chosen = fish[static_cast<size_t>(pick)];
+  chosen->SetActive(true);
+  if (Animator* a = chosen->GetComponentInChildren<Animator>(true)) a->SetBool("Happy", true);
+  if (GameManager* gm = GameManager::Instance)
+    if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
+}
+
+void UpgradeHandler::BackFromUpgrade() {
+  if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowPage(4);
+}
+
+void UpgradeHandler::ShowStore() {
+  if (auto* ui = dynamic_cast<UiHandler*>(UIHandlerBase::Instance)) ui->OpenStore(5);
+}
+
+void UpgradeHandler::CloseMe() {
+  if (Image* b = blackScreen.get()) PlayTween(AlphaTo(b, 1.0f, 0.1f));
+}

@@ -1,0 +1,207 @@
+// The progress meters of the level pages (boss dots, fish bar, keys) and opening and closing
+// the fish selection from the level scene.
+#include <cmath>
+
+#include "economy/UpgradeHandler.h"
+#include "game/GameEnums.h"
+#include "game/GameManager.h"
+#include "platform/log.h"
+#include "platform/object_tweens.h"
+#include "platform/render.h"
+#include "platform/run_state.h"
+#include "platform/settings.h"
+#include "puzzle/Fish.h"
+#include "ui/UIHandlerBase.h"
+
+using namespace pf;
+
+bool UIHandlerBase::showFishUnlockOnLc = false;
+
+static RunStatic s1("UIHandlerBase.showFishUnlockOnLc", UIHandlerBase::showFishUnlockOnLc);
+
+namespace {
+void SetDot(GameObject* dot, bool on) {
+  if (!dot) return;
+  for (const char* part : {"Green", "Tick"})
+    if (GameObject* c = dot->transform().Find(part))
+      if (Image* img = c->GetComponent<Image>()) img->SetEnabled(on);
+}
+
+void Show(const Ref<GameObject>& o, bool on) {
+  if (GameObject* g = o.get()) g->SetActive(on);
+}
+
+void ShowImage(const Ref<Image>& i, bool on) {
+  if (Image* img = i.get()) img->gameObject()->SetActive(on);
+}
+}  // namespace
+
+Sequence UIHandlerBase::ShowBossLevelProgress() {
+  const int cycle = GameManager::bossLevel;
+  const int dots = cycle > 0 ? GameManager::completesForChest % cycle : 0;
+  ShowImage(bossEffectImg, false);
+  co_await Wait(1.0);
+  std::vector<Ref<GameObject>>* set = nullptr;
+  if (cycle == 4) {
+    Show(bossSet1, true);
+    Show(bossSet2, false);
+    set = &bossProgressDots;
+  } else if (cycle == 7) {
+    Show(bossSet1, false);
+    Show(bossSet2, true);
+    set = &bossProgressDots2;
+  }
+  if (set) {
+    for (auto& d : *set) SetDot(d.get(), false);
+    for (int i = 0; i < dots && i < static_cast<int>(set->size()); ++i) SetDot((*set)[static_cast<size_t>(i)].get(), true);
+  }
+  co_await Wait(1.0);
+  const float target = cycle > 0 ? static_cast<float>(dots) / static_cast<float>(cycle) : 0;
+  while (Image* bar = bossProgressBar.get()) {
+    if (bar->fillAmount >= target) break;
+    bar->fillAmount += 0.2f * Time().deltaTime;
+    co_await NextFrame();
+  }
+  if (Image* bar = bossProgressBar.get()) bar->fillAmount = target;
+  ShowImage(bossEffectImg, false);
+  if (cycle > 0 && GameManager::completesForChest % cycle == 0) {
+    ShowImage(bossEffectImg, true);
+    if (cycle == 4) {
+      for (size_t i = 0; i + 1 < bossProgressDots.size(); ++i) SetDot(bossProgressDots[i].get(), true);
+      GameManager::bossLevel = 7;
+      GameManager::completesForChest = 0;
+    } else if (cycle == 7) {
+      for (size_t i = 0; i + 1 < bossProgressDots2.size(); ++i) SetDot(bossProgressDots2[i].get(), true);
+    }
+    showBossIntro = true;
+    GameManager::isBossLevel = true;
+  }
+  co_await Wait(1.0);
+}
+
+namespace {
+std::string Percent(float fraction) {
+  // A whole percentage prints without decimals (20 for a fifth).
+  float p = fraction * 100.0f;
+  float r = std::round(p);
+  if (std::fabs(p - r) < 1e-3f) return std::to_string(static_cast<int>(r)) + "%";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g%%", p);
+  return buf;
+}
+}  // namespace
+
+Sequence UIHandlerBase::CalcFishProgress() {
+  const float target = levelsTarget > 0 ? levelsTarget : 5;
+  float start = static_cast<float>(GameManager::completesCount - 1) / target;
+  if (start < 0) start = 0;
+  if (Image* bar = fishProgressBar.get()) bar->fillAmount = start;
+  if (Text* t = fishProgressTxt.get()) t->text = Percent(start);
+  co_await Wait(1.0);
+  const float goal = static_cast<float>(GameManager::completesCount) / target;
+  float fill = start;
+  while (fill < goal && fill < 1) {
+    fill += 0.2f * Time().deltaTime;
+    if (Image* bar = fishProgressBar.get()) bar->fillAmount = fill;
+    if (Text* t = fishProgressTxt.get()) t->text = std::to_string(static_cast<int>(fill * 100)) + "%";
+    co_await NextFrame();
+  }
+  if (fill < 1) co_return;
+  // Once every fish is available there is nothing left to earn: the meter stops full and the
+  // counter starts a new round, without looking past the last fish.
+  const int avail = Settings().GetInt(GameEnums::fishesAvailable, 0);
+  if (avail + 1 < UpgradeHandler::totalUpgrades) {
+    std::vector<bool> owned = UpgradeHandler::GetUnlockedFishes();
+    const int next = avail + 1;
+    bool nextOwned = next < static_cast<int>(owned.size()) && owned[static_cast<size_t>(next)];
+    Settings().SetInt(GameEnums::fishesAvailable, avail + (nextOwned ? 2 : 1));
+    ShowFishUnlock(true);
+    showFishUnlockOnLc = true;
+  }
+  GameManager::completesCount = 1;
+}
+
+void UIHandlerBase::ShowFishUnlock(bool _action) {
+  if (Settings().GetInt(GameEnums::fishesAvailable, 0) >= UpgradeHandler::totalUpgrades) return;
+  if (pages.size() > 6)
+    if (GameObject* p = pages[6].get()) p->SetActive(_action);
+}
+
+void UIHandlerBase::ShowFishSelection() {
+  ShowPage(3);
+  GameManager::gameActive = false;
+}
+
+void UIHandlerBase::ShowFishSelectionFromFishUnlock() {
+  if (pages.size() > 6)
+    if (GameObject* p = pages[6].get()) p->SetActive(false);
+  if (pages.size() > 3)
+    if (GameObject* p = pages[3].get()) p->SetActive(true);
+  GameManager::gameActive = false;
+}
+
+void UIHandlerBase::CloseFishSelection() {
+  if (showFishUnlockOnLc) {
+    if (pages.size() > 3)
+      if (GameObject* p = pages[3].get()) p->SetActive(false);
+    showFishUnlockOnLc = false;
+  } else {
+    ShowPage(0);
+    GameManager::gameActive = true;
+  }
+  StartCheckIngameUiActive(2);
+}
+
+void UIHandlerBase::ShowStoredKeys() {
+  int n = Settings().GetInt(GameEnums::keysCollected, 0);
+  for (auto& k : keys)
+    if (GameObject* g = k.get()) g->SetActive(false);
+  for (int i = 0; i < n && i < static_cast<int>(keys.size()); ++i)
+    if (GameObject* g = keys[static_cast<size_t>(i)].get()) g->SetActive(true);
+}
+
+Sequence UIHandlerBase::CollectAKey(int indx) {
+  if (indx < 0 || indx >= static_cast<int>(keys.size())) co_return;
+  GameObject* ref = keyRef.get();
+  GameObject* org = keyOrgPoint.get();
+  if (!ref || !org) {
+    // Without the flying key the slot still fills.
+    if (GameObject* k = keys[static_cast<size_t>(indx)].get()) k->SetActive(true);
+    co_return;
+  }
+  GameObject* top = org;
+  while (top->transform().parent()) top = top->transform().parent();
+  Ref<GameObject> key = engine().Instantiate(ref, top);
+  if (GameObject* k = key.get()) {
+    // Over the fish: both anchors at the fish's viewport point.
+    Vec2 vp{0.5f, 0.5f};
+    if (GameManager* gm = GameManager::Instance)
+      if (Fish* f = gm->fish.get())
+        if (Camera* cam = Camera::main()) vp = cam->WorldToViewportPoint(f->transform().position());
+    if (auto* rt = k->GetComponent<RectTransform>()) {
+      rt->anchorMin = rt->anchorMax = vp;
+      rt->SetAnchoredPosition({0, 0});
+    }
+    k->SetActive(true);
+  }
+  co_await Wait(1.5);
+  GameObject* k = key.get();
+  GameObject* slot = keys[static_cast<size_t>(indx)].get();
+  if (k && slot) {
+    // Anchored positions differ between the two: move by the difference of their canvas centres.
+    auto centre = [](GameObject* o) {
+      if (auto* rt = o->GetComponent<RectTransform>()) {
+        Rect r = rt->CanvasRect();
+        return Vec2{r.x + r.w / 2, r.y + r.h / 2};
+      }
+      return Vec2{};
+    };
+    Vec2 d = centre(slot) - centre(k);
+    Vec3 p = k->transform().localPosition();
+    PlayTween(MoveLocalTo(k, {p.x + d.x, p.y + d.y, p.z}, 1.0f));
+    PlayTween(ScaleTo(k, {1, 1, 1}, 1.0f));
+  }
+  co_await Wait(1.0);
+  if (GameObject* kk = key.get()) engine().Destroy(kk);
+  if (GameObject* s = keys[static_cast<size_t>(indx)].get()) s->SetActive(true);
+}

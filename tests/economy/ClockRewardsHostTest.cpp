@@ -1,0 +1,77 @@
+// The seven-day page through the real executable, with the wall clock set by --clock: a first
+// start offers day 0, a claim moves the week on, and the page comes back after 24 hours only.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct HostRun {
+  int code = -1;
+  nlohmann::json state;
+};
+
+class ClockHost : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "pinfish-clock-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  HostRun Start(const std::string& clock, const std::string& extra) {
+    const std::string dump = (dir / "s.json").string();
+    std::filesystem::remove(dump);
+    std::string cmd = std::string(PINFISH_BINARY) + " --headless --clock " + clock + " --data-dir " + dir.string() +
+                      " --quick-start --dump-state " + dump + " " + extra + " >/dev/null 2>&1";
+    HostRun r;
+    int status = system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream f(dump);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    r.state = nlohmann::json::parse(ss.str(), nullptr, false);
+    return r;
+  }
+  static bool PageOpen(const HostRun& r) { return r.state["statics"]["DailyRewardHandler.open"] == true; }
+  static nlohmann::json Setting(const HostRun& r, const char* key) { return r.state["settings"][key]["value"]; }
+};
+
+TEST_F(ClockHost, FirstStartOffersDayZeroAndTheNextDayComesTwentyFourHoursAfterTheClaim) {
+  // A plain start goes through the start-up scene (a tenth of its waits with --quick-start) to
+  // the level, whose start report runs the daily check; script times count from the level's load.
+  // The claim comes about 12 s after the start.
+  {
+    std::ofstream s(dir / "claim.script");
+    s << "8 tap Close\n9 tap ClaimBtn\n";  // the app-open advert of a plain start first
+  }
+  HostRun first = Start("2027-01-01T09:00:00Z", "--seconds 6");
+  ASSERT_EQ(first.code, 0);
+  ASSERT_TRUE(PageOpen(first));
+  EXPECT_EQ(first.state["statics"]["DailyRewardHandler.DayForReward"], 0);
+
+  HostRun claim = Start("2027-01-01T09:01:00Z", "--seconds 14 --script " + (dir / "claim.script").string());
+  ASSERT_EQ(claim.code, 0);
+  EXPECT_EQ(Setting(claim, "RewardDay"), 1);
+  EXPECT_EQ(Setting(claim, "totalCoins"), 100);
+  EXPECT_FALSE(PageOpen(claim)) << "closed two seconds after the claim";
+
+  // The claim was a few seconds after 09:01: 23.9 hours later it stays shut, a day later it opens.
+  HostRun early = Start("2027-01-02T08:55:12Z", "--seconds 6");
+  ASSERT_EQ(early.code, 0);
+  EXPECT_FALSE(PageOpen(early));
+  HostRun next = Start("2027-01-02T09:01:15Z", "--seconds 6");
+  ASSERT_EQ(next.code, 0);
+  ASSERT_TRUE(PageOpen(next));
+  EXPECT_EQ(next.state["statics"]["DailyRewardHandler.DayForReward"], 1);
+}
+
+}  // namespace

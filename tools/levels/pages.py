@@ -1,0 +1,474 @@
+# The pages of the level scene and the small menu scenes, one function per page.
+# Canvas units: 720 x 1280, origin at the centre of the parent, y up.
+import json, math, os
+from lib import obj, ROOT
+
+CANVAS = "/Canvas"
+UI = CANVAS  # the UiHandler lives on the canvas
+
+# Palette of the pages
+CREAM = "#fff8e1ff"
+INK = "#3e2723ff"
+GOLD = "#ffd54fff"
+GOLD_DARK = "#8d5a00ff"
+GREEN = ("#66bb6aff", "#1b5e20ff")
+ORANGE = ("#ffb74dff", "#6d3a00ff")
+PURPLE = ("#ab47bcff", "#4a148cff")
+BLUE = ("#4fc3f7ff", "#01579bff")
+GREY = ("#90a4aeff", "#37474fff")
+PANEL = "#0d3b4cf0"
+COVER = "#04202bf2"
+
+
+def rt(size, anchor=(0.5, 0.5), pivot=None):
+    c = {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "sizeDelta": list(size)}
+    if pivot: c["pivot"] = list(pivot)
+    return c
+
+
+def full():
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+
+def image(color, shape=3, corner=24, outline=None, ow=0, raycast=True, **extra):
+    c = {"type": "Image", "shape": shape, "cornerRadius": corner, "color": color}
+    if outline: c.update({"outlineColor": outline, "outlineWidth": ow})
+    if not raycast: c["raycastTarget"] = False
+    c.update(extra)
+    return c
+
+
+def text(s, size=40, color="#ffffffff", bold=True, outline=None, **extra):
+    c = {"type": "Text", "text": s, "fontSize": size, "color": color, "bold": bold}
+    if outline is not None: c["outlineWidth"] = outline
+    c.update(extra)
+    return c
+
+
+def label(name, pos, size, s, fsize=40, color="#ffffffff", active=None, **extra):
+    return obj(name, pos, [rt(size), text(s, fsize, color, **extra)], active=active)
+
+
+def click(op, arg=None, target=UI, component="UiHandler", arg_object=None):
+    b = {"target": target, "component": component, "op": op}
+    if arg is not None: b["arg"] = arg
+    if arg_object is not None: b["argObject"] = arg_object
+    return b
+
+
+def button(name, pos, size, caption, style, clicks, fsize=44, active=None, children=None, interactable=True):
+    btn = {"type": "Button", "onClick": clicks}
+    if not interactable: btn["interactable"] = False
+    kids = [obj("Label", (0, 0), [rt(size), text(caption, fsize, style[2] if len(style) > 2 else "#ffffffff")])]
+    if children: kids += children
+    return obj(name, pos, [rt(size), image(style[0], 3, min(size) * 0.3, style[1], 5), btn, {"type": "ButtonSound"}],
+               children=kids, active=active)
+
+
+# ---- shared pieces -------------------------------------------------------------------------
+
+STAR = [(0.0, 0.5), (-0.1176, 0.1618), (-0.4755, 0.1545), (-0.1902, -0.0618), (-0.2939, -0.4045),
+        (0.0, -0.2), (0.2939, -0.4045), (0.1902, -0.0618), (0.4755, 0.1545), (0.1176, 0.1618)]
+
+
+def star_image(color, outline, ow, size, enabled=True, raycast=False):
+    c = image(color, 4, 0, outline, ow, raycast=raycast, points=[list(p) for p in STAR])
+    if not enabled: c["enabled"] = False
+    return c
+
+
+def coin_icon(name, pos, d=54, active=None, sound=False):
+    kids = [obj("Shine", (-d * 0.12, d * 0.12), [rt((d * 0.36, d * 0.36)), image("#fff8e1cc", 0, raycast=False)])]
+    if sound:
+        kids.append(obj("Sound", None, [{"type": "AudioSource", "clipName": "coin"}]))
+    return obj(name, pos, [rt((d, d)), image(GOLD, 0, outline=GOLD_DARK, ow=4, raycast=False)], children=kids,
+               active=active)
+
+
+def coin_counter(name, pos):
+    # The wallet label: a pill with a coin and the balance (kept current by CoinsStatus).
+    return obj(name, pos, [rt((230, 70)), image("#0a2f3bff", 3, 35, "#6f97a3ff", 3, raycast=False),
+                           {"type": "CoinsStatus", "txt": "~/Amount"}],
+               children=[coin_icon("Coin", (-80, 0), 50),
+                         obj("Amount", (22, 0), [rt((160, 60)), text("+0", 36, GOLD)])])
+
+
+def key_icon(name, pos, size=46, active=None, color=GOLD):
+    return obj(name, pos, [rt((size, size)), image(color, 0, outline=GOLD_DARK, ow=4, raycast=False)],
+               children=[obj("Bit", (0, -size * 0.55), [rt((size * 0.28, size * 0.6)), image(color, 2, 0, GOLD_DARK, 3, raycast=False)]),
+                         obj("Hole", (0, 0), [rt((size * 0.38, size * 0.38)), image("#5d4037ff", 0, raycast=False)])],
+               active=active)
+
+
+def ui_fish(name, body, tail, w=120, active=None, extra=None):
+    # A fish drawn with interface shapes: tail, body, eye, and the faces the moods show.
+    h = w * 0.62
+    kids = [
+        obj("Tail", (-w * 0.5, 0), [rt((w * 0.45, h * 0.9)), image(tail, 4, 0, "#00000055", 3, raycast=False,
+                                                                      points=[[0.5, 0], [-0.5, 0.5], [-0.3, 0], [-0.5, -0.5]])]),
+        obj("Body", (0, 0), [rt((w, h)), image(body, 1, 0, "#00000066", 4, raycast=False)]),
+        obj("Eye", (w * 0.22, h * 0.12), [rt((w * 0.2, w * 0.2)), image("#ffffffff", 0, outline="#263238ff", ow=3, raycast=False)],
+            children=[obj("Pupil", (w * 0.03, 0), [rt((w * 0.09, w * 0.09)), image("#263238ff", 0, raycast=False)])]),
+        obj("Smile", (w * 0.3, -h * 0.15), [rt((w * 0.16, w * 0.08)), image("#263238ff", 1, raycast=False)], active=False),
+        obj("Frown", (w * 0.3, -h * 0.2), [rt((w * 0.14, w * 0.05)), image("#263238ff", 2, raycast=False)], active=False),
+    ]
+    comps = [rt((w * 1.5, h * 1.2)),
+             {"type": "Animator", "states": [
+                 {"parameter": "Happy", "value": True, "show": ["Smile"], "hide": ["Frown"], "wiggleDegrees": 6, "wiggleRate": 1.5},
+                 {"parameter": "Sad", "value": True, "show": ["Frown"], "hide": ["Smile"]}]}]
+    if extra: comps += extra
+    return obj(name, (0, 0), comps, children=kids, active=active)
+
+
+def fish_colours(names):
+    out = []
+    for f in names:
+        d = json.load(open(os.path.join(ROOT, "prefabs/Art/Fish/%s.json" % f)))
+        cols = {c["name"]: c["components"][0].get("color") for c in d["children"]
+                if c.get("components") and c["components"][0].get("type") == "SpriteRenderer"}
+        out.append((cols.get("Body", "#ff8a24ff"), cols.get("Tail", "#ffb04aff")))
+    return out
+
+
+def page(name, comps, children, cover=COVER):
+    cs = [full()]
+    if cover: cs.append(image(cover, 2, 0))
+    return obj(name, None, cs + comps, children=children, active=False)
+
+
+def uibase(top=(), bottom=(), left=(), right=(), fade=(), scale=(), buttons=(), bottom_delay=0.2, **extra):
+    def s(elems, distance, delay=0.0, time=0.4):
+        return {"elements": ["~/" + e for e in elems], "distance": distance, "time": time, "Delay": delay,
+                "elementsDelay": 0.05, "needFade": True}
+    c = {"type": "UIBase", "buttons": ["~/" + b for b in buttons]}
+    if top: c["topElements"] = s(top, 500)
+    if bottom: c["bottomElements"] = s(bottom, 700, bottom_delay)
+    if left: c["leftElements"] = s(left, 600, 0.1)
+    if right: c["rightElements"] = s(right, 600, 0.1)
+    if fade: c["onlyFadeElements"] = s(fade, 0, 0.1)
+    if scale: c["scaleElements"] = s(scale, 0, 0.3, 0.35)
+    c.update(extra)
+    return c
+
+
+# ---- page 0: in game -----------------------------------------------------------------------
+
+def ingame_page():
+    keys = obj("Keys", (-210, -150), [rt((200, 70), (0.5, 1)), image("#0a2f3bff", 3, 30, raycast=False)],
+               children=[key_icon("KeySlot%dBg" % (i + 1), (-60 + 60 * i, 0), 40, color="#ffffff33") for i in range(3)] +
+                        [key_icon("Key%d" % (i + 1), (-60 + 60 * i, 0), 40, active=False) for i in range(3)])
+    sound_on = button("SoundOnBtn", (300, -180), (90, 90), "ON", BLUE, [click("SoundOff")], 30)
+    sound_off = button("SoundOffBtn", (300, -180), (90, 90), "OFF", GREY, [click("SoundOn")], 30, active=False)
+    for b in (sound_on, sound_off):
+        b["components"][0]["anchorMin"] = b["components"][0]["anchorMax"] = [0.5, 1]
+    pause = button("PauseBtn", (300, -70), (90, 90), "II", ("#f2c14eff", "#5a3b12ff", "#5a3b12ff"), [click("PauseGame")], 44)
+    pause["components"][0]["anchorMin"] = pause["components"][0]["anchorMax"] = [0.5, 1]
+    fish_btn = button("FishBtn", (-250, 150), (190, 96), "FISH", PURPLE, [click("ShowFishSelection")], 38)
+    fish_btn["components"][0]["anchorMin"] = fish_btn["components"][0]["anchorMax"] = [0.5, 0]
+    boss = obj("BossIntro", (0, 260), [rt((520, 120)), image("#6a1b9aee", 3, 40, GOLD, 5, raycast=False),
+                                       {"type": "ScaleTweenAnim", "AnimTime": 0.5}],
+               children=[obj("Text", (0, 0), [rt((500, 110)), text("BOSS LEVEL!", 60, GOLD)])], active=False)
+    return obj("InGame", None, [full(), uibase(top=["Clock", "LevelTxt", "PauseBtn", "Keys", "SoundOnBtn", "SoundOffBtn"],
+                                               buttons=["PauseBtn", "SoundOnBtn", "SoundOffBtn", "FishBtn"])],
+               children=[
+                   obj("LevelTxt", (0, -70), [rt((400, 80), (0.5, 1)), text("LEVEL", 56)]),
+                   obj("Clock", (-250, -70), [rt((200, 60), (0.5, 1)), text("00:00", 36, bold=False), {"type": "Timer", "totalseconds": 30}]),
+                   obj("ScoreTxt", (0, -130), [rt((300, 50), (0.5, 1)), text("", 32, GOLD)]),
+                   pause, sound_on, sound_off, keys, fish_btn, boss,
+               ], active=False)
+
+
+# ---- page 1: level fail --------------------------------------------------------------------
+
+def score_rows(prefix, y0):
+    rows = []
+    for i, (cap, val) in enumerate((("SCORE", "-"), ("COINS", "-"), ("TIME", "-"))):
+        y = y0 - 62 * i
+        rows.append(obj(prefix + cap.title() + "Row", (0, y), [rt((460, 56)), image("#1c4a5aff", 3, 20, raycast=False)],
+                        children=[obj("Caption", (-120, 0), [rt((200, 50)), text(cap, 32, "#b3e5fcff")]),
+                                  obj("Value", (110, 0), [rt((220, 50)), text(val, 38, CREAM)])]))
+    return rows
+
+
+def fail_page():
+    cont = obj("ContinuePanel", (0, -20), [rt((560, 300)), image(PANEL, 3, 40, "#ffffff55", 4)], active=False, children=[
+        obj("Ring", (-170, 40), [rt((150, 150)), image("#ffffff22", 0, raycast=False)]),
+        obj("RingFill", (-170, 40), [rt((150, 150)), image("#4fc3f7ff", 0, raycast=False, filled=True, fillMethod=2, fillAmount=1)]),
+        obj("RingFill2", (-170, 40), [rt((110, 110)), image("#01579bff", 0, raycast=False, filled=True, fillMethod=2, fillAmount=1)]),
+        obj("TimerTxt", (-170, 40), [rt((100, 80)), text("5", 56)]),
+        obj("TryAgain", (80, 90), [rt((300, 60)), text("Try again?", 40, GOLD)]),
+        button("ContinueBtn", (80, 10), (280, 90), "CONTINUE", GREEN, [click("VideoContinue")], 36),
+        button("NoThanksBtn", (0, -100), (260, 70), "No thanks", GREY, [click("ExitGame")], 32),
+        obj("ResumeHint", (0, -100), [rt((260, 60)), text("Resume", 30)], active=False),
+    ])
+    skipped = obj("SkippedInfo", (0, -20), [rt((560, 140)), image(PANEL, 3, 40, GOLD, 5, raycast=False)],
+                  children=[obj("Text", (0, 0), [rt((540, 120)), text("Level skipped!", 52, GOLD)])], active=False)
+    return page("Fail", [uibase(top=["Title", "Sad"], bottom=["RetryBtn", "SkipBtn", "CoinsVideoBtn", "HomeBtn"],
+                                fade=["Rows"], buttons=["RetryBtn", "SkipBtn", "CoinsVideoBtn", "HomeBtn"])], [
+        obj("Title", (0, 400), [rt((640, 120)), text("LEVEL FAILED", 72, "#ff8a80ff")]),
+        obj("Sad", (0, 290), [rt((200, 110))], children=[ui_fish("Fish", "#90a4aeff", "#b0bec5ff", 110)]),
+        obj("Rows", (0, 150), [rt((480, 200))], children=score_rows("Fail", 62)),
+        button("RetryBtn", (0, -170), (340, 110), "RETRY", ORANGE, [click("OnlyRetry")], 50),
+        button("SkipBtn", (-140, -300), (250, 96), "SKIP", PURPLE, [click("SkipLevel")], 40, children=[video_badge()]),
+        button("CoinsVideoBtn", (140, -300), (250, 96), "+1000", BLUE, [click("WatchToAddCoinsLF", True)], 40,
+               children=[video_badge(), coin_icon("Coin", (-95, 0), 40)]),
+        button("HomeBtn", (0, -440), (220, 84), "HOME", GREY, [click("HomeBtnClick")], 38),
+        coin_counter("CoinCounter", (210, 560)),
+        coin_icon("CoinRef", (140, -300), 48, active=False),
+        cont, skipped,
+    ])
+
+
+def video_badge():
+    return obj("Video", (0, 0), [rt((46, 34)), image("#e53935ff", 3, 8, "#ffffffff", 3, raycast=False)],
+               children=[obj("Play", (2, 0), [rt((16, 18)), image("#ffffffff", 4, 0, raycast=False,
+                                                                  points=[[-0.5, 0.5], [0.5, 0], [-0.5, -0.5]])])]) | {"position": [100, 34]}
+
+
+# ---- page 2: level complete ----------------------------------------------------------------
+
+def star_slot(i, x, y, size):
+    return obj("StarSlot%d" % (i + 1), (x, y), [rt((size, size)), star_image("#00000055", "#fff59dcc", 5, size)],
+               children=[obj("Star", (0, 0), [rt((size, size)), star_image(GOLD, GOLD_DARK, 5, size, enabled=False),
+                                              {"type": "Animator", "enabled": False, "states": []}],
+                             children=[obj("Sound", None, [{"type": "AudioSource", "clipName": "star"}])])])
+
+
+def boss_meter():
+    def dots(n, name, active):
+        w = 420 / n
+        return obj(name, (0, 0), [rt((440, 60))], active=active, children=[
+            obj("Dot%d" % (k + 1), (-210 + w * (k + 0.5), 0), [rt((44, 44)), image("#3b6b7aff", 0, outline="#9fc5d0ff", ow=3, raycast=False)],
+                children=[obj("Green", (0, 0), [rt((44, 44)), image("#66bb6aff", 0, outline="#1b5e20ff", ow=3, raycast=False, enabled=False)]),
+                          obj("Tick", (0, 0), [rt((22, 22)), image("#ffffffff", 0, raycast=False, enabled=False)])])
+            for k in range(n)])
+    return obj("BossMeter", (0, -40), [rt((500, 110)), image("#06303dff", 3, 30, raycast=False)], children=[
+        obj("Caption", (0, 36), [rt((300, 40)), text("BOSS", 28, "#e1bee7ff")]),
+        obj("Bar", (0, -8), [rt((440, 14)), image("#ab47bcff", 3, 7, raycast=False, filled=True, fillAmount=0)]),
+        dots(4, "Set4", True), dots(7, "Set7", False),
+        obj("Reached", (210, 30), [rt((90, 90)), star_image(GOLD, GOLD_DARK, 4, 90)], active=False),
+    ])
+
+
+def fish_meter():
+    return obj("FishMeter", (0, -150), [rt((500, 80)), image("#06303dff", 3, 30, raycast=False)], children=[
+        obj("Caption", (-170, 0), [rt((140, 40)), text("NEW FISH", 24, "#b3e5fcff")]),
+        obj("Track", (50, 0), [rt((280, 30)), image("#2f5f6eff", 3, 15, raycast=False)]),
+        obj("Bar", (50, 0), [rt((280, 30)), image("#4fc3f7ff", 3, 15, raycast=False, filled=True, fillAmount=0)]),
+        obj("Percent", (215, 0), [rt((90, 40)), text("0%", 28)]),
+    ])
+
+
+def chest_button():
+    chest = obj("Chest", (-70, 0), [rt((76, 60)), image("#8d6e63ff", 3, 10, "#3e2723ff", 4, raycast=False)],
+                children=[obj("Lid", (0, 18), [rt((80, 26)), image("#a1887fff", 3, 10, "#3e2723ff", 4, raycast=False)]),
+                          obj("Lock", (0, 0), [rt((18, 22)), image(GOLD, 3, 4, GOLD_DARK, 2, raycast=False)])])
+    b = button("ChestBtn", (0, -470), (330, 96), "    OPEN CHEST", ("#ffb300ff", "#6d4c00ff", INK), [], 32,
+               active=False, children=[chest] + [key_icon("Key%d" % (i + 1), (40 + 40 * i, -36), 26) for i in range(3)])
+    return b
+
+
+def complete_page():
+    stars = [star_slot(0, -150, 300, 130), star_slot(1, 0, 335, 160), star_slot(2, 150, 300, 130)]
+    coming = obj("ComingSoon", (0, 0), [rt((620, 360)), image(PANEL, 3, 40, GOLD, 5)], active=False, children=[
+        obj("Text", (0, 70), [rt((580, 140)), text("More levels coming soon!", 42, GOLD)]),
+        button("HomeBtn", (0, -90), (260, 96), "HOME", GREY, [click("HomeBtnClick")], 40),
+    ])
+    return page("Complete", [uibase(top=["Title", "LevelNum"], scale=["StarSlot1", "StarSlot2", "StarSlot3"],
+                                    fade=["Rows", "BossMeter", "FishMeter"],
+                                    bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"],
+                                    buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"])], [
+        obj("Title", (0, 500), [rt((640, 110)), text("LEVEL COMPLETE", 64, "#fff59dff")]),
+        obj("LevelNum", (0, 430), [rt((600, 70)), text("", 44)]),
+        *stars,
+        obj("Rows", (0, 120), [rt((480, 200))], children=score_rows("Complete", 62)),
+        boss_meter(), fish_meter(),
+        button("NextBtn", (0, -270), (340, 110), "NEXT", GREEN, [click("NextLevel")], 52, active=False),
+        button("BossBtn", (0, -270), (340, 110), "BOSS", PURPLE, [click("NextLevel")], 52, active=False),
+        button("CoinsVideoBtn", (0, -380), (300, 84), "+1000", BLUE, [click("WatchToAddCoinsLF", False)], 38,
+               children=[video_badge(), coin_icon("Coin", (-110, 0), 40)]),
+        chest_button(),
+        button("MenuBtn", (-250, -560), (170, 80), "HOME", GREY, [click("HomeBtnClick")], 34, active=False),
+        coin_counter("CoinCounter", (210, 560)),
+        coin_icon("CoinRef", (0, 120), 48, active=False, sound=True),
+        obj("CoinsFrom", (0, 60), [rt((10, 10))]),
+        coming,
+    ])
+
+
+# ---- page 3: fish selection ----------------------------------------------------------------
+
+PRICES = [0, 2000, 3000, 5000, 6000, 8000, 10000, 12000, 13000]
+VIDEO_FISH = (6, 8)
+
+
+def tile(i, body, tail):
+    x, y = -220 + 220 * (i % 3), 40 - 170 * (i // 3)
+    kids = [obj("Fish", (0, 18), [rt((84, 52)), image(body, 1, 0, "#00000066", 3)],
+                children=[obj("Eye", (18, 6), [rt((16, 16)), image("#ffffffff", 0, outline="#263238ff", ow=2, raycast=False)])]),
+            obj("FishTail", (-50, 18), [rt((36, 44)), image(tail, 4, 0, "#00000055", 2, raycast=False,
+                                                          points=[[0.5, 0], [-0.5, 0.5], [-0.3, 0], [-0.5, -0.5]])]),
+            obj("PriceTag", (0, -46), [rt((170, 40)), image("#0a2f3bff", 3, 18, raycast=False)],
+                children=[obj("FishPrice", (0, 0), [rt((160, 40)), text(str(PRICES[i]), 28, GOLD)])])]
+    if i in VIDEO_FISH:
+        kids.append(obj("VideoBtn", (60, 54), [rt((64, 40)), image("#e53935ff", 3, 10, "#ffffffff", 3, raycast=False)],
+                        children=[obj("WatchCount", (0, 0), [rt((60, 36)), text("0/2", 24)])]))
+    return obj("Tile%d" % (i + 1), (x, y), [rt((200, 150)), image("#1c4a5aff", 3, 24, "#8fb8c4ff", 3),
+                                            {"type": "Button", "onClick": [click("SelectFish", target="/Canvas/FishSelect",
+                                                                                 component="UpgradeHandler",
+                                                                                 arg_object="/Canvas/FishSelect/Grid/Tile%d" % (i + 1))]},
+                                            {"type": "ButtonSound"}], children=kids)
+
+
+def fish_select_page(fish_names):
+    cols = fish_colours(fish_names)
+    tiles = [tile(i, b, t) for i, (b, t) in enumerate(cols)]
+    strip = obj("Strip", (0, 0), [rt((700, 220))],
+                children=[obj("Preview", (0, 0), [rt((700, 220))],
+                              children=[ui_fish("Fish%d" % (i + 1), b, t, 190, active=(i == 0)) | {"position": [700 * i, 0]}
+                                        for i, (b, t) in enumerate(cols)])])
+    handler = {"type": "UpgradeHandler", "upgrades": ["~/Grid/Tile%d" % (i + 1) for i in range(9)],
+               "prices": PRICES, "WatchCountToUnlock": [0, 0, 0, 0, 0, 0, 2, 0, 5],
+               "lockFish": "~/LockPicture", "fishPreview": "~/Window/Strip/Preview",
+               "selectBtn": "~/SelectBtn", "buyBtn": "~/BuyBtn", "fishBuyPriceTxt": "~/BuyBtn/Price",
+               "prevBtn": "~/PrevBtn", "nxtBtn": "~/NextBtn", "upgradeCamera": "~/Window/Strip",
+               "unlockEffect": "/Effects/FishUnlock", "blackScreen": "~/Black",
+               "videoRewardCoinsTxt": "~/CoinsVideoBtn/Label", "reward": 1000,
+               "coinRef": "~/CoinRef", "destinatioPoint": "~/CoinCounter"}
+    buy = button("BuyBtn", (60, -470), (300, 100), "", GREEN, [click("BuyChar", 1, "/Canvas/FishSelect", "UpgradeHandler")], 40,
+                 children=[obj("Price", (20, 0), [rt((200, 80)), text("0", 44)]), coin_icon("Coin", (-100, 0), 46)])
+    return page("FishSelect", [handler], [
+        obj("Title", (0, 560), [rt((640, 100)), text("YOUR FISH", 68)]),
+        obj("Window", (0, 350), [rt((640, 240)), image("#135a6bff", 3, 40, "#6f97a3ff", 3, raycast=False)], children=[strip]),
+        button("PrevBtn", (-290, 350), (80, 120), "<", GREY, [click("Prev", None, "/Canvas/FishSelect", "UpgradeHandler")], 60),
+        button("NextBtn", (290, 350), (80, 120), ">", GREY, [click("Next", None, "/Canvas/FishSelect", "UpgradeHandler")], 60),
+        obj("Grid", (0, -40), [rt((680, 520))], children=tiles),
+        button("SelectBtn", (60, -470), (300, 100), "SELECT", GREEN, [click("BuyChar", 0, "/Canvas/FishSelect", "UpgradeHandler")], 46),
+        buy,
+        button("CloseBtn", (-230, -470), (150, 100), "X", GREY, [click("CloseFishSelection")], 52),
+        button("CoinsVideoBtn", (0, -580), (300, 80), "1000", BLUE,
+               [click("WatchToAddCoins", None, "/Canvas/FishSelect", "UpgradeHandler", "/Canvas/FishSelect/CoinsVideoBtn")], 36,
+               children=[video_badge(), coin_icon("Coin", (-110, 0), 40)]),
+        coin_counter("CoinCounter", (210, 470)) | {"position": [210, 470]},
+        coin_icon("CoinRef", (0, -580), 48, active=False),
+        obj("LockPicture", (0, 0), [rt((10, 10)), image("#263238ff", 1, 0, "#000000aa", 3, enabled=False)]),
+        obj("Black", (0, 0), [full(), image("#00000000", 2, 0, raycast=False)]),
+    ])
+
+
+# ---- page 4: pause, 5: bonus/store return, 6: fish unlock pop-up ---------------------------
+
+def pause_page():
+    return page("Pause", [uibase(top=["Title"], bottom=["ResumeBtn", "RetryBtn", "HomeBtn"],
+                                 buttons=["ResumeBtn", "RetryBtn", "HomeBtn"], bottom_delay=0)], [
+        obj("Title", (0, 250), [rt((600, 120)), text("PAUSED", 72)]),
+        button("ResumeBtn", (0, 0), (320, 110), "RESUME", GREEN, [click("ResumeGame")], 48),
+        button("RetryBtn", (0, -150), (320, 110), "RETRY", ORANGE, [click("OnlyRetry")], 48),
+        button("HomeBtn", (0, -290), (260, 90), "HOME", GREY, [click("HomeBtnClick")], 40),
+    ])
+
+
+def bonus_page():
+    return page("Page5", [uibase(top=["Title"], bottom=["ContinueBtn"], buttons=["ContinueBtn"])], [
+        obj("Title", (0, 200), [rt((640, 120)), text("WELL DONE!", 72, GOLD)]),
+        button("ContinueBtn", (0, -120), (340, 110), "CONTINUE", GREEN, [click("ResumeGame")], 44),
+    ])
+
+
+def fish_unlock_page(fish_names):
+    cols = fish_colours(fish_names)
+    fishes = [ui_fish("Fish%d" % (i + 1), b, t, 200, active=False) for i, (b, t) in enumerate(cols)]
+    return page("Page6", [{"type": "FishesHandler", "fishes": ["~/Panel/Show/Fish%d" % (i + 1) for i in range(9)],
+                           "isInagame": False, "fishUnlockPage": True}], [
+        obj("Panel", (0, 0), [rt((600, 640)), image(PANEL, 3, 50, GOLD, 6), {"type": "ScaleTweenAnim", "AnimTime": 0.5}], children=[
+            obj("Title", (0, 240), [rt((560, 100)), text("NEW FISH!", 70, GOLD)]),
+            obj("Show", (0, 60), [rt((300, 200))], children=fishes),
+            obj("Info", (0, -90), [rt((560, 60)), text("A new fish is waiting for you", 32)]),
+            button("SeeBtn", (0, -180), (320, 100), "SEE FISH", GREEN, [click("ShowFishSelectionFromFishUnlock")], 42),
+            button("LaterBtn", (0, -280), (220, 70), "Later", GREY, [click("ShowFishUnlock", False)], 32),
+        ]),
+    ], cover="#04202b99")
+
+
+# ---- the canvas ----------------------------------------------------------------------------
+
+def fade_cover():
+    return obj("FadeCover", None, [full(), image("#04202bff", 2, 0, raycast=False),
+                                   {"type": "Animator", "enabled": False, "states": [
+                                       {"parameter": "", "alpha": 0, "fadeTime": 0.6},
+                                       {"parameter": "in", "alpha": 0, "fadeTime": 0.6},
+                                       {"parameter": "out", "alpha": 0.85, "fadeTime": 0.6}]}])
+
+
+def loading_cover():
+    return obj("LoadingDelay", None, [full(), image("#04202bee", 2, 0)], active=False,
+               children=[obj("Text", (0, 0), [rt((500, 100)), text("Loading...", 48)])])
+
+
+def canvas(fish_names):
+    keys = ["~/InGame/Keys/Key%d" % (i + 1) for i in range(3)]
+    handler = {"type": "UiHandler",
+               "pages": ["~/InGame", "~/Fail", "~/Complete", "~/FishSelect", "~/Pause", "~/Page5", "~/Page6"],
+               "_soundManager": "/SoundManager", "LoadingDelayObj": "~/LoadingDelay",
+               "levelTxt": "~/InGame/LevelTxt", "lcLevelNumTxt": "~/Complete/LevelNum",
+               "textfields": ["~/InGame/ScoreTxt",
+                              "~/Complete/Rows/CompleteScoreRow/Value", "~/Complete/Rows/CompleteCoinsRow/Value",
+                              "~/Complete/Rows/CompleteTimeRow/Value",
+                              "~/Fail/Rows/FailScoreRow/Value", "~/Fail/Rows/FailCoinsRow/Value", "~/Fail/Rows/FailTimeRow/Value"],
+               "starAnimators": ["~/Complete/StarSlot%d/Star" % (i + 1) for i in range(3)],
+               "NextLvlBtn": "~/Complete/NextBtn", "bossLvlBtn": "~/Complete/BossBtn", "chestBtn": "~/Complete/ChestBtn",
+               "LCMenuObj": "~/Complete/MenuBtn", "comingSoonPopup": "~/Complete/ComingSoon",
+               "lvlSkippedInfo": "~/Fail/SkippedInfo", "skipLevel": "~/Fail/SkipBtn",
+               "coinRef": "~/Complete/CoinRef", "creationPoint": "~/Complete/CoinsFrom", "destinatioPoint": "~/Complete/CoinCounter",
+               "coinRefLf": "~/Fail/CoinRef", "destinatioPointLf": "~/Fail/CoinCounter",
+               "failtimer": "~/Fail/ContinuePanel/RingFill", "failTimer2": "~/Fail/ContinuePanel/RingFill2",
+               "timerTxt": "~/Fail/ContinuePanel/TimerTxt", "continueBtn": "~/Fail/ContinuePanel/ContinueBtn",
+               "tapbtn": "~/Fail/ContinuePanel/NoThanksBtn", "resumeBtn": "~/Fail/ContinuePanel/ResumeHint",
+               "TryAgainTypes": ["~/Fail/ContinuePanel"],
+               "stars": ["/Stars/Star1", "/Stars/Star2", "/Stars/Star3"],
+               "fadeAnimator": "~/FadeCover", "bossIntro": "~/InGame/BossIntro", "FishBtn": "~/InGame/FishBtn",
+               "sounOn": "~/InGame/SoundOnBtn", "soundOff": "~/InGame/SoundOffBtn",
+               "bossSet1": "~/Complete/BossMeter/Set4", "bossSet2": "~/Complete/BossMeter/Set7",
+               "bossProgressDots": ["~/Complete/BossMeter/Set4/Dot%d" % (k + 1) for k in range(4)],
+               "bossProgressDots2": ["~/Complete/BossMeter/Set7/Dot%d" % (k + 1) for k in range(7)],
+               "bossProgressBar": "~/Complete/BossMeter/Bar", "bossEffectImg": "~/Complete/BossMeter/Reached",
+               "fishProgressBar": "~/Complete/FishMeter/Bar", "fishProgressTxt": "~/Complete/FishMeter/Percent",
+               "levelsTarget": 5, "keys": keys, "keyRef": "~/KeyRef", "keyOrgPoint": "~/InGame/Keys",
+               "bonusTriggerLevels": [10, 15], "helpPanel": "/HelpCanvas"}
+    return obj("Canvas", None, [{"type": "Canvas"}, handler], children=[
+        fade_cover(), ingame_page(), fail_page(), complete_page(), fish_select_page(fish_names), pause_page(),
+        bonus_page(), fish_unlock_page(fish_names), key_icon("KeyRef", (0, 0), 70, active=False) | {"components": [
+            rt((70, 70)), image(GOLD, 0, outline=GOLD_DARK, ow=4, raycast=False)]},
+        loading_cover(),
+    ])
+
+
+def effects():
+    return obj("Effects", None, children=[
+        obj("FishUnlock", (0, 5.5), [{"type": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 0.4,
+                                      "rateOverTime": 0, "bursts": [{"time": 0, "count": 30}], "startLifetime": 0.9,
+                                      "startSpeed": 4, "startSize": 0.22, "startColor": "#fff59dff", "endColor": "#ffd54f00",
+                                      "spreadAngle": 180, "gravityModifier": 0.2, "look": "spark", "sortingOrder": 60}])])
+
+
+# ---- the small menu scenes -----------------------------------------------------------------
+
+def menu_scene(name):
+    sound = {"name": "SoundManager", "children": [{"name": "Music", "components": [{"type": "AudioSource", "loop": True}]},
+                                                  {"name": "Source3", "components": [{"type": "AudioSource"}]}],
+             "components": [{"type": "SoundManager", "MUSICSOURCE": ["~/Music"], "SOURCE3": "~/Source3",
+                             "bg_music_clip": ["music_menu", "music_calm"], "source3clips": ["button_click"]}]}
+    play = button("PlayBtn", (0, -200), (360, 130), "PLAY", GREEN,
+                  [click("Load", None, "/Canvas/MenuPage/PlayBtn", "LoadSceneOnClick")], 64)
+    play["components"].append({"type": "LoadSceneOnClick", "sceneName": "MainGame_New"})
+    menu_page = obj("MenuPage", None, [full(), uibase(top=["Title"], bottom=["PlayBtn"], buttons=["PlayBtn"])], children=[
+        obj("Title", (0, 300), [rt((640, 200)), text("PINFISH", 110, GOLD)]),
+        obj("Fish", (0, 60), [rt((300, 200))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)]),
+        coin_counter("CoinCounter", (210, 560)),
+        play,
+    ], active=False)
+    canvas_obj = obj("Canvas", None, [{"type": "Canvas"}, {"type": "UIHandlerBase", "pages": ["~/MenuPage"],
+                                                          "_soundManager": "/SoundManager"}], children=[menu_page])
+    return {"objects": [{"name": "Main Camera", "components": [{"type": "Camera", "orthographicSize": 10,
+                                                                "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"}]},
+                        sound, canvas_obj]}
