@@ -18,7 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kScriptsPerLevel = 1;  // each play costs ten times more under the sanitizers
+#else
 constexpr int kScriptsPerLevel = 2;
+#endif
 constexpr double kSeconds = 6.0;
 
 std::vector<int> Levels() {
