@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "game/GameEnums.h"
@@ -18,6 +19,7 @@
 #include "platform/object_tweens.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
+#include "platform/physics_service.h"
 #include "platform/physics_world.h"
 #include "platform/render.h"
 #include "platform/render_device.h"
@@ -46,7 +48,7 @@ bool StartLevel(int level, benchmark::State& state) {
   return true;
 }
 
-[[maybe_unused]] int LevelCount() {
+int LevelCount() {
   int n = 0;
   while (std::filesystem::exists(std::string(PINFISH_ASSET_DIR) + "/levels/level_" +
                                  (n + 1 < 10 ? "00" : "0") + std::to_string(n + 1) + ".json"))
@@ -70,6 +72,55 @@ void BM_Level30sHeadless(benchmark::State& state) {
   Engine::Get().Reset();
 }
 BENCHMARK(BM_Level30sHeadless)->DenseRange(1, 12)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// A level left alone for 30 s: when its last dynamic body falls asleep (asleep_s, seconds from
+// the start; -1 if something still moves at the end), how many are awake at the end, and the
+// CPU per second of play over the last 10 s: cpu_ms_per_s for whole frames but drawing,
+// physics_ms_per_s for the physics in them (this thread's CPU time, so other work on the
+// machine does not count).
+void BM_LevelIdle(benchmark::State& state) {
+  Setup();
+  const int level = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (!StartLevel(level, state)) break;
+    constexpr int kFrames = 30 * 60, kLast = 10 * 60;
+    PhysicsService::Get().SetStepTiming(true);
+    double idleMs = 0;
+    int lastAwake = -1, awakeEnd = 0, bodies = 0;
+    for (int i = 0; i < kFrames; ++i) {
+      double t0 = ThreadCpuMs();
+      if (i == kFrames - kLast) PhysicsService::Get().ResetStepCpu();
+      engine().Frame(1.0f / 60);
+      if (i >= kFrames - kLast) idleMs += ThreadCpuMs() - t0;
+      int awake = 0;
+      bodies = 0;
+      for (Rigidbody2D* rb : engine().FindObjectsOfType<Rigidbody2D>()) {
+        if (rb->bodyType != RigidbodyType2D::Dynamic || !rb->body().Valid()) continue;
+        ++bodies;
+        awake += Physics().IsAwake(rb->body());
+      }
+      if (awake) lastAwake = i;
+      awakeEnd = awake;
+    }
+    state.counters["asleep_s"] = lastAwake == kFrames - 1 ? -1.0 : (lastAwake + 1) / 60.0;
+    state.counters["awake_end"] = awakeEnd;
+    state.counters["bodies"] = bodies;
+    state.counters["cpu_ms_per_s"] = idleMs / 10.0;
+    state.counters["physics_ms_per_s"] = PhysicsService::Get().StepCpuMs() / 10.0;
+    PhysicsService::Get().SetStepTiming(false);
+  }
+  Engine::Get().Reset();
+}
+BENCHMARK(BM_LevelIdle)
+    ->Apply([](benchmark::internal::Benchmark* b) { b->DenseRange(1, LevelCount()); })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The same 30 s played by the level's solution: the liquid flows, the verdict and pages run.
 void BM_Level30sSolved(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "app/WindowRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -7,6 +8,7 @@
 #include "app/GameHost.h"
 #include "app/StateDump.h"
 #include "platform/engine.h"
+#include "platform/frame_stats.h"
 #include "platform/input.h"
 #include "platform/input_window.h"
 #include "platform/os.h"
@@ -43,6 +45,17 @@ void ShowError(RenderDevice& device, WindowEvents& events, const std::string& me
     if (seconds >= 0 && WallClockSeconds() - start >= seconds) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
+}
+
+// Frames per second and the recent frame times, top left over the game (F3).
+void DrawStatsOverlay(RenderDevice& device, const FrameStats& stats, double fps) {
+  Vec2 px = device.PixelSize();
+  float size = std::max(11.0f, px.y * 0.017f);
+  std::string text = stats.OverlayText(fps);
+  Vec2 m = device.MeasureText(text, size, false);
+  float pad = size * 0.5f;
+  device.FillRoundedRect({pad, pad, m.x + 2 * pad, m.y + 2 * pad}, pad, Color{0.02f, 0.06f, 0.08f, 0.72f});
+  device.DrawText(text, size, false, {2 * pad, 2 * pad}, TextAlignH::Left, TextAlignV::Top, Color{1, 1, 1, 1});
 }
 
 }  // namespace
@@ -86,6 +99,11 @@ int WindowRunner::Run(const HostOptions& o) {
     return 1;
   }
   SceneRenderer renderer;
+  // With --stats the dump describes the whole session; otherwise the overlay needs only
+  // the last few seconds.
+  FrameStats stats(options.stats ? 0 : 600);
+  bool showStats = false;
+  double fps = 0;
   FramePacer pacer(DisplayRefreshRate());
   double last = WallClockSeconds();
   bool running = true;
@@ -94,11 +112,15 @@ int WindowRunner::Run(const HostOptions& o) {
     // --seconds closes the window after that much play (for scripted checks under Xvfb).
     if (options.seconds >= 0 && played >= options.seconds) break;
     running = events.Pump(*device);
+    if (events.StatsKeyPressed()) showStats = !showStats;
     double now = WallClockSeconds();
     double dt = now - last;
     last = now;
     if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
+    if (dt > 0) fps = fps <= 0 ? 1.0 / dt : fps + (1.0 / dt - fps) * 0.05;
+    double t0 = WallClockSeconds();
     host.Frame(static_cast<float>(dt));
+    double t1 = WallClockSeconds();
     played += dt;
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
@@ -106,13 +128,15 @@ int WindowRunner::Run(const HostOptions& o) {
       break;
     }
     renderer.Draw(*device);
+    stats.Record((t1 - t0) * 1000.0, (WallClockSeconds() - t1) * 1000.0);
+    if (showStats) DrawStatsOverlay(*device, stats, fps);
     device->Present();
     pacer.EndFrame();
   }
   int code = host.FatalError() ? 1 : 0;
   if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
   if (!options.dumpState.empty()) {
-    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err)) {
+    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &stats : nullptr)) {
       std::fprintf(stderr, "pinfish: %s\n", err.c_str());
       code = 1;
     }

@@ -9,6 +9,11 @@ namespace pf {
 void FrameStats::Record(double stepMs, double renderMs) {
   step_.push_back(std::isfinite(stepMs) ? std::max(stepMs, 0.0) : 0.0);
   render_.push_back(std::isfinite(renderMs) ? std::max(renderMs, 0.0) : 0.0);
+  ++frames_;
+  if (keepLast_ > 0 && step_.size() >= 2 * keepLast_) {
+    step_.erase(step_.begin(), step_.end() - static_cast<std::ptrdiff_t>(keepLast_));
+    render_.erase(render_.begin(), render_.end() - static_cast<std::ptrdiff_t>(keepLast_));
+  }
 }
 
 FrameStats::Summary FrameStats::Summarise(const std::vector<double>& all, size_t lastN) {

@@ -12,8 +12,11 @@ namespace pf {
 
 class FrameStats {
  public:
+  // keepLast > 0: only that many recent frames are kept (a long window session); the
+  // figures then describe those, while Frames() still counts every frame recorded.
+  explicit FrameStats(size_t keepLast = 0) : keepLast_(keepLast) {}
   void Record(double stepMs, double renderMs);
-  size_t Frames() const { return step_.size(); }
+  size_t Frames() const { return frames_; }
 
   struct Summary {
     double p50 = 0, p99 = 0, max = 0;
@@ -31,6 +34,8 @@ class FrameStats {
 
  private:
   static Summary Summarise(const std::vector<double>& all, size_t lastN);
+  size_t keepLast_;
+  size_t frames_ = 0;
   std::vector<double> step_, render_;
 };
 

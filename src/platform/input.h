@@ -13,7 +13,7 @@
 
 namespace pf {
 
-enum class Key { None, Escape, F, Left, Right, Up, Down, Backspace };
+enum class Key { None, Escape, F, Left, Right, Up, Down, Backspace, F3 };
 
 struct InputEvent {
   enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text } type = Type::PointerMove;

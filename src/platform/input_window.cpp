@@ -19,6 +19,7 @@ Key KeyOf(SDL_Keycode k) {
     case SDLK_UP: return Key::Up;
     case SDLK_DOWN: return Key::Down;
     case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_F3: return Key::F3;
     default: return Key::None;
   }
 }
@@ -57,6 +58,7 @@ WindowEvents::WindowEvents() { SDL_StartTextInput(); }
 
 bool WindowEvents::Pump(const RenderDevice& device) {
   escape_ = false;
+  statsKey_ = false;
   Vec2 win = device.WindowSize();
   Vec2 pix = device.PixelSize();
   float sx = win.x > 0 ? pix.x / win.x : 1, sy = win.y > 0 ? pix.y / win.y : 1;
@@ -82,6 +84,7 @@ bool WindowEvents::Pump(const RenderDevice& device) {
       case SDL_KEYDOWN: {
         Key k = KeyOf(e.key.keysym.sym);
         if (k == Key::Escape) escape_ = true;
+        if (k == Key::F3 && !e.key.repeat) statsKey_ = true;
         if (!e.key.repeat && k != Key::None) Input().Push({InputEvent::Type::KeyDown, {}, k});
         break;
       }

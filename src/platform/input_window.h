@@ -25,9 +25,12 @@ class WindowEvents {
   bool Pump(const RenderDevice& device);
   // Esc (the back key) was pressed during the last Pump.
   bool EscapePressed() const { return escape_; }
+  // F3 (the frame statistics overlay) was pressed during the last Pump.
+  bool StatsKeyPressed() const { return statsKey_; }
 
  private:
   bool escape_ = false;
+  bool statsKey_ = false;
 };
 
 }  // namespace pf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "platform/log.h"
 
@@ -531,7 +532,14 @@ void PhysicsService::WriteBack() {
   }
 }
 
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 void PhysicsService::BeforeFixedStep(float dt) {
+  const double t0 = timing_ ? ThreadCpuMs() : 0;
   PushTransforms(dt);
   Physics().Step(dt);
   WriteBack();
@@ -543,12 +551,15 @@ void PhysicsService::BeforeFixedStep(float dt) {
     Collider2D* b = Physics2D::ColliderFor(e.b);
     if (a && b) reported_.insert(PairKey(a, b));
   }
+  if (timing_) stepCpuMs_ += ThreadCpuMs() - t0;
 }
 
 void PhysicsService::AfterFixedStep() {
+  const double t0 = timing_ ? ThreadCpuMs() : 0;
   std::vector<ContactEvent> events;
   events.swap(pending_);
   for (const ContactEvent& e : events) Dispatch(e);
+  if (timing_) stepCpuMs_ += ThreadCpuMs() - t0;
 }
 
 void PhysicsService::Dispatch(const ContactEvent& e) {

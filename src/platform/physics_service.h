@@ -42,6 +42,13 @@ class PhysicsService : public EngineService {
   // Sorts colliders into the order they first woke in (rebuilding a shape keeps its place).
   void SortByAge(std::vector<Collider2D*>& cols) const;
 
+  // CPU time of this thread spent in the physics of fixed steps (pushing transforms, the world
+  // step, writing back, dispatching contacts), summed while timing is on; for benchmarks and
+  // frame statistics. Off by default: reading the clock costs more than a sleeping level's step.
+  void SetStepTiming(bool on) { timing_ = on; }
+  double StepCpuMs() const { return stepCpuMs_; }
+  void ResetStepCpu() { stepCpuMs_ = 0; }
+
   size_t BodyRecordCount() const;
   size_t ColliderRecordCount() const;
 
@@ -100,6 +107,8 @@ class PhysicsService : public EngineService {
   std::vector<Reshaped> reshaped_;
   static uint64_t PairKey(const Collider2D* a, const Collider2D* b);
   std::unordered_set<uint64_t> reported_;  // collider pairs whose touch was reported
+  bool timing_ = false;
+  double stepCpuMs_ = 0;
   Collider2D* building_ = nullptr;
   uint64_t nextAge_ = 1;  // the collider being built (its body may wake meanwhile)
 };

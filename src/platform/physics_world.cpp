@@ -59,6 +59,8 @@ void PhysicsWorld::Clear() {
     m.freeColliders.push_back(static_cast<uint32_t>(i));
   }
   m.liveBodies = 0;
+  for (uint32_t slot : m.busy) m.bodies[slot].busy = false;
+  m.busy.clear();
   m.events.clear();
   m.carriedContacts.clear();
   m.MakeWorld();
@@ -101,6 +103,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, std::string* error) {
   r.pendingForce = {};
   r.constantForce = {};
   r.stopAfterStep = false;
+  r.still = 0;
   r.colliders.clear();
   ++m.liveBodies;
   return {slot, r.generation};
@@ -195,7 +198,10 @@ void PhysicsWorld::AddForce(BodyId id, Vec2 f) {
     return;
   }
   r->pendingForce += f;
-  if (f.x != 0 || f.y != 0) r->body->SetAwake(true);
+  if (f.x != 0 || f.y != 0) {
+    r->body->SetAwake(true);
+    impl_->MarkBusy(id.slot);
+  }
 }
 void PhysicsWorld::AddImpulse(BodyId id, Vec2 j) {
   auto* r = impl_->Body(id);
@@ -214,7 +220,10 @@ void PhysicsWorld::SetConstantForce(BodyId id, Vec2 f) {
     return;
   }
   r->constantForce = f;
-  if (f.x != 0 || f.y != 0) r->body->SetAwake(true);
+  if (f.x != 0 || f.y != 0) {
+    r->body->SetAwake(true);
+    impl_->MarkBusy(id.slot);
+  }
 }
 Vec2 PhysicsWorld::ConstantForce(BodyId id) const {
   auto* r = impl_->Body(id);
@@ -240,6 +249,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, Vec2 target, float targetAngleDeg, f
   r->body->SetAngularVelocity(turn * kDeg2Rad / dt);
   r->body->SetAwake(true);
   r->stopAfterStep = true;
+  impl_->MarkBusy(id.slot);
 }
 
 float PhysicsWorld::GravityScale(BodyId id) const {
@@ -337,7 +347,8 @@ void PhysicsWorld::Step(float dt) {
   const float maxSpeed2 = maxSpeed * maxSpeed;
   m.stepping = true;
   for (int s = 0; s < n; ++s) {
-    for (auto& r : m.bodies) {
+    for (uint32_t slot : m.busy) {
+      auto& r = m.bodies[slot];
       if (!r.alive) continue;
       Vec2 f = r.pendingForce + r.constantForce;
       if (f.x != 0 || f.y != 0) r.body->ApplyForceToCenter(ToB2(f), true);
@@ -353,15 +364,25 @@ void PhysicsWorld::Step(float dt) {
     }
   }
   m.stepping = false;
-  for (auto& r : m.bodies) {
-    if (!r.alive) continue;
+  // Keep listed only what still has a constant force.
+  size_t kept = 0;
+  for (uint32_t slot : m.busy) {
+    auto& r = m.bodies[slot];
+    if (!r.alive) {
+      r.busy = false;
+      continue;
+    }
     r.pendingForce = {};
     if (r.stopAfterStep) {
       r.stopAfterStep = false;
       r.body->SetLinearVelocity(b2Vec2(0, 0));
       r.body->SetAngularVelocity(0);
     }
+    r.busy = r.constantForce.x != 0 || r.constantForce.y != 0;
+    if (r.busy) m.busy[kept++] = slot;
   }
+  m.busy.resize(kept);
+  m.Settle(dt);
   m.carriedContacts.clear();
 }
 

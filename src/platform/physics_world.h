@@ -22,7 +22,15 @@
 //     2.9 ms) but liquid then falls visibly slowly; two sub-steps also stack piles more firmly.
 //   * Edges and chains have no thickness: the safe travel there is only the drop radius, so
 //     walls that liquid hits fast should be boxes at least 0.2 thick.
-//   * 8 velocity / 3 position iterations (Box2D's usual), sleeping allowed.
+//   * 8 velocity / 3 position iterations (Box2D's usual). Fewer (4/2, 6/2, 4/1 per sub-step)
+//     measured no faster on piles of shipped drops (deep piles converge worse and churn more
+//     contacts) and one step of 0.02 s at a clamp of 11 m/s blew 2,000-drop piles up (p99
+//     227 ms against 39 ms).
+//   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTime`): Box2D also waits for
+//     overlaps to be solved, which a pool of drops at gravity x10 never reaches, so such pools
+//     stayed awake at full cost for ever. At 0.2 m/s for 0.5 s the benchmark's 400, 1,000 and
+//     2,000-drop pools sleep 8-15 s after the pull; 0.05 and 0.1 m/s left the deeper ones
+//     awake for 30 s.
 
 // Callbacks: Box2D is locked during a step, so nothing runs inside its callbacks. Contact
 // begins are recorded during `Step` and read afterwards from `Events()`; the list holds ids only,
@@ -109,6 +117,11 @@ struct PhysicsSettings {
   float maxSpeed = 16.0f;  // m/s, dynamic bodies; 0 = no limit
   bool continuous = false;
   bool allowSleep = true;
+  // Our own sleeping (Box2D's also needs overlaps solved, which piles of heavy drops never
+  // reach): a group of touching bodies sleeps when all of it has moved slower than
+  // `sleepSpeed` (m/s) for `sleepTime` seconds. 0 leaves sleeping to Box2D alone.
+  float sleepSpeed = 0.2f;
+  float sleepTime = 0.5f;
 };
 
 class PhysicsWorld {

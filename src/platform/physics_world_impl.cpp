@@ -239,4 +239,73 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
   events.push_back(e);
 }
 
+void PhysicsWorld::Impl::MarkBusy(uint32_t slot) {
+  BodyRec& r = bodies[slot];
+  if (r.busy) return;
+  r.busy = true;
+  busy.push_back(slot);
+}
+
+// Box2D sends an island to sleep only when its position constraints are also solved, which a
+// pile of drops at gravity x10 never reaches: the bottom rows always overlap a little more
+// than the slop allows, so such a pile stays awake for ever at full cost. Here a group of
+// touching bodies sleeps once every one of them has moved slower than `sleepSpeed` for
+// `sleepTime` seconds. Groups end at static bodies, as Box2D's islands do, and take in
+// kinematic ones (an awake kinematic body would wake what rests on it), which must stand
+// still. Anything that touches a sleeping group wakes it the Box2D way.
+void PhysicsWorld::Impl::Settle(float dt) {
+  const PhysicsSettings& s = owner.settings_;
+  ++stepCount;
+  if (!s.allowSleep || !(s.sleepTime > 0)) return;
+  const float tol2 = s.sleepSpeed * s.sleepSpeed;
+  const float angTol = 2.0f * kDeg2Rad;  // Box2D's own angular tolerance
+  bool someRest = false;
+  for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
+    if (!b->IsAwake() || b->GetType() == b2_staticBody) continue;
+    BodyRec& r = bodies[b->GetUserData().pointer - 1];
+    if (r.awakeStep + 1 != stepCount) r.still = 0;  // asleep last step: counts again from now
+    r.awakeStep = stepCount;
+    bool slow;
+    if (b->GetType() == b2_kinematicBody) {
+      slow = b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0;
+    } else {
+      float w = b->GetAngularVelocity();
+      slow = b->GetLinearVelocity().LengthSquared() <= tol2 && w * w <= angTol * angTol;
+    }
+    r.still = slow ? r.still + dt : 0;
+    if (r.still >= s.sleepTime && b->GetType() == b2_dynamicBody) someRest = true;
+  }
+  if (!someRest) return;
+  auto rec = [this](b2Body* b) -> BodyRec& { return bodies[b->GetUserData().pointer - 1]; };
+  for (b2Body* seed = world->GetBodyList(); seed; seed = seed->GetNext()) {
+    if (!seed->IsAwake() || seed->GetType() != b2_dynamicBody) continue;
+    if (rec(seed).visit == visitCount + 1 || rec(seed).still < s.sleepTime) continue;
+    // Walk the whole group (so it is looked at once), noting whether all of it rests.
+    const uint64_t mark = visitCount + 1;
+    group.clear();
+    group.push_back(seed);
+    rec(seed).visit = mark;
+    bool rests = true;
+    for (size_t i = 0; i < group.size(); ++i) {
+      b2Body* b = group[i];
+      if (rec(b).still < s.sleepTime) rests = false;
+      for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
+        b2Contact* c = ce->contact;
+        if (!c->IsTouching() || !c->IsEnabled()) continue;
+        if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) continue;
+        b2Body* o = ce->other;
+        if (o->GetType() == b2_staticBody || !o->IsAwake() || rec(o).visit == mark) continue;
+        rec(o).visit = mark;
+        group.push_back(o);
+      }
+    }
+    if (!rests) continue;
+    for (b2Body* b : group) {
+      b->SetAwake(false);
+      rec(b).still = 0;
+    }
+  }
+  ++visitCount;
+}
+
 }  // namespace pf

@@ -45,6 +45,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     Vec2 pendingForce;
     Vec2 constantForce;
     bool stopAfterStep = false;  // a MoveKinematic target is reached at the end of this step
+    bool busy = false;           // listed in `busy`: has forces or a kinematic stop pending
+    float still = 0;             // seconds it has moved slower than the sleep speed
+    uint64_t awakeStep = 0;      // the last step it was seen awake
+    uint64_t visit = 0;          // the last settling search that reached it
     std::vector<uint32_t> colliders;  // creation order
   };
   struct ColliderRec {
@@ -75,6 +79,12 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   std::unordered_set<uint64_t> seenThisStep;
   std::unordered_set<uint64_t> carriedContacts;  // touching pairs kept across a type change
   bool stepping = false;
+  // Bodies with forces to apply or a kinematic stop to make: the step visits only these,
+  // not every body.
+  std::vector<uint32_t> busy;
+  uint64_t stepCount = 0;
+  uint64_t visitCount = 0;
+  std::vector<b2Body*> group;  // scratch for Settle
 
   explicit Impl(PhysicsWorld& o);
   void MakeWorld();
@@ -89,6 +99,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   void FreeCollider(uint32_t slot);
   void Refilter(int layerA, int layerB);
   bool Locked(const char* what) const;
+  void MarkBusy(uint32_t slot);
+  // Our own sleeping: puts to sleep each group of touching bodies that all moved slower than
+  // the sleep speed for the sleep time.
+  void Settle(float dt);
   // Contact recording: the world is locked here, so this only records.
   void BeginContact(b2Contact* contact) override;
 

@@ -26,6 +26,12 @@ TEST(FrameStats, PercentilesAreNearestRankOverAllOrRecentFrames) {
   EXPECT_EQ(v.Find("frames")->AsInt(), 101);
   EXPECT_DOUBLE_EQ(v.Find("renderMsMax")->AsFloat(), 100);
   EXPECT_NE(s.OverlayText(59.7).find("60 fps"), std::string::npos);
+
+  FrameStats recent(10);  // a long session keeps only its recent frames
+  for (int i = 1; i <= 1000; ++i) recent.Record(0, i);
+  EXPECT_EQ(recent.Frames(), 1000u);
+  EXPECT_GE(recent.Render().p50, 981);
+  EXPECT_DOUBLE_EQ(recent.Render().max, 1000);
 }
 
 }  // namespace

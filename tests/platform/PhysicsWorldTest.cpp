@@ -355,6 +355,49 @@ TEST(PhysicsWorldTest, DeadBodyRejectsCollidersAndNonFiniteBodyIsRefused) {
   EXPECT_EQ(w.Position(reused), (Vec2{0, 0}));
 }
 
+// A deep pool of heavy drops (shipped size, gravity x10) never satisfies Box2D's own sleeping,
+// whose overlaps are never solved at the bottom; the world's sleep rule stills it. Whatever
+// lands on it, and a kinematic body moving under it, wakes it again.
+TEST(PhysicsWorldTest, DeepPoolOfHeavyDropsSleepsAndWakesWhenHit) {
+  auto pool = [](PhysicsWorld& w) {
+    StaticBox(w, {0, -0.15f}, {2.0f, 0.15f});
+    StaticBox(w, {-1.85f, 3}, {0.15f, 3});
+    StaticBox(w, {1.85f, 3}, {0.15f, 3});
+    std::vector<BodyId> drops;
+    for (int i = 0; i < 200; ++i) {
+      BodyId d = w.CreateBody({.position = {-1.5f + 0.3f * static_cast<float>(i % 11), 0.2f + 0.3f * static_cast<float>(i / 11)},
+                               .gravityScale = 10, .fixedRotation = true});
+      w.AddCircle(d, 0.135f, {}, {.friction = 0.05f, .layer = 9});
+      drops.push_back(d);
+    }
+    return drops;
+  };
+  auto awake = [](PhysicsWorld& w, const std::vector<BodyId>& ids) {
+    return std::count_if(ids.begin(), ids.end(), [&](BodyId b) { return w.IsAwake(b); });
+  };
+  PhysicsSettings boxOnly;
+  boxOnly.sleepTime = 0;
+  PhysicsWorld plain(boxOnly);
+  std::vector<BodyId> plainDrops = pool(plain);
+  StepFor(plain, 8.0f);
+  EXPECT_GT(awake(plain, plainDrops), 0);
+
+  PhysicsWorld w;
+  std::vector<BodyId> drops = pool(w);
+  StepFor(w, 8.0f);
+  ASSERT_EQ(awake(w, drops), 0);
+  const uint64_t hash = w.StateHash();
+  StepFor(w, 1.0f);
+  EXPECT_EQ(w.StateHash(), hash);
+
+  BodyId stone = Drop(w, {0, 8}, 0.3f, 0, 10);
+  StepFor(w, 0.5f);
+  EXPECT_GT(awake(w, drops), 50);
+  StepFor(w, 8.0f);
+  EXPECT_EQ(awake(w, drops), 0);
+  EXPECT_FALSE(w.IsAwake(stone));
+}
+
 struct TunnelCase {
   const char* name;
   float gravityScale;

@@ -313,6 +313,7 @@ def l12():
 def build_campaign():
     """The campaign levels follow the hand-built ones, numbered in list order."""
     import campaign
+    import pipes  # registers the pipe levels at their fixed numbers
     rows = []
     for builder, idea in campaign.ordered(max(LEVELS) + 1):
         n = max(LEVELS) + 1

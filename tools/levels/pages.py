@@ -154,8 +154,8 @@ def uibase(top=(), bottom=(), left=(), right=(), fade=(), scale=(), buttons=(), 
 # ---- page 0: in game -----------------------------------------------------------------------
 
 def ingame_page():
-    keys = obj("Keys", (-210, -150), [rt((200, 70), (0.5, 1)), image("#0a2f3bff", 3, 30, raycast=False)],
-               children=[key_icon("KeySlot%dBg" % (i + 1), (-60 + 60 * i, 0), 40, color="#ffffff33") for i in range(3)] +
+    keys = obj("Keys", (0, -150), [rt((200, 70), (0.5, 1)), image("#0a2f3bff", 3, 30, raycast=False)],
+               children=[key_icon("KeySlot%dBg" % (i + 1), (-60 + 60 * i, 0), 40, color="#2b5866ff") for i in range(3)] +
                         [key_icon("Key%d" % (i + 1), (-60 + 60 * i, 0), 40, active=False) for i in range(3)])
     sound_on = button("SoundOnBtn", (300, -180), (90, 90), "ON", BLUE, [click("SoundOff")], 30)
     sound_off = button("SoundOffBtn", (300, -180), (90, 90), "OFF", GREY, [click("SoundOn")], 30, active=False)

@@ -74,7 +74,7 @@ def build():
     objs[idx] = pages.canvas(FISH)
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
-    add_reward_pages(objs)
+    add_reward_pages(objs, with_chests=True)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

@@ -1,0 +1,106 @@
+// The window shows what a screenshot saves: one level frame, in play, drawn through a real
+// window on an X display (Xvfb, started here) and through the offscreen path must be the
+// same picture.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/GameHost.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render_device.h"
+#include "platform/scene_renderer.h"
+#include "support/TestSupport.h"
+
+namespace pf {
+namespace {
+
+// An X server of our own for the length of the test; display() is empty when none started.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1000x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : 0;  // the display number, once it is up
+    close(fds[0]);
+    int number = n > 0 ? std::atoi(buf) : -1;
+    if (number >= 0 && buf[0] >= '0' && buf[0] <= '9') display_ = ":" + std::to_string(number);
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+TEST(WindowPicture, ALevelFrameInARealWindowEqualsTheOffscreenFrame) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SetLogToStderr(false);
+  WindowOptions wo;
+  wo.width = 360;
+  wo.height = 640;
+  wo.vsync = false;
+  std::string err;
+  auto window = RenderDevice::CreateWindowed(wo, &err);
+  ASSERT_TRUE(window) << err;
+  ASSERT_EQ(window->PixelSize(), Vec2(360, 640));
+  auto offscreen = RenderDevice::CreateOffscreen(360, 640, &err);
+  ASSERT_TRUE(offscreen) << err;
+
+  // Level 4 two seconds into its solution: water falling, pins moving, the interface up.
+  test::TempDir dir("pinfish-window");
+  HostOptions o;
+  o.headless = true;
+  o.level = 4;
+  o.script = std::string(PINFISH_SOURCE_DIR) + "/assets/levels/level_004.solution";
+  o.dataDir = dir.str();
+  o.width = 360;
+  o.height = 640;
+  GameHost host(o);
+  ASSERT_TRUE(host.Start(true));
+  for (int i = 0; i < 150; ++i) host.Frame(1.0f / 60);
+  SceneRenderer a, b;
+  a.Draw(*window);
+  b.Draw(*offscreen);
+  std::vector<uint8_t> shown = window->ReadPixels(), saved = offscreen->ReadPixels();
+  window->Present();
+  host.Shutdown();
+  window.reset();
+  SetLogToStderr(true);
+
+  ASSERT_EQ(shown.size(), saved.size());
+  int differing = 0, liquid = 0;
+  for (size_t i = 0; i < shown.size(); i += 4) {
+    for (int c = 0; c < 3; ++c) differing += std::abs(shown[i + c] - saved[i + c]) > 4;
+    liquid += saved[i + 2] > 150 && saved[i] < 80;  // deep blue: the water is in the picture
+  }
+  EXPECT_GT(liquid, 200);
+  EXPECT_LT(differing, 50) << "of " << shown.size() / 4 << " pixels";
+}
+
+}  // namespace
+}  // namespace pf
