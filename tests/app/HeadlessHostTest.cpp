@@ -93,12 +93,12 @@ TEST(HeadlessHost, BadSceneAndBadScriptFailWithAMessageAndNonZeroExit) {
 
 TEST(HeadlessHost, TheFirstRunWritesTheLogFile) {
   // The log used to be opened before anything had made the data directory.
-  std::string d = TempDir();
+  pf::test::TempDir tmp("pinfish-host");
+  std::string d = tmp.str();
   std::string data = d + "/new/nested";
   ASSERT_EQ(RunPinfish("--headless --level 1 --seconds 0.5 --data-dir " + data).code, 0);
   EXPECT_TRUE(std::filesystem::is_regular_file(data + "/pinfish.log"));
   EXPECT_TRUE(std::filesystem::is_regular_file(data + "/settings.db"));
-  std::filesystem::remove_all(d);
 }
 
 TEST(HeadlessHost, RefusedCommandLinesExitTwoAndTouchNoSave) {
