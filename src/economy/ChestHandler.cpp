@@ -151,7 +151,7 @@ void ChestHandler::OpenChest(Button* chestButton) {
   burst.soundStart = 1.2f;  // the chest variant has its sound (when sounds are on)
   burst.soundStep = 0.12f;
   burst.Play();
-  StartSequence(Opening(prize), "Opening");
+  StartSequence(Opening(Ref<GameObject>(c), prize), "Opening");
 
   ++chestsOpen;
   StopChest(c);
@@ -159,7 +159,7 @@ void ChestHandler::OpenChest(Button* chestButton) {
     for (const Ref<GameObject>& r : chests) StopChest(r.get());
 }
 
-Sequence ChestHandler::Opening(int prize) {
+Sequence ChestHandler::Opening([[maybe_unused]] Ref<GameObject> chest, int prize) {
   co_await Wait(2);
   StoreManager::AddCoins(prize, true);
   if (chestsOpen >= kChestsPerKeySet && views < kMaxKeyVideos) SetShown(watchVideoForKeys.get(), true);

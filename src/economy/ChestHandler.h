@@ -45,6 +45,6 @@ class ChestHandler : public pf::Component {
   bool IsChestClosed(pf::GameObject* chest) const;
 
  private:
-  pf::Sequence Opening(int prize);  // the credit and what follows it
+  pf::Sequence Opening(pf::Ref<pf::GameObject> chest, int prize);
   void StopChest(pf::GameObject* chest);
 };

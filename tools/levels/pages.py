@@ -65,6 +65,16 @@ def button(name, pos, size, caption, style, clicks, fsize=44, active=None, child
                children=kids, active=active)
 
 
+def add_button_sounds(o):
+    """Every button of a tree clicks: a ButtonSound beside each Button that has none."""
+    comps = o.get("components", [])
+    types = [c.get("type") for c in comps]
+    if "Button" in types and "ButtonSound" not in types:
+        comps.append({"type": "ButtonSound"})
+    for c in o.get("children", []):
+        add_button_sounds(c)
+
+
 # ---- shared pieces -------------------------------------------------------------------------
 
 STAR = [(0.0, 0.5), (-0.1176, 0.1618), (-0.4755, 0.1545), (-0.1902, -0.0618), (-0.2939, -0.4045),
@@ -278,8 +288,8 @@ def complete_page():
                                     fade=["Rows", "BossMeter", "FishMeter"],
                                     bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"],
                                     buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"])], [
-        obj("Title", (0, 500), [rt((640, 110)), text("LEVEL COMPLETE", 64, "#fff59dff")]),
-        obj("LevelNum", (0, 430), [rt((600, 70)), text("", 44)]),
+        obj("Title", (0, 470), [rt((640, 110)), text("LEVEL COMPLETE", 60, "#fff59dff")]),
+        obj("LevelNum", (0, 405), [rt((600, 60)), text("", 40)]),
         *stars,
         obj("Rows", (0, 120), [rt((480, 200))], children=score_rows("Complete", 62)),
         boss_meter(), fish_meter(),
