@@ -65,6 +65,16 @@ def button(name, pos, size, caption, style, clicks, fsize=44, active=None, child
                children=kids, active=active)
 
 
+def add_button_sounds(o):
+    """Every button of a tree clicks: a ButtonSound beside each Button that has none."""
+    comps = o.get("components", [])
+    types = [c.get("type") for c in comps]
+    if "Button" in types and "ButtonSound" not in types:
+        comps.append({"type": "ButtonSound"})
+    for c in o.get("children", []):
+        add_button_sounds(c)
+
+
 # ---- shared pieces -------------------------------------------------------------------------
 
 STAR = [(0.0, 0.5), (-0.1176, 0.1618), (-0.4755, 0.1545), (-0.1902, -0.0618), (-0.2939, -0.4045),

@@ -95,6 +95,10 @@ def build():
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
     add_reward_pages(objs, with_chests=True)
+    # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
+    by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]
+    for o in objs:
+        pages.add_button_sounds(o)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
