@@ -108,6 +108,16 @@ TEST(HeadlessHost, BadSceneAndBadScriptFailWithAMessageAndNonZeroExit) {
   EXPECT_EQ(RunPinfish("--headless --bogus").code, 2);
 }
 
+TEST(HeadlessHost, TheFirstRunWritesTheLogFile) {
+  // The log used to be opened before anything had made the data directory.
+  std::string d = TempDir();
+  std::string data = d + "/new/nested";
+  ASSERT_EQ(RunPinfish("--headless --level 1 --seconds 0.5 --data-dir " + data).code, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(data + "/pinfish.log"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(data + "/settings.db"));
+  std::filesystem::remove_all(d);
+}
+
 TEST(HeadlessHost, RefusedCommandLinesExitTwoAndTouchNoSave) {
   // A level past the last one used to be played as the last and stored for good.
   std::string d = TempDir();
