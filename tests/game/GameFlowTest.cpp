@@ -352,7 +352,10 @@ TEST_F(GameFlowTest, LevelSelectionOpensStoredLevelsAndScrollsTheStrip) {
     strip->transform().SetLocalPosition({0, 40, 0});
     std::vector<Ref<Button>> buttons;
     for (int i = 0; i < 10; ++i) {
-      GameObject* b = engine().CreateObject("L" + std::to_string(i), strip);
+      // Appended, not "L" + to_string(i): GCC 12 at -O3 warns (-Wrestrict) about that form.
+      std::string name = "L";
+      name += std::to_string(i);
+      GameObject* b = engine().CreateObject(name, strip);
       engine().CreateObject("lock", b);
       engine().CreateObject("select", b);
       GameObject* names = engine().CreateObject("names", b);
