@@ -23,31 +23,21 @@
 #include "platform/settings.h"
 #include "platform/ui_input.h"
 #include "ui/UiHandler.h"
+#include "support/TestSupport.h"
 
 using namespace pf;
 
 namespace {
 
-class GameFlowTest : public ::testing::Test {
+class GameFlowTest : public test::SceneTest {
  protected:
   void SetUp() override {
-    Engine::Get().StartRun();
-    SettingsStore::Close();  // a fresh in-memory store
-    OS::Get().Reset();
-    SetLogToStderr(false);
+    SceneTest::SetUp();
     InstallGameServices(true);
     engine().SetInputHook([] {
       Input().BeginFrame();
       RouteUiPointer();
     });
-  }
-  void TearDown() override {
-    Engine::Get().Reset();
-    SetLogToStderr(true);
-  }
-  void Run(double seconds) {
-    int n = static_cast<int>(seconds * 60 + 0.5);
-    for (int i = 0; i < n; ++i) engine().Frame(1.0f / 60);
   }
   GameManager* LoadLevelScene() {
     EXPECT_TRUE(engine().LoadSceneNow("MainGame_New")) << engine().LastError();
