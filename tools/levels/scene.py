@@ -2,9 +2,11 @@
 import json, os
 from lib import *
 import pages
+import shell_pages
 from reward_pages import add_reward_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
+SHELL_CANVAS = "prefabs/Shell/ShellCanvas.json"
 N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
 
 HINTS = [
@@ -69,6 +71,7 @@ def build():
     path = os.path.join(ROOT, "scenes/MainGame_New.json")
     scene = json.load(open(path))
     objs = scene["objects"]
+    objs[:] = [o for o in objs if o.get("include") != SHELL_CANVAS]  # appended again at the end
     by = {o["name"]: o for o in objs}
     cam = by["Main Camera"]["components"][0]
     cam.update({"orthographicSize": 10, "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"})
@@ -95,6 +98,7 @@ def build():
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
     add_reward_pages(objs, with_chests=True)
+    objs.append({"include": SHELL_CANVAS})
     # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
     by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]
     for o in objs:
@@ -102,9 +106,13 @@ def build():
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
-    # Until the real menu exists, both menu scenes are a title and PLAY back into the levels.
+    # "Menu" is what the older level-end operations load: the same menu.
+    shell_pages.build()
     for name in ("MenuScene", "Menu"):
-        write("scenes/%s.json" % name, pages.menu_scene(name))
+        menu = shell_pages.menu_scene(name)
+        for o in menu["objects"]:
+            pages.add_button_sounds(o)
+        write("scenes/%s.json" % name, menu)
 
 
 if __name__ == "__main__":
