@@ -34,13 +34,16 @@ BodyType ToWorld(RigidbodyType2D t, int constraints) {
 
 // A shape is rebuilt when its object's scale drifts this far (relative) from the built one.
 // Rebuilding ends and restarts the collider's contacts, so tiny drifts (a slowly shrinking
-// drop) are left alone.
+// drop) are left alone. A rebuilt shape also wakes its pool, which then settles again: a
+// sleeping one waits for a larger drift (a pool of drops that shrink over their life, as
+// steam drops do, would otherwise be woken every few seconds for a change of millimetres).
 constexpr float kRescaleTolerance = 0.02f;
+constexpr float kRescaleToleranceAsleep = 0.08f;
 
-bool ScaleDrifted(Vec2 built, Vec2 now) {
-  auto off = [](float a, float b) {
+bool ScaleDrifted(Vec2 built, Vec2 now, float tolerance) {
+  auto off = [tolerance](float a, float b) {
     float m = std::max(std::fabs(a), std::fabs(b));
-    return m > 0 && std::fabs(a - b) > kRescaleTolerance * m;
+    return m > 0 && std::fabs(a - b) > tolerance * m;
   };
   return off(built.x, now.x) || off(built.y, now.y);
 }
@@ -434,7 +437,10 @@ void PhysicsService::PushTransforms(float dt) {
       continue;
     }
     Vec3 ls = t.lossyScale();
-    if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}) || c->ShapeKey() != rec.builtKey) {
+    float tolerance = kRescaleTolerance;
+    if (Rigidbody2D* rb = c->attached_.get())
+      if (w.Type(rb->body_) == BodyType::Dynamic && !w.IsAwake(rb->body_)) tolerance = kRescaleToleranceAsleep;
+    if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}, tolerance) || c->ShapeKey() != rec.builtKey) {
       Reshape(c, rec, {ls.x, ls.y});
       continue;
     }

@@ -253,6 +253,8 @@ void PhysicsWorld::Impl::MarkBusy(uint32_t slot) {
 // `sleepTime` seconds. Groups end at static bodies, as Box2D's islands do, and take in
 // kinematic ones (an awake kinematic body would wake what rests on it), which must stand
 // still. Anything that touches a sleeping group wakes it the Box2D way.
+constexpr uint64_t kSettleEvery = 5;
+
 void PhysicsWorld::Impl::Settle(float dt) {
   const PhysicsSettings& s = owner.settings_;
   ++stepCount;
@@ -275,7 +277,10 @@ void PhysicsWorld::Impl::Settle(float dt) {
     r.still = slow ? r.still + dt : 0;
     if (r.still >= s.sleepTime && b->GetType() == b2_dynamicBody) someRest = true;
   }
-  if (!someRest) return;
+  // Looking for groups walks every contact of the resting bodies: every fifth step is enough
+  // (a group sleeps at most 0.08 s later) and keeps the walk off steps of a pool that settles
+  // slowly, where most walks find a body still moving.
+  if (!someRest || stepCount % kSettleEvery != 0) return;
   auto rec = [this](b2Body* b) -> BodyRec& { return bodies[b->GetUserData().pointer - 1]; };
   for (b2Body* seed = world->GetBodyList(); seed; seed = seed->GetNext()) {
     if (!seed->IsAwake() || seed->GetType() != b2_dynamicBody) continue;
