@@ -61,6 +61,7 @@ void PhysicsWorld::Clear() {
   m.liveBodies = 0;
   for (uint32_t slot : m.busy) m.bodies[slot].busy = false;
   m.busy.clear();
+  m.awake.clear();
   m.events.clear();
   m.carriedContacts.clear();
   m.MakeWorld();
@@ -340,6 +341,7 @@ void PhysicsWorld::Step(float dt) {
   if (m.Locked("Step")) return;
   m.events.clear();
   m.seenThisStep.clear();
+  m.awake.clear();
   if (!(dt > 0) || !Finite(dt)) return;
   const int n = settings_.subSteps;
   const float h = dt / static_cast<float>(n);
@@ -387,6 +389,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::Events() const { return impl_->events; }
+const std::vector<BodyId>& PhysicsWorld::AwakeBodies() const { return impl_->awake; }
 
 uint64_t PhysicsWorld::StateHash() const {
   const Impl& m = *impl_;

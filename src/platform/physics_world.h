@@ -265,6 +265,9 @@ class PhysicsWorld {
 
   // ---- Stepping ----
   void Step(float dt);
+  // Kinematic and dynamic bodies that were awake in the last Step, so moved or may have (those
+  // it sent to sleep at its end included), in the world's order; the rest stood still.
+  const std::vector<BodyId>& AwakeBodies() const;
   // Contact begins of the last Step, each pair once per enter; cleared by the next Step.
   const std::vector<ContactEvent>& Events() const;
   // Hash of every live body's position, angle and velocity bits in creation order.

@@ -258,13 +258,17 @@ constexpr uint64_t kSettleEvery = 5;
 void PhysicsWorld::Impl::Settle(float dt) {
   const PhysicsSettings& s = owner.settings_;
   ++stepCount;
-  if (!s.allowSleep || !(s.sleepTime > 0)) return;
+  awake.clear();
+  const bool sleeping = s.allowSleep && s.sleepTime > 0;
   const float tol2 = s.sleepSpeed * s.sleepSpeed;
   const float angTol = 2.0f * kDeg2Rad;  // Box2D's own angular tolerance
   bool someRest = false;
   for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
     if (!b->IsAwake() || b->GetType() == b2_staticBody) continue;
-    BodyRec& r = bodies[b->GetUserData().pointer - 1];
+    const auto slot = static_cast<uint32_t>(b->GetUserData().pointer - 1);
+    BodyRec& r = bodies[slot];
+    awake.push_back({slot, r.generation});
+    if (!sleeping) continue;
     if (r.awakeStep + 1 != stepCount) r.still = 0;  // asleep last step: counts again from now
     r.awakeStep = stepCount;
     bool slow;

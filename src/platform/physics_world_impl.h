@@ -85,6 +85,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   uint64_t stepCount = 0;
   uint64_t visitCount = 0;
   std::vector<b2Body*> group;  // scratch for Settle
+  std::vector<BodyId> awake;   // non-static bodies awake at the end of the last step's sub-steps
 
   explicit Impl(PhysicsWorld& o);
   void MakeWorld();
