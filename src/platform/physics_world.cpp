@@ -356,7 +356,7 @@ void PhysicsWorld::Step(float dt) {
       if (f.x != 0 || f.y != 0) r.body->ApplyForceToCenter(ToB2(f), true);
     }
     m.world->Step(h, settings_.velocityIterations, settings_.positionIterations);
-    if (maxSpeed > 0) {
+    if (maxSpeed > 0 && s + 1 < n) {  // the last sub-step's clamp is in Settle's pass
       for (b2Body* b = m.world->GetBodyList(); b; b = b->GetNext()) {
         if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
         b2Vec2 v = b->GetLinearVelocity();

@@ -262,9 +262,16 @@ void PhysicsWorld::Impl::Settle(float dt) {
   const bool sleeping = s.allowSleep && s.sleepTime > 0;
   const float tol2 = s.sleepSpeed * s.sleepSpeed;
   const float angTol = 2.0f * kDeg2Rad;  // Box2D's own angular tolerance
+  const float maxSpeed = s.maxSpeed, maxSpeed2 = maxSpeed * maxSpeed;
   bool someRest = false;
   for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
     if (!b->IsAwake() || b->GetType() == b2_staticBody) continue;
+    if (maxSpeed > 0 && b->GetType() == b2_dynamicBody) {
+      // The last sub-step's speed clamp, in the same pass over the bodies.
+      b2Vec2 v = b->GetLinearVelocity();
+      float v2 = v.LengthSquared();
+      if (v2 > maxSpeed2) b->SetLinearVelocity((maxSpeed / std::sqrt(v2)) * v);
+    }
     const auto slot = static_cast<uint32_t>(b->GetUserData().pointer - 1);
     BodyRec& r = bodies[slot];
     awake.push_back({slot, r.generation});

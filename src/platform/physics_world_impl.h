@@ -101,8 +101,9 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   void Refilter(int layerA, int layerB);
   bool Locked(const char* what) const;
   void MarkBusy(uint32_t slot);
-  // Our own sleeping: puts to sleep each group of touching bodies that all moved slower than
-  // the sleep speed for the sleep time.
+  // After the sub-steps: clamps the last sub-step's speeds, lists the awake bodies and, our
+  // own sleeping, puts to sleep each group of touching bodies that all moved slower than the
+  // sleep speed for the sleep time.
   void Settle(float dt);
   // Contact recording: the world is locked here, so this only records.
   void BeginContact(b2Contact* contact) override;
