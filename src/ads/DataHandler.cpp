@@ -27,41 +27,55 @@ Sequence DataHandler::LoadData() {
     LogInfo("no configuration server set: the configuration stays as designed");
     co_return;
   }
-  co_await GetLocation();
-  co_await DownloadTestXml();
+  // The predicates capture plain pointers: the requests are held by the locals here (g++ 12
+  // mishandles owning captures in a lambda that is a temporary of a co_await).
+  WebRequestPtr where = GetLocation();
+  if (where) {
+    WebRequest* w = where.get();
+    co_await WaitUntil([w] { return w->isDone(); });
+    OnLocation(*where);
+  }
+  WebRequestPtr doc = DownloadTestXml();
+  WebRequest* d = doc.get();
+  co_await WaitUntil([d] { return d->isDone(); });
+  OnDocument(*doc);
 }
 
-Sequence DataHandler::GetLocation() {
+WebRequestPtr DataHandler::GetLocation() {
   IPIN = false;
   if (GeoServiceUrl.empty()) {
     LogInfo("no location service set: the location rule does not apply");
-    co_return;
+    return nullptr;
   }
-  WebRequestPtr r = Web().Get(GeoServiceUrl, LocationLimits);
-  co_await WaitUntil([r] { return r->isDone(); });
-  if (!r->ok()) {
+  return Web().Get(GeoServiceUrl, LocationLimits);
+}
+
+void DataHandler::OnLocation(const WebRequest& r) {
+  if (!r.ok()) {
     IsDone = false;
-    LogError("location request failed: " + r->error());
-    co_return;
+    LogError("location request failed: " + r.error());
+    return;
   }
-  LocationStr = r->text();
+  LocationStr = r.text();
   IPIN = LocationStr.find("India") != std::string::npos;
   if (IsShowDebugs) LogInfo("location answer: " + LocationStr);
 }
 
-Sequence DataHandler::DownloadTestXml() {
+WebRequestPtr DataHandler::DownloadTestXml() {
   xmlUrl = DocumentAddress(xmlUrl.empty() ? ConfigServerBase : xmlUrl);
   xmlData = Web().Get(xmlUrl, DocumentLimits);
-  WebRequestPtr r = xmlData;
-  co_await WaitUntil([r] { return r->isDone(); });
-  if (!r->ok()) {
+  return xmlData;
+}
+
+void DataHandler::OnDocument(const WebRequest& r) {
+  if (!r.ok()) {
     IsDone = false;
     FinalXmlDoc.reset();
-    LogError("configuration document " + xmlUrl + " not loaded: " + r->error());
-    co_return;
+    LogError("configuration document " + xmlUrl + " not loaded: " + r.error());
+    return;
   }
   IsDone = true;
-  Vet(r->text());
+  Vet(r.text());
 }
 
 void DataHandler::Vet(const std::string& text) {

@@ -38,10 +38,14 @@ class DataHandler {
   std::string LocationStr;                    // raw location answer
   std::string parseError;                     // set when the document did not parse
 
-  // Fills FinalXmlDoc (or leaves it none); awaited by the reader's load sequence.
+  // Fills FinalXmlDoc (or leaves it none); awaited by the reader's load sequence. Asks the
+  // location service first (GetLocation), then fetches the document (DownloadTestXml); the
+  // sequence waits for each answer over later frames.
   pf::Sequence LoadData();
-  pf::Sequence GetLocation();
-  pf::Sequence DownloadTestXml();
+  pf::WebRequestPtr GetLocation();  // none when no location service is set
+  void OnLocation(const pf::WebRequest& answer);
+  pf::WebRequestPtr DownloadTestXml();
+  void OnDocument(const pf::WebRequest& answer);
 
   // The document address: the base (with a "/" added when missing) + package id + ".xml".
   static std::string DocumentAddress(const std::string& base);

@@ -320,7 +320,8 @@ Sequence XMLReader::DownloadImg(std::string url, int Index) {
       LogError("more-games picture " + std::to_string(Index) + ": \"" + url + "\" is not an http or https address");
     } else {
       WebRequestPtr r = Web().Get(url, PictureLimits);
-      co_await WaitUntil([r] { return r->isDone(); });
+      WebRequest* pending = r.get();  // a plain pointer: see DataHandler::LoadData
+      co_await WaitUntil([pending] { return pending->isDone(); });
       director = AdManager::instance;
       if (!director || static_cast<size_t>(Index) >= director->MgImgList.size()) break;
       std::string err;

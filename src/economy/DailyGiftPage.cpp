@@ -7,11 +7,13 @@
 #include "economy/DateController.h"
 #include "economy/RewardPopUpMotion.h"
 #include "platform/log.h"
+#include "platform/run_state.h"
 #include "platform/render.h"
 
 using namespace pf;
 
 DailyGiftPage* DailyGiftPage::Instance = nullptr;
+static pf::RunStatic s_instance(DailyGiftPage::Instance);
 
 PF_REGISTER_COMPONENT(DailyGiftPage) {
   t.Field("Page", &DailyGiftPage::Page);

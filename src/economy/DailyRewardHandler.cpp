@@ -5,6 +5,7 @@
 #include "economy/DateController.h"
 #include "economy/StoreManager.h"
 #include "platform/log.h"
+#include "platform/run_state.h"
 #include "platform/render.h"
 #include "platform/settings.h"
 #include "ui/UIBase.h"
@@ -12,6 +13,7 @@
 using namespace pf;
 
 DailyRewardHandler* DailyRewardHandler::Instance = nullptr;
+static pf::RunStatic s_instance(DailyRewardHandler::Instance);
 
 PF_REGISTER_COMPONENT(DailyRewardHandler) {
   t.Field("MainObj", &DailyRewardHandler::MainObj);

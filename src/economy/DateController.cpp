@@ -4,11 +4,17 @@
 #include "economy/DailyRewardHandler.h"
 #include "economy/OfflineEarningsPage.h"
 #include "platform/log.h"
+#include "platform/run_state.h"
 #include "platform/settings.h"
 
 using namespace pf;
 
 DateController* DateController::Instance = nullptr;
+static pf::RunStatic s_instance(DateController::Instance);
+namespace {
+std::string g_lastFutureStampLogged;
+pf::RunStateReset s_logged([] { g_lastFutureStampLogged.clear(); });
+}  // namespace
 
 PF_REGISTER_COMPONENT(DateController) {
   t.Op("SetDailyGiftLastTime", &DateController::SetDailyGiftLastTime);
@@ -77,9 +83,8 @@ TimeSpan DateController::SpanSince(const char* key) {
   const TimeSpan span{now - stamp};
   if (span.ticks < 0) {
     // Logged once per stamp: the check runs at every level start.
-    static std::string lastLogged;
-    if (lastLogged != text) {
-      lastLogged = text;
+    if (g_lastFutureStampLogged != text) {
+      g_lastFutureStampLogged = text;
       LogInfo(std::string("the time stamp under ") + key + " lies " + std::to_string(-span.TotalHours()) +
               " hours in the future (clock set back); not due until the clock passes it");
     }

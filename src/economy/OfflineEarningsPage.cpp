@@ -8,10 +8,12 @@
 #include "economy/DateController.h"
 #include "economy/RewardPopUpMotion.h"
 #include "platform/render.h"
+#include "platform/run_state.h"
 
 using namespace pf;
 
 OfflineEarningsPage* OfflineEarningsPage::Instance = nullptr;
+static pf::RunStatic s_instance(OfflineEarningsPage::Instance);
 
 PF_REGISTER_COMPONENT(OfflineEarningsPage) {
   t.Field("Page", &OfflineEarningsPage::Page);

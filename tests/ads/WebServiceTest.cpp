@@ -20,12 +20,13 @@ TEST(WebService, AnswersAndFaultsOfARealServer) {
   LocalHttpServer server;
   server.Set("/ok", {200, "hello", 0, false, "", "text/plain"});
   server.Set("/500", {500, "boom", 0, false, "", "text/plain"});
-  server.Set("/slow", {200, "late", 1500, false, "", "text/plain"});
+  server.Set("/slow", {200, "late", 3000, false, "", "text/plain"});
   server.Set("/cut", {200, std::string(4000, 'x'), 0, true, "", "text/plain"});
   server.Set("/big", {200, std::string(5000, 'x'), 0, false, "", "text/plain"});
   server.Set("/loop", {302, "", 0, false, server.Url("/loop"), "text/plain"});
   server.Set("/away", {302, "", 0, false, "ftp://127.0.0.1/x", "text/plain"});
-  WebLimits limits{500, 600, 4096, 3};
+  // Generous times: the suite may run on a busy machine. Only the slow answer outlasts them.
+  WebLimits limits{2000, 1500, 4096, 3};
   struct Case {
     const char* path;
     bool ok;
@@ -35,11 +36,11 @@ TEST(WebService, AnswersAndFaultsOfARealServer) {
       {"/ok", true, ""},
       {"/missing", false, "404"},
       {"/500", false, "500"},
-      {"/slow", false, "timed out"},       // over the total time limit
       {"/cut", false, ""},                 // fewer bytes than promised
       {"/big", false, "larger than 4096"}, // over the size limit
       {"/loop", false, ""},                // redirects beyond the limit
       {"/away", false, ""},                // a redirect to another scheme is not followed
+      {"/slow", false, "timed out"},       // over the total time limit (last: it holds the server)
   };
   for (const Case& c : cases) {
     WebRequestPtr r = Web().Get(server.Url(c.path), limits);

@@ -204,6 +204,13 @@ std::vector<Step> AllPinsAtOnce(int level) {
   return out;
 }
 
+bool IsPipeLevel(int level) {
+  std::ifstream f(LevelFile(level, "json"));
+  std::stringstream text;
+  text << f.rdbuf();
+  return text.str().find("\"PipeConnector\"") != std::string::npos;
+}
+
 class LevelCheck : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelCheck, Plays) {
@@ -216,7 +223,9 @@ TEST_P(LevelCheck, Plays) {
 
   if (fs::exists(LevelFile(n, "fail"))) {
     out = Play(n, Write(ReadScript(LevelFile(n, "fail"))));
-    EXPECT_TRUE(Lost(n, out)) << "fail script\n" << out;
+    // A pipe level cannot be lost: its fail script is a wrong curve that never wins.
+    if (IsPipeLevel(n)) EXPECT_FALSE(Won(n, out)) << "fail script\n" << out;
+    else EXPECT_TRUE(Lost(n, out)) << "fail script\n" << out;
   }
 
   out = Play(n, "", 30);

@@ -291,3 +291,205 @@ def boss_lava(n):
     ]
     return ch, lines("# lava on the boss, then the water", "1.5 tap Pin2", "5.5 tap Pin1"), \
         lines("# the water pin wakes the boss", "1.5 tap Pin1")
+
+
+def plank_gate_tank(stone_pin="Pin1"):
+    """A tank whose right side is a plank gate; a stone dropped on the plank knocks it into its slot."""
+    p1, t1 = pin(stone_pin, 0.55, 5.85, 1.6)
+    return [
+        wall("TankL", -2.9, 0.6, -2.6, 5.0),
+        wall("TankFloor", -2.9, 0.6, 0.3, 0.9),
+        wall("SlotL", 0.0, -2.9, 0.3, 0.9),
+        wall("SlotR", 0.8, -2.9, 1.1, 0.55),
+        wall("SlotBottom", 0.0, -3.2, 1.1, -2.9),
+        wood_plank("Plank", 0.55, 2.75, 0.3, 3.7),
+        wall("ChuteL", -0.25, 5.5, 0.05, 7.2, SLATE), wall("ChuteR", 1.05, 5.5, 1.35, 7.2, SLATE),
+        stone("Stone", (0.55, 6.5), radius=0.42),
+        p1, t1,
+        ramp("Guide", 3.2, 0.0, 1.75, -3.0),
+    ]
+
+
+# ---- Plank gate and a lava trap --------------------------------------------------------------
+@campaign("Knock the plank gate down with the stone; the lava tank above the guide is a trap.")
+def plank_lava(n):
+    lv, lvt = floor_pin("Pin2", 2.4, 4.0, 3.4)
+    ch = plank_gate_tank() + [water_block(-2.35, 4.36, 9, 12)] + tank("LavaTank", 2.4, 4.0, 3.05, 5.6, SLATE) + [
+        lava_in(2.4, 4.0, 3.4, 6), lv, lvt,
+    ]
+    return ch, lines("# the stone knocks the plank down", "1.5 tap Pin1"), \
+        lines("# the lava runs down the guide into the bowl", "1.5 tap Pin2")
+
+
+# ---- Plank gate with a stone that must wait --------------------------------------------------
+@campaign("The guide to the bowl is blocked by a pin that throws water away; pull it before the stone opens the gate.")
+def plank_divert(n):
+    d, dt = pin("Pin2", 2.45, -1.0, 3.2, angle=-25)
+    ch = plank_gate_tank() + [water_block(-2.35, 4.36, 9, 12), d, dt,
+                              wall("DrainWall", 3.3, -6.0, 3.6, -3.0), wall("EdgeR", 5.35, -6.0, 5.65, -2.0)]
+    return ch, lines("# clear the throw-away pin, then drop the stone", "1.5 tap Pin2", "5.5 tap Pin1"), None
+
+
+def button_gate_tank(stone_pin="Pin1"):
+    """A tank whose left side is a metal gate; a stone on the red button lets the gate drop."""
+    p1, t1 = pin(stone_pin, -3.8, 3.3, 1.6, angle=180)
+    gate = obj("Gate", (-0.55, 2.75), [
+        {"type": "Rigidbody2D", "bodyType": 1, "constraints": 5, "gravityScale": 2},
+        box_collider(0.3, 3.7, friction=0),
+        sprite(RRECT, (0.3, 3.7), "#9aa7b4ff", "#2b3540ff", 0.05, 7, corner=0.06)],
+        children=[shape_obj("Bolt%d" % i, (0, y), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=8)) for i, y in
+                  enumerate((-1.4, 0, 1.4))])
+    button = obj("Button", (-3.8, 0.95), [
+        box_collider(1.0, 0.3),
+        sprite(RRECT, (1.0, 0.34), "#e53935ff", "#6a0f0dff", 0.05, 6, corner=0.15),
+        {"type": "TriggerButton", "buttonPressed": "~/Pressed", "bodyToActive": "Gate"}],
+        children=[obj("Pressed", (0, 0), [sprite(RRECT, (1.0, 0.14), "#7cb342ff", "#2e4d12ff", 0.05, 6, corner=0.06)],
+                      active=False),
+                  shape_obj("Base", (0, -0.22), sprite(RRECT, (1.3, 0.16), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.06))])
+    return [
+        wall("TankR", 2.6, 0.6, 2.9, 5.0),
+        wall("TankFloor", -0.3, 0.6, 2.9, 0.9),
+        wall("SlotR", -0.3, -2.9, 0.0, 0.9),
+        wall("SlotL", -1.1, -2.9, -0.8, 0.55),
+        wall("SlotBottom", -1.1, -3.2, 0.0, -2.9),
+        gate,
+        wall("Shelf", -4.9, 0.5, -2.7, 0.8, SLATE),
+        wall("ChuteL", -4.75, 3.0, -4.45, 5.0, SLATE), wall("ChuteR", -3.15, 3.0, -2.85, 5.0, SLATE),
+        stone("Stone", (-3.8, 3.95), radius=0.42),
+        button, p1, t1,
+        ramp("Guide", -3.2, 0.0, -1.75, -3.0),
+    ]
+
+
+# ---- Button gate and gas over the bowl -------------------------------------------------------
+@campaign("The stone on the button opens the tank; gas waits over the bowl. Drop the stone; leave the gas shut.")
+def button_gas(n):
+    ch = button_gate_tank() + [water_block(-0.25, 4.36, 9, 12, gas_level=True)] + over_bowl("gas", x0=0.6, x1=1.9, top=0.2)
+    return ch, lines("# the stone presses the button", "1.5 tap Pin1"), \
+        lines("# the gas chamber opens on the fish", "1.5 tap Pin2")
+
+
+def bomb_neck(tank_pin="Pin1", neck_pin="Pin2", bomb_pin="Pin4"):
+    """Bomb A waits in a dry chimney beside the water; bomb B plugs the neck below. A dropped
+    on B sets both off; water that reaches B first cushions A and the pair never meets."""
+    p1, t1 = pin(tank_pin, -0.85, 4.4, 2.7, angle=180)
+    pa, ta = pin(bomb_pin, 1.35, 4.0, 1.6)
+    p2, t2 = pin(neck_pin, 0.4, -0.2, 2.0)
+    return [
+        wall("TankL", -1.95, 4.05, -1.65, 7.6), wall("Divider", 0.15, 3.65, 0.45, 7.6), wall("TankR", 1.65, 3.65, 1.95, 6.0),
+        water_block(-1.35, 7.35, 5, 10),
+        bomb("BombA", (0.95, 4.6), gravity=10),
+        ramp("FunnelL", -1.95, 3.5, -0.8, 1.0), ramp("FunnelR", 1.95, 3.5, 0.8, 1.0),
+        wall("NeckL", -0.95, -0.4, -0.65, 1.3), wall("NeckR", 0.65, -0.4, 0.95, 1.3),
+        bomb("BombB", (0, 0.4)),
+        p1, t1, pa, ta, p2, t2,
+    ]
+
+
+def box_walls(prefix, x0, x1, ybot, ytop, style=SAND):
+    return tank(prefix, x0, x1, ybot, ytop, style)
+
+
+# ---- Bombs and lava ------------------------------------------------------------------------
+@campaign("Drop bomb A on bomb B to clear the neck, open it, then the water (water first cushions the bombs). The lava on the right must stay put.")
+def bombs_lava(n):
+    lv, lvt = floor_pin("Pin3", 2.6, 4.0, 1.4)
+    ch = bomb_neck() + tank("LavaTank", 2.6, 4.0, 1.05, 3.4, SLATE) + [
+        lava_in(2.6, 4.0, 1.4, 5), lv, lvt,
+        ramp("LavaRamp", 4.6, 0.6, 1.3, -2.0, style=SLATE),
+    ]
+    return ch, lines("# bomb A on bomb B, then the neck, then the water", "1.5 tap Pin4", "3.5 tap Pin2", "4.5 tap Pin1"), \
+        lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2")
+
+
+def swing_floor(name, hinge_x, y, length, target_rot=270):
+    """A hinged pin lying left of its hinge; a tap swings it down out of the way."""
+    sw = obj(name, (hinge_x, y), [
+        {"type": "Rigidbody2D", "bodyType": 1},
+        box_collider(length, 0.3, offset=(length / 2, 0)),
+        {"type": "PinPullerType2", "targetPoint": name + "Target"}],
+        children=[obj("Bar", (length / 2, 0), children=pin_visual(length - 0.1)[:2]), hinge((0, 0))],
+        rot=180, tag="Pin")
+    return [sw, obj(name + "Target", (hinge_x, y), rot=target_rot)]
+
+
+# ---- Swing floor and a lava basin ----------------------------------------------------------
+@campaign("Swing the hopper open so the water quenches the lava in the basin, then open the basin: its pin first drops lava on the fish.")
+def swing_quench(n):
+    b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
+    ch = tank("Hopper", -1.55, 1.6, -0.9, 3.6) + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
+        water_block(-1.3, 3.3, 10, 12),
+        lava_in(-1.2, 1.2, -2.3, 2),
+        b, bt,
+    ] + swing_floor("Pin1", 1.75, -0.6, 3.3)
+    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "6.0 tap Pin2"), \
+        lines("# the basin pin drops the lava on the fish", "1.5 tap Pin2")
+
+
+def drag_floor(name, cx, y, length, reach):
+    """A tank floor the finger drags sideways (`reach` units to the right) along its groove."""
+    drag, _ = pin(name, cx, y, length)
+    drag["components"][3].update({"_pinType": 1, "targetPoint": name + "End", "dragOrig": name + "Start", "dragEnd": name + "End"})
+    return [groove(name + "Groove", cx - length / 2 - 0.2, cx + length / 2 + reach, y), drag,
+            obj(name + "Start", (cx, y)), obj(name + "End", (cx + reach, y))]
+
+
+def drag_script(x, y, px):
+    hx, hy = px_top(x, y)
+    return ["3.5 down %d %d" % (hx, hy), "3.6 drag %d %d" % (hx + px // 3, hy), "3.7 drag %d %d" % (hx + 2 * px // 3, hy),
+            "3.8 drag %d %d" % (hx + px, hy), "3.9 up"]
+
+
+# ---- Drag the floor, after the diverter ----------------------------------------------------
+@campaign("Drag the tank floor open with the finger; first pull the slope below that throws the water into the pit.")
+def drag_divert(n):
+    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
+    ch = tank("WaterTank", -4.6, -2.1, 2.2, 6.4) + [
+        water_in(-4.6, -2.1, 2.55, 11),
+        ramp("RampL", -5.5, 1.55, -1.3, 0.5),
+        d, dt,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+    ] + drag_floor("Pin1", -3.35, 2.55, 3.1, 3.2)
+    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-3.35 + 1.55 + 0.44, 2.55, 170)
+    return ch, lines(*sol), None
+
+
+# ---- A padlocked water pin ----------------------------------------------------------------
+@campaign("The water pin is padlocked; the lava gate over the bowl holds the key. Quench the lava with the small tank, then open the gate: it unlocks the water.")
+def padlock_quench(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L", frozen=True)
+    g, gt = pin("Pin2", 1.15, -2.5, 2.5, extra={"pinToFreez": "Pin1"})
+    q, qt = floor_pin("Pin3", 0.1, 1.7, 2.2)
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 0.1, 1.7, -2.85, 0.4, SLATE) + \
+        tank("SmallTank", 0.1, 1.7, 1.85, 5.6) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(0.1, 1.7, -2.5, 5),
+        water_block(0.4, 5.4, 5, 10, name="Quench"),
+        w, wt, g, gt, q, qt,
+        link_chain("KeyChain", (2.85, -2.5), (-2.3, 3.6)),
+        ramp("RampL", -5.3, 2.6, -1.35, -1.85),
+    ]
+    return ch, lines("# quench the lava, then the gate unlocks the water", "1.5 tap Pin3", "6.0 tap Pin2"), \
+        lines("# the gate drops the lava on the fish", "1.5 tap Pin2")
+
+
+# ---- Boss, bomb and a diverter --------------------------------------------------------------
+@campaign("Three in order: bomb the boss, pull the slope that throws the water away, then the water.")
+def boss_bomb_divert(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
+    d, dt = slant_pin("Pin3", -3.7, -0.9, 6.2, 20.0)
+    b, bt = pin("Pin2", 3.8, 2.3, 1.6)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
+    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + tank("BombBay", 3.2, 4.4, 1.95, 3.6, SLATE) + [
+        water_in(-1.65, 1.65, 3.6, 12),
+        w, wt, d, dt, b, bt,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        bomb("Bomb", (3.8, 2.9)),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ]
+    return ch, lines("# bomb the boss, the slope, then the water", "1.5 tap Pin2", "4.0 tap Pin3", "5.5 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin3", "2.0 tap Pin1")

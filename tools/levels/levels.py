@@ -196,24 +196,18 @@ def l8():
 
 # ---- Level 9: bombs ------------------------------------------------------------------------
 def l9():
-    p1, t1 = pin("Pin1", 0.25, 3.95, 4.2)
-    p2, t2 = pin("Pin2", 0.4, -0.2, 2.0)
+    import campaign
     p3, t3 = pin("Pin3", -3.6, 1.2, 2.2, angle=180)
-    ch = box("Tank", -1.65, 1.65, 3.6, 7.6) + [
-        water_block(-1.35, 7.35, 10, 8),
-        bomb("BombA", (0, 4.6), gravity=10),
-        ramp("FunnelL", -1.95, 3.5, -0.8, 1.0), ramp("FunnelR", 1.95, 3.5, 0.8, 1.0),
-        wall("NeckL", -0.95, -0.4, -0.65, 1.3), wall("NeckR", 0.65, -0.4, 0.95, 1.3),
-        bomb("BombB", (0, 0.4)),
+    ch = campaign.bomb_neck() + [
         # a lone bomb on a shelf, ready to roll to the fish
         wall("BayL", -5.0, 1.05, -4.7, 2.4, SLATE), wall("BayR", -2.8, 1.35, -2.5, 2.4, SLATE),
         bomb("BombC", (-3.6, 1.8)),
-        p1, t1, p2, t2, p3, t3,
+        p3, t3,
         ramp("LoneRamp", -5.2, 0.3, -1.3, -2.2, style=SLATE),
     ]
-    level(9, ch, lines("# drop bomb A on bomb B, then open the neck", "1.6 tap Pin1", "5.6 tap Pin2"),
+    level(9, ch, lines("# drop bomb A on bomb B, open the neck, then the water", "1.5 tap Pin4", "3.5 tap Pin2", "4.5 tap Pin1"),
           lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2"),
-          note="Paired bombs clear each other; a lone bomb on the left must stay put.")
+          note="Paired bombs clear each other, if they meet before the water; a lone bomb on the left must stay put.")
 
 
 # ---- Level 10: an enemy ----------------------------------------------------------------------
@@ -246,11 +240,11 @@ def l10():
 
 # ---- Level 11: a boss --------------------------------------------------------------------
 def l11():
-    p1, t1 = pin("Pin1", -3.35, 2.9, 3.3)
+    p1, t1 = pin("Pin1", -3.05, 2.9, 3.3, angle=180)
     p2, t2 = pin("Pin2", 4.0, 2.3, 1.6)
     boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
-    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.8) + box("BombBay", 3.4, 4.6, 1.95, 3.6, SLATE) + [
-        water_block(-4.7, 6.21, 9, 11),
+    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.8) + box("BombBay", 3.4, 4.6, 1.95, 3.6, SLATE) + [
+        water_block(-4.25, 6.21, 9, 11),
         p1, t1, p2, t2,
         ramp("RampL", -5.5, 1.85, -1.15, -1.8),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
@@ -313,6 +307,7 @@ def l12():
 def build_campaign():
     """The campaign levels follow the hand-built ones, numbered in list order."""
     import campaign
+    import pipes  # registers the pipe levels at their fixed numbers
     rows = []
     for builder, idea in campaign.ordered(max(LEVELS) + 1):
         n = max(LEVELS) + 1

@@ -65,6 +65,16 @@ def button(name, pos, size, caption, style, clicks, fsize=44, active=None, child
                children=kids, active=active)
 
 
+def add_button_sounds(o):
+    """Every button of a tree clicks: a ButtonSound beside each Button that has none."""
+    comps = o.get("components", [])
+    types = [c.get("type") for c in comps]
+    if "Button" in types and "ButtonSound" not in types:
+        comps.append({"type": "ButtonSound"})
+    for c in o.get("children", []):
+        add_button_sounds(c)
+
+
 # ---- shared pieces -------------------------------------------------------------------------
 
 STAR = [(0.0, 0.5), (-0.1176, 0.1618), (-0.4755, 0.1545), (-0.1902, -0.0618), (-0.2939, -0.4045),
@@ -154,8 +164,8 @@ def uibase(top=(), bottom=(), left=(), right=(), fade=(), scale=(), buttons=(), 
 # ---- page 0: in game -----------------------------------------------------------------------
 
 def ingame_page():
-    keys = obj("Keys", (-210, -150), [rt((200, 70), (0.5, 1)), image("#0a2f3bff", 3, 30, raycast=False)],
-               children=[key_icon("KeySlot%dBg" % (i + 1), (-60 + 60 * i, 0), 40, color="#ffffff33") for i in range(3)] +
+    keys = obj("Keys", (0, -150), [rt((200, 70), (0.5, 1)), image("#0a2f3bff", 3, 30, raycast=False)],
+               children=[key_icon("KeySlot%dBg" % (i + 1), (-60 + 60 * i, 0), 40, color="#2b5866ff") for i in range(3)] +
                         [key_icon("Key%d" % (i + 1), (-60 + 60 * i, 0), 40, active=False) for i in range(3)])
     sound_on = button("SoundOnBtn", (300, -180), (90, 90), "ON", BLUE, [click("SoundOff")], 30)
     sound_off = button("SoundOffBtn", (300, -180), (90, 90), "OFF", GREY, [click("SoundOn")], 30, active=False)

@@ -137,9 +137,10 @@ def chest(i, pos):
 def chest_page():
     """The chest page, opened by the level-complete page's chest button."""
     chests = [chest(i, (-220 + 220 * (i % 3), 150 - 260 * (i // 3))) for i in range(6)]
-    page = obj("Page", (0, 0), [full_rt(), image(RECT, "#0d3b4cf5", hit=True)], active=False, children=[
+    page = obj("Page", (0, 0), [full_rt(), image(RECT, "#0d3b4cff", hit=True)], active=False, children=[
         text("Title", (0, 520), (680, 90), "TREASURE CHESTS", 60, "#fff59dff"),
-        obj("Counter", (230, 600), [rt((200, 70)), image(RRECT, "#00000055", corner=30)], children=[
+        obj("Counter", (230, 600), [rt((200, 70)), image(RRECT, "#00000055", corner=30),
+                                    {"type": "CoinsStatus", "txt": "~/Coins"}], children=[
             coin("Coin", (-70, 0), 50),
             text("Coins", (25, 0), (140, 60), "+0", 36),
         ]),
@@ -147,13 +148,10 @@ def chest_page():
             key_picture("Key%d" % (k + 1), (-130 + 130 * k, 30)) for k in range(3)]),
         obj("ChestGrid", (0, 0), [rt((680, 560))], children=chests),
         text("TapHint", (0, -330), (680, 70), "Tap a chest to open it!", 40),
-        obj("Reward", (0, -330), [rt((300, 90))], children=[
-            coin("Coin", (-90, 0), 64),
-            text("RewardTxt", (30, 0), (200, 90), "", 64, "#fff59dff"),
-        ]),
-        button("WatchVideoForKeys", (0, -450), (460, 100), "WATCH: +3 KEYS", PURPLE, PURPLE_EDGE,
-               click("Chests", "ChestHandler", "WatchVideoToGetKeys"), 40, active=False,
-               icon=key_picture("KeyIcon", (-190, 14), 0.45)),
+        obj("Reward", (0, -330), [rt((300, 90))], children=[text("RewardTxt", (0, 0), (300, 90), "", 72, "#fff59dff")]),
+        button("WatchVideoForKeys", (0, -450), (480, 100), "   WATCH: +3 KEYS", PURPLE, PURPLE_EDGE,
+               click("Chests", "ChestHandler", "WatchVideoToGetKeys"), 36, active=False,
+               icon=key_picture("KeyIcon", (-200, 16), 0.45)),
         button("BackBtn", (0, -570), (300, 100), "BACK", GREEN, GREEN_EDGE, click("Chests", "ChestHandler", "ShowLC"),
                active=False),
         obj("CoinLayer", (0, 0), [full_rt()], children=[
@@ -308,8 +306,8 @@ def add_reward_pages(objs, with_chests=False):
     chest_btn["components"] = [c for c in chest_btn["components"] if c.get("type") != "Button"] + [
         click("Chests", "ChestHandler", "Open")]
     if not chest_btn.get("children"):
-        chest_btn["children"] = [text("Label", (28, 0), (200, 90), "CHESTS", 40)]
-        icon = closed_chest("Icon", 70, 56)
-        icon["position"] = [-80, 0]
+        chest_btn["children"] = [text("Label", (35, 0), (190, 90), "CHESTS", 36)]
+        icon = closed_chest("Icon", 64, 52)
+        icon["position"] = [-82, 0]
         chest_btn["children"].insert(0, icon)
 

@@ -47,6 +47,24 @@ def hint(i, text, point, off):
                children=[ring, hand, label], active=False)
 
 
+def stall_watch():
+    """The "Try again?" nudge of the in-game page: a prompt with RETRY when the level stands still."""
+    label = obj("Text", (-95, 0), [rt((330, 90)), {"type": "Text", "text": "Try again?", "fontSize": 42, "color": "#ffffffff"}])
+    retry = obj("StallRetryBtn", (165, 0), [rt((220, 90)),
+                                       {"type": "Image", "shape": 3, "cornerRadius": 26, "color": "#ffb74dff",
+                                        "outlineColor": "#6d3a00ff", "outlineWidth": 4},
+                                       {"type": "Button", "onClick": [{"target": "/Canvas", "component": "UiHandler", "op": "OnlyRetry"}]},
+                                       {"type": "LoopScaleTweenAnim", "_xx": 1.1, "_yy": 1.1, "_time": 0.5, "_delay": 0,
+                                        "_easetype": 21, "_looptype": 1}],
+                children=[obj("Label", (0, 0), [rt((220, 90)), {"type": "Text", "text": "RETRY", "fontSize": 40}])])
+    prompt = obj("StallPrompt", (0, -445), [rt((600, 120)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4cdd",
+                                                             "outlineColor": "#ffffffaa", "outlineWidth": 3}],
+                 children=[label, retry], active=False)
+    return obj("StallWatch", (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                      {"type": "StallNudge", "prompt": "~/StallPrompt", "stillSeconds": 4}],
+               children=[prompt])
+
+
 def build():
     path = os.path.join(ROOT, "scenes/MainGame_New.json")
     scene = json.load(open(path))
@@ -72,9 +90,15 @@ def build():
     # The hints sit under the pages so pop-ups cover them.
     idx = next(i for i, o in enumerate(objs) if o["name"] == "Canvas")
     objs[idx] = pages.canvas(FISH)
+    in_game = next(c for c in objs[idx]["children"] if c["name"] == "InGame")
+    in_game["children"] = [c for c in in_game["children"] if c["name"] != "StallWatch"] + [stall_watch()]
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
-    add_reward_pages(objs)
+    add_reward_pages(objs, with_chests=True)
+    # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
+    by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]
+    for o in objs:
+        pages.add_button_sounds(o)
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

@@ -327,6 +327,52 @@ Buffer Win() {
   return out;
 }
 
+// The level-complete page's jingle: a fanfare of two rising phrases that lands on a held chord.
+Buffer JingleComplete() {
+  const double len = 2.6;
+  Buffer out(Samples(len));
+  const std::vector<Partial> brass = {{1, 1.0}, {2, 0.55}, {3, 0.4}, {4, 0.22}, {5, 0.12}};
+  const double notes[] = {67, 72, 76, 72, 76, 79, 84};
+  const double at[] = {0.0, 0.14, 0.28, 0.5, 0.64, 0.78, 1.0};
+  for (int i = 0; i < 7; ++i) {
+    double hz = MidiHz(notes[i]);
+    double dur = i == 6 ? 1.5 : 0.2;
+    MixInto(out, Tone(hz, hz, dur, brass, 0.01, i == 6 ? 0.6 : 0.08, 5.0, i == 6 ? 0.004 : 0.0), Samples(at[i]), 0.42f);
+    MixInto(out, Bell(hz * 2, 0.4, 0.2), Samples(at[i]), 0.08f);
+  }
+  for (double c : {60.0, 64.0, 67.0}) {
+    double hz = MidiHz(c);
+    MixInto(out, Tone(hz, hz, 1.5, {{1, 1.0}, {2, 0.3}, {3, 0.1}}, 0.03, 0.7), Samples(1.0), 0.22f);
+  }
+  RemoveDc(out);
+  FadeEnds(out, 0.001, 0.2);
+  Normalise(out, 0.8f);
+  return out;
+}
+
+// The level-fail page's jingle: a slow falling phrase on a soft, slightly flat tone.
+Buffer JingleFail() {
+  const double len = 2.4;
+  Buffer out(Samples(len));
+  const std::vector<Partial> soft = {{1, 1.0}, {2, 0.2}, {3, 0.25}, {5, 0.05}};
+  const double notes[] = {67, 66, 65, 64};
+  for (int i = 0; i < 4; ++i) {
+    double hz = MidiHz(notes[i]);
+    double dur = i == 3 ? 1.2 : 0.35;
+    // the last note sags a little as it fades
+    MixInto(out, Tone(hz, i == 3 ? hz * 0.97 : hz, dur, soft, 0.02, i == 3 ? 0.6 : 0.15, 4.5, 0.006),
+            Samples(0.36 * i), 0.5f);
+  }
+  for (double c : {48.0, 55.0}) {
+    double hz = MidiHz(c);
+    MixInto(out, Tone(hz, hz, 1.2, {{1, 1.0}, {2, 0.2}}, 0.05, 0.6), Samples(1.08), 0.25f);
+  }
+  RemoveDc(out);
+  FadeEnds(out, 0.001, 0.25);
+  Normalise(out, 0.7f);
+  return out;
+}
+
 Buffer LavaWater() {
   const double len = 1.15;
   Buffer out(Samples(len));
@@ -655,7 +701,8 @@ int main(int argc, char** argv) {
       {"fish_happy", FishHappy},     {"fish_very_sad", FishVerySad},
       {"star", Star},                {"coin", Coin},
       {"music_menu", MusicMenu},     {"music_game", MusicGame},
-      {"music_calm", MusicCalm},
+      {"music_calm", MusicCalm},     {"jingle_complete", JingleComplete},
+      {"jingle_fail", JingleFail},
   };
   int failed = 0;
   for (const Clip& c : clips) {

@@ -1,0 +1,69 @@
+// The chest page through the real executable: three keys stored, level 1 won, the chest button
+// and three chests tapped; the store ends with the three prizes and no keys, and the back
+// button returns to the level-complete display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+nlohmann::json Play(const pf::test::TempDir& dir, const std::string& script, double seconds) {
+  pf::test::WriteFile(dir / "keys.script", script);
+  std::filesystem::remove(dir / "settings.db");
+  EXPECT_EQ(pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + dir.str()).code, 0);
+  pf::test::RunResult r = pf::test::RunPinfish("--headless --level 1 --seconds " + std::to_string(seconds) +
+                                               " --script " + (dir / "keys.script") + " --data-dir " + dir.str() +
+                                               " --dump-state " + (dir / "s.json"));
+  EXPECT_EQ(r.code, 0) << r.out;
+  return nlohmann::json::parse(pf::test::ReadFile(dir / "s.json"), nullptr, false);
+}
+
+// Won at about 6 s; the level-complete page is up with its chest button from about 14 s.
+const char* const kChests = "1.5 tap Pin1\n15 tap ChestBtn\n17 tap Chest1\n18 tap Chest3\n19 tap Chest5\n20 tap Chest2\n";
+
+TEST(ChestPageHost, ThreeKeysAWonLevelAndThreeChestsCreditThreePrizes) {
+  pf::test::TempDir dir("pinfish-chests");
+  nlohmann::json s = Play(dir, kChests, 22.5);
+  ASSERT_FALSE(s.is_discarded());
+  EXPECT_EQ(s["settings"]["_keysCollected"]["value"], 0);
+  EXPECT_EQ(s["statics"]["ChestHandler.chestsOpen"], 3) << "the fourth tap opens nothing";
+  int prizes = 0, opened = 0;
+  for (auto& [path, text] : s["texts"].items()) {
+    if (path.find("/Chests/") == std::string::npos || path.find("prizeTxt") == std::string::npos) continue;
+    if (text.get<std::string>().empty()) continue;  // a closed chest
+    int p = std::stoi(text.get<std::string>());
+    EXPECT_EQ(p % 10, 0) << path;
+    EXPECT_GE(p, 100) << path;
+    EXPECT_LE(p, 490) << path;
+    prizes += p;
+    ++opened;
+  }
+  EXPECT_EQ(opened, 3);
+  // The wallet holds the level's payout and the three prizes, all credited by now.
+  const int coins = s["settings"]["totalCoins"]["value"];
+  EXPECT_GE(coins, prizes + 1);
+  bool counterShowsIt = false;
+  for (auto& [path, text] : s["texts"].items()) counterShowsIt = counterShowsIt || text == "+" + std::to_string(coins);
+  EXPECT_TRUE(counterShowsIt);
+}
+
+TEST(ChestPageHost, BackReturnsToTheLevelCompleteDisplayWithoutTheChestButton) {
+  pf::test::TempDir dir("pinfish-chests");
+  nlohmann::json s = Play(dir, std::string(kChests) + "23 tap BackBtn\n", 27);
+  ASSERT_FALSE(s.is_discarded());
+  EXPECT_EQ(s["statics"]["UIHandlerBase.currentPageIndex"], 2);
+  bool complete = false, chestButton = false;
+  for (auto& [path, text] : s["texts"].items()) {
+    complete = complete || text == "LEVEL COMPLETE";
+    chestButton = chestButton || path.find("ChestBtn") != std::string::npos;
+  }
+  EXPECT_TRUE(complete);
+  EXPECT_FALSE(chestButton) << "the keys are spent";
+}
+
+}  // namespace

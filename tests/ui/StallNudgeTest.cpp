@@ -1,0 +1,83 @@
+// The "Try again?" nudge on the real level scene: level 2 played in the wrong order
+// (water first, into the pit) stands still with no verdict; the prompt must appear,
+// go away when something moves again, and never show on a level nobody touched.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Services.h"
+#include "game/GameEnums.h"
+#include "game/GameManager.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/scene_renderer.h"
+#include "platform/settings.h"
+#include "platform/ui_input.h"
+
+using namespace pf;
+
+namespace {
+
+class StallNudgeScene : public ::testing::Test {
+ protected:
+  InputScript script;
+  double sceneStart = 0;
+
+  void SetUp() override {
+    Engine::Get().Reset();
+    SettingsStore::Close();
+    SetLogToStderr(false);
+    InstallGameServices(true);
+    engine().SetInputHook([this] {
+      script.Feed(Time().unscaledTime - sceneStart,
+                  [](const std::string& n, Vec2& p) { return SceneRenderer::ScreenPointOf(n, p); });
+      Input().BeginFrame();
+      RouteUiPointer();
+    });
+  }
+  void TearDown() override {
+    Engine::Get().Reset();
+    SetLogToStderr(true);
+  }
+  void Load(int level, const std::string& input) {
+    Settings().SetInt(GameEnums::levelsCompleted, level);
+    ASSERT_TRUE(engine().LoadSceneNow("MainGame_New")) << engine().LastError();
+    std::string err;
+    ASSERT_TRUE(script.Parse(input, err)) << err;
+    sceneStart = Time().unscaledTime;
+  }
+  void Run(double seconds) {
+    for (int f = 0; f < static_cast<int>(seconds * 60); ++f) engine().Frame(1.0f / 60);
+  }
+  static bool PromptShown() {
+    GameObject* p = engine().Find("StallPrompt");
+    return p && p->activeInHierarchy();
+  }
+};
+
+TEST_F(StallNudgeScene, AWastedLevelShowsTheRetryPromptUntilSomethingMoves) {
+  // Water first: it runs down the slanted pin into the pit and settles there.
+  Load(2, "1.5 tap Pin2\n14.0 tap Pin1\n");
+  Run(4.0);
+  EXPECT_FALSE(PromptShown()) << "the water is still flowing";
+  Run(9.5);
+  EXPECT_TRUE(PromptShown());
+  EXPECT_EQ(GameManager::verdict, GameManager::Verdict::None) << "a nudge, not a loss";
+  Run(0.7);  // the slanted pin slides away
+  EXPECT_FALSE(PromptShown());
+}
+
+TEST_F(StallNudgeScene, NoPromptBeforeThePlayerActsOrOnTheWayToAWin) {
+  Load(2, "");
+  Run(12.0);
+  EXPECT_FALSE(PromptShown());
+  Load(2, "1.5 tap Pin1\n2.5 tap Pin2\n");
+  for (int i = 0; i < 20 && GameManager::verdict == GameManager::Verdict::None; ++i) {
+    Run(0.5);
+    EXPECT_FALSE(PromptShown());
+  }
+  EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Won);
+}
+
+}  // namespace
