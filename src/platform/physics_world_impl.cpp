@@ -49,6 +49,7 @@ void PhysicsWorld::Impl::MakeWorld() {
   world = std::make_unique<b2World>(ToB2(owner.settings_.gravity));
   world->SetContactListener(this);
   ApplySettings();
+  changed = true;
 }
 
 void PhysicsWorld::Impl::ApplySettings() {
@@ -66,6 +67,7 @@ b2Filter PhysicsWorld::Impl::FilterFor(int layer) const {
 }
 
 void PhysicsWorld::Impl::AttachFixture(uint32_t slot) {
+  changed = true;
   ColliderRec& c = colliders[slot];
   b2Body* body = bodies[c.body].body;
   b2FixtureDef def;
@@ -117,6 +119,7 @@ void PhysicsWorld::Impl::AttachFixture(uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::DetachFixture(ColliderRec& c) {
+  changed = true;
   if (!c.fixture) return;
   bodies[c.body].body->DestroyFixture(c.fixture);
   c.fixture = nullptr;
@@ -178,6 +181,7 @@ void PhysicsWorld::Impl::FreeCollider(uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::Refilter(int layerA, int layerB) {
+  changed = true;
   for (ColliderRec& c : colliders) {
     if (!c.alive || !c.fixture) continue;
     if (c.desc.layer == layerA || c.desc.layer == layerB) c.fixture->SetFilterData(FilterFor(c.desc.layer));
