@@ -42,7 +42,8 @@ int LevelCount() {
 // Plays `level` headless with the script (may be empty) until `until` returns true or
 // `maxSeconds` pass. False when the level does not load or the moment never comes.
 template <class Until>
-bool PlayTo(int level, const std::string& scriptText, double maxSeconds, Until until, std::string& err) {
+bool PlayTo(int level, const std::string& scriptText, double maxSeconds, Until until, std::string& err,
+            const char* scene = "MainGame_New") {
   SetLogToStderr(false);
   SettingsStore::Close();
   InstallGameServices(true);
@@ -60,7 +61,7 @@ bool PlayTo(int level, const std::string& scriptText, double maxSeconds, Until u
     Input().BeginFrame();
     RouteUiPointer();
   });
-  if (!engine().LoadSceneNow("MainGame_New")) {
+  if (!engine().LoadSceneNow(scene)) {
     err = engine().LastError();
     return false;
   }
@@ -90,13 +91,14 @@ bool PageShown(const char* name) {
 }
 
 // Times one frame of whatever the scene now shows.
-void TimeFrames(benchmark::State& state) {
+void TimeFrames(benchmark::State& state, RenderDevice::EdgeQuality edges = RenderDevice::EdgeQuality::Fast) {
   std::string err;
   auto device = RenderDevice::CreateOffscreen(kW, kH, &err);
   if (!device) {
     state.SkipWithError(err.c_str());
     return;
   }
+  device->SetEdgeQuality(edges);
   SceneRenderer renderer;
   renderer.Draw(*device);  // textures and text caches warm
   for (auto _ : state) {
@@ -179,6 +181,33 @@ void BM_PausePage(benchmark::State& state) {
   Finish();
 }
 
+// The menu, as a player comes back to it after a few levels.
+void BM_MenuPage(benchmark::State& state) {
+  std::string err;
+  if (!std::filesystem::exists(std::string(PINFISH_ASSET_DIR) + "/scenes/MenuScene.json")) {
+    state.SkipWithError("no menu scene yet");
+  } else if (!PlayTo(6, "", 2.0, [](double t) { return t >= 2.0; }, err, "MenuScene")) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state);
+  }
+  Finish();
+}
+
+// Candidates side by side: cairo's edge coverage modes on the busiest moments (second
+// argument 0 fast, as shipped; 1 cairo's default; 2 good).
+void BM_EdgeQuality(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::string err;
+  if (!PlayTo(level, ReadFile(LevelFile(level, "solution")), 2.0, [](double t) { return t >= 2.0; }, err)) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state, static_cast<RenderDevice::EdgeQuality>(state.range(1)));
+  }
+  Finish();
+}
+BENCHMARK(BM_EdgeQuality)->ArgsProduct({{5, 9, 11}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
 void EveryLevel(benchmark::internal::Benchmark* b) {
   for (int level = 1; level <= LevelCount(); ++level) b->Arg(level);
 }
@@ -193,6 +222,7 @@ BENCHMARK(BM_LevelInPlay)->Apply(EveryLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelCompletePage)->Apply(EveryLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFailPage)->Apply(LevelsThatCanFail)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PausePage)->Arg(1)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

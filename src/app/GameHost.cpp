@@ -80,7 +80,7 @@ bool GameHost::Start(bool silentAudio) {
     std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
     return false;
   }
-  lastScene_ = engine().ActiveSceneName();
+  sceneLoads_ = engine().SceneLoadCount();
   sceneStart_ = Time().unscaledTime;
   sceneStartGame_ = Time().time;
   return true;
@@ -94,16 +94,22 @@ void GameHost::Frame(float dt) {
   // A given clock runs with the frames, headless at simulated speed.
   if (options_.clockGiven) DeviceClock::AdvanceFixedTime(dt);
   engine().Frame(dt);
-  if (engine().ActiveSceneName() != lastScene_) {
-    lastScene_ = engine().ActiveSceneName();
+  // Every load restarts the clocks, a reload of the same scene (retry, next level) too.
+  if (engine().SceneLoadCount() != sceneLoads_) {
+    sceneLoads_ = engine().SceneLoadCount();
     sceneStart_ = Time().unscaledTime;
     sceneStartGame_ = Time().time;
+    verdictPrinted_ = false;
   }
   ReportVerdictIfAny();
 }
 
 void GameHost::ReportVerdictIfAny() {
-  if (verdictPrinted_ || GameManager::verdict == GameManager::Verdict::None || !GameManager::Instance) return;
+  if (GameManager::verdict == GameManager::Verdict::None) {
+    verdictPrinted_ = false;  // a level started: its verdict gets a line of its own
+    return;
+  }
+  if (verdictPrinted_ || !GameManager::Instance) return;
   verdictPrinted_ = true;
   double t = GameManager::verdictTime - sceneStartGame_;
   int level = LevelSelectionHandler::currentLevel;
@@ -112,6 +118,11 @@ void GameHost::ReportVerdictIfAny() {
   } else {
     std::printf("level %d: lost, %.2f s\n", level, t);
   }
+  std::fflush(stdout);
+}
+
+void GameHost::ReportNoVerdict() const {
+  std::printf("level %d: no verdict, %.2f s\n", LevelSelectionHandler::currentLevel, SceneTime());
   std::fflush(stdout);
 }
 

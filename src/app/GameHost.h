@@ -17,9 +17,14 @@ class GameHost {
   bool Start(bool silentAudio);
   // One frame of `dt` seconds.
   void Frame(float dt);
-  // Prints the verdict line once, when the level has one.
+  // Prints one verdict line per level played: when the level now played has a verdict
+  // that has not been printed. A level restarted (a scene load, or the verdict cleared by
+  // a new level start) gets its own line.
   void ReportVerdictIfAny();
-  bool VerdictPrinted() const { return verdictPrinted_; }
+  // The level now played has had its verdict printed.
+  bool LevelJudged() const { return verdictPrinted_; }
+  // The level now played has no verdict: prints "level N: no verdict, T s".
+  void ReportNoVerdict() const;
   bool ScriptFinished() const { return !hasScript_ || script_.Finished(); }
   double SceneTime() const;
   bool FatalError() const;
@@ -36,5 +41,5 @@ class GameHost {
   bool verdictPrinted_ = false;
   double sceneStart_ = 0;      // real (simulated) time of the scene load: scripts count from it
   double sceneStartGame_ = 0;  // game time of the scene load: verdict times count from it
-  std::string lastScene_;
+  uint64_t sceneLoads_ = 0;  // Engine::SceneLoadCount() when the clocks above were set
 };

@@ -40,7 +40,8 @@ int HeadlessRunner::Run(const HostOptions& options) {
   auto ms = [](Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
-  // Without --seconds: until the level's verdict has been shown for a while, at most a minute.
+  // Without --seconds: until the script is done and the level then played has had its
+  // verdict shown for a while, at most a minute.
   const double limit = options.seconds >= 0 ? options.seconds : 60.0;
   const int frames = static_cast<int>(limit * 60.0 + 0.5);
   int afterVerdict = 0;
@@ -61,12 +62,14 @@ int HeadlessRunner::Run(const HostOptions& options) {
       host.Shutdown();
       return 1;
     }
-    if (options.seconds < 0 && host.VerdictPrinted() && host.ScriptFinished() && ++afterVerdict > 180) break;
+    if (options.seconds < 0 && host.LevelJudged() && host.ScriptFinished()) {
+      if (++afterVerdict > 180) break;
+    } else {
+      afterVerdict = 0;
+    }
   }
   int code = 0;
-  if (!host.VerdictPrinted() && options.level > 0 && options.seconds < 0) {
-    std::printf("level %d: no verdict, %.2f s\n", options.level, host.SceneTime());
-  }
+  if (!host.LevelJudged() && options.level > 0 && options.seconds < 0) host.ReportNoVerdict();
   if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
   if (!options.dumpState.empty()) {
     std::string err;

@@ -104,6 +104,15 @@ int WindowRunner::Run(const HostOptions& o) {
   FrameStats stats(options.stats ? 0 : 600);
   bool showStats = false;
   double fps = 0;
+  double frameStart = 0;
+  // The frame draws before its destroy flush and scene load (Engine::Frame).
+  engine().SetRenderHook([&] {
+    double drawStart = WallClockSeconds();
+    renderer.Draw(*device);
+    stats.Record((drawStart - frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
+    if (showStats) DrawStatsOverlay(*device, stats, fps);
+    device->Present();
+  });
   FramePacer pacer(DisplayRefreshRate());
   double last = WallClockSeconds();
   bool running = true;
@@ -118,19 +127,14 @@ int WindowRunner::Run(const HostOptions& o) {
     last = now;
     if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
     if (dt > 0) fps = fps <= 0 ? 1.0 / dt : fps + (1.0 / dt - fps) * 0.05;
-    double t0 = WallClockSeconds();
+    frameStart = WallClockSeconds();
     host.Frame(static_cast<float>(dt));
-    double t1 = WallClockSeconds();
     played += dt;
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
       ShowError(*device, events, engine().LastError(), options.seconds < 0 ? -1 : options.seconds - played);
       break;
     }
-    renderer.Draw(*device);
-    stats.Record((t1 - t0) * 1000.0, (WallClockSeconds() - t1) * 1000.0);
-    if (showStats) DrawStatsOverlay(*device, stats, fps);
-    device->Present();
     pacer.EndFrame();
   }
   int code = host.FatalError() ? 1 : 0;

@@ -159,7 +159,7 @@ void ChestHandler::OpenChest(Button* chestButton) {
     for (const Ref<GameObject>& r : chests) StopChest(r.get());
 }
 
-Sequence ChestHandler::Opening(Ref<GameObject> chest, int prize) {
+Sequence ChestHandler::Opening([[maybe_unused]] Ref<GameObject> chest, int prize) {
   co_await Wait(2);
   StoreManager::AddCoins(prize, true);
   if (chestsOpen >= kChestsPerKeySet && views < kMaxKeyVideos) SetShown(watchVideoForKeys.get(), true);

@@ -256,6 +256,9 @@ void UpgradeHandler::Browse(int i) {
     }
   }
   selectUpgrade = i;
+  // The preview fish stand 700 apart on the strip: bring the shown one into view.
+  if (GameObject* cam = upgradeCamera.get())
+    PlayTween(MoveLocalTo(cam, {-700.0f * static_cast<float>(i), 0, 0}, 0.3f));
 }
 
 void UpgradeHandler::SelectFish(RectTransform* tileRect) {
@@ -292,22 +295,48 @@ void UpgradeHandler::BuyChar(int /*type*/) {
     if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->CloseFishSelection();
     return;
   }
+  if (!Buyable(s)) return;  // locked or a video fish: not for sale
   const int price = s < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(s)] : 0;
   if (StoreManager::GetCoins() < price) return;  // not enough coins: nothing changes
   StoreManager::DeductCoins(price);
   StartSequence(Unlock(s, 0), "Unlock");
 }
 
+bool UpgradeHandler::Buyable(int fish) const {
+  if (fish <= 0 || fish >= totalUpgrades || Owned(fish)) return false;
+  // Video fish are earned by videos; fish beyond the available ones are still locked.
+  if (Child(Tile(fish), "VideoBtn")) return false;
+  return fish <= Settings().GetInt(GameEnums::fishesAvailable, 0);
+}
+
+void UpgradeHandler::ShowBrowsed() {
+  const int s = selectUpgrade;
+  if (GameObject* preview = fishPreview.get()) {
+    const auto& fish = preview->transform().children();
+    if (s >= 0 && s < static_cast<int>(fish.size())) {
+      fish[static_cast<size_t>(s)]->SetActive(true);
+      if (Animator* a = fish[static_cast<size_t>(s)]->GetComponentInChildren<Animator>(true)) a->SetBool("Happy", true);
+    }
+  }
+  // The controls follow the browsed fish, so SELECT never buys and BUY never offers a locked one.
+  if (GameObject* sb = selectBtn.get()) sb->SetActive(Owned(s));
+  if (GameObject* bb = buyBtn.get()) bb->SetActive(Buyable(s));
+  if (Text* t = fishBuyPriceTxt.get())
+    t->text = std::to_string(s >= 0 && s < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(s)] : 0);
+}
+
 void UpgradeHandler::Next() {
   if (selectUpgrade < totalUpgrades - 1) ++selectUpgrade;
   if (GameObject* cam = upgradeCamera.get())
     PlayTween(MoveLocalTo(cam, {-700.0f * static_cast<float>(selectUpgrade), 0, 0}, 1.0f));
+  ShowBrowsed();
 }
 
 void UpgradeHandler::Prev() {
   if (selectUpgrade > 0) --selectUpgrade;
   if (GameObject* cam = upgradeCamera.get())
     PlayTween(MoveLocalTo(cam, {-700.0f * static_cast<float>(selectUpgrade), 0, 0}, 1.0f));
+  ShowBrowsed();
 }
 
 Sequence UpgradeHandler::Unlock(int i, float delay) {

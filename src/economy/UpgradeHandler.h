@@ -83,6 +83,8 @@ class UpgradeHandler : public pf::Component {
   static pf::Text* TileText(pf::GameObject* tile, const std::string& name);
   static pf::Image* TileImage(pf::GameObject* tile);
   void ShowButtonsFor(int fish);
+  bool Buyable(int fish) const;
+  void ShowBrowsed();
   void Browse(int i);
   void WriteWatchCount(int i);
   void RebuildPictures();

@@ -398,7 +398,11 @@ Engine::Engine() {
 }
 
 void Engine::AddService(EngineService* s) {
-  if (std::find(services_.begin(), services_.end(), s) == services_.end()) services_.push_back(s);
+  if (std::find(services_.begin(), services_.end(), s) != services_.end()) return;
+  // Kept in phase order: the frame's order must not depend on which service came first.
+  auto at = std::upper_bound(services_.begin(), services_.end(), s,
+                             [](EngineService* a, EngineService* b) { return a->phase() < b->phase(); });
+  services_.insert(at, s);
 }
 void Engine::RemoveService(EngineService* s) {
   services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end());

@@ -226,6 +226,8 @@ class Component : public Object {
   void SetEnabled(bool on);
   void SetEnabledDetached(bool on) { enabled_ = on; }
   bool isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
+  // Destroyed (itself or its object) and waiting for the end-of-frame flush.
+  bool IsDying() const { return dying_ || (object_ && object_->IsDying()); }
   const TypeInfo* typeInfo() const;
   std::string TypeName() const;
 
@@ -238,6 +240,9 @@ class Component : public Object {
   void StopSequences(const std::string& name);
   void StopAllSequences();
   // Named delayed calls; `op` may also be a registered operation name (InvokeOp).
+  // A call whose owner was destroyed (or is dying this frame) never fires. Unlike
+  // sequences, calls are not tied to activity: they still fire while the owner's
+  // object is inactive or the component disabled (a hidden page gets its call).
   void Invoke(const std::string& name, double delay, std::function<void()> fn);
   void InvokeOp(const std::string& op, double delay);
   // The same on the real clock: goes on while the game is paused (time scale 0).
@@ -261,13 +266,18 @@ class Component : public Object {
 
 // ---- Engine ----------------------------------------------------------------------------
 
-// A platform service that takes part in the frame (physics, particles, audio, render).
+// A platform service that takes part in the frame (physics, tweens, particles, audio).
 class EngineService {
  public:
+  // Where a service's AfterUpdate runs in the frame (see Engine::Frame); services of
+  // one phase run in the order they were installed.
+  enum class Phase { Tweens, Particles, Late };
+
   virtual ~EngineService() = default;
+  virtual Phase phase() const { return Phase::Late; }
   virtual void BeforeFixedStep(float /*dt*/) {}  // after FixedUpdate, e.g. the physics step
   virtual void AfterFixedStep() {}               // dispatch queued contact events
-  virtual void AfterUpdate(float /*dt*/) {}      // after tweens (particles, audio clocks)
+  virtual void AfterUpdate(float /*dt*/) {}      // after sequences, in phase order
   virtual void OnObjectDestroyed(GameObject*) {}
   virtual void OnComponentDestroyed(Component*) {}
   virtual void OnLayerChanged(GameObject*) {}
@@ -286,10 +296,23 @@ class Engine {
  public:
   static Engine& Get();
 
-  // One frame of `realDt` seconds of (simulated or wall) time, in this order:
-  // input -> fixed steps (FixedUpdate, physics, contacts) -> Update ->
-  // delayed calls and sequences -> tweens -> services -> render -> end of frame
-  // (deferred destroys, pending scene load).
+  // One frame of `realDt` seconds of (simulated or wall) time. The order of a frame,
+  // written here once:
+  //   1. input: the input hook (host events or the timed script into Input(), pointer routing)
+  //   2. fixed steps of scaled time (Time().fixedDeltaTime each, at most
+  //      maxFixedStepsPerFrame): FixedUpdate, the physics step, then contact and trigger
+  //      callbacks
+  //   3. Start (a component's first pass) and Update
+  //   4. delayed calls (game time, real time, repeating)
+  //   5. sequences
+  //   6. tweens (world tweens on game time, interface tweens on the real clock)
+  //   7. particles: emitted from where Update and tweens left their emitters, then moved
+  //   8. other services (audio clocks, advert events)
+  //   9. draw: the render hook (the window host draws and presents here)
+  //  10. destroy flush: Destroy calls that came due (OnDisable, OnDestroy, bodies freed)
+  //  11. the pending scene load
+  // So a frame draws what Update, sequences and tweens made of it, objects destroyed in
+  // it are still drawn once, and a loaded scene is first drawn by the next frame.
   void Frame(float realDt);
 
   // Objects
@@ -322,6 +345,8 @@ class Engine {
   // Loads at once (hosts and tests); false with LastError() on a bad asset.
   bool LoadSceneNow(const std::string& name);
   const std::string& ActiveSceneName() const { return sceneName_; }
+  // Scenes loaded so far: tells a reload of the same scene from no load at all.
+  uint64_t SceneLoadCount() const { return sceneLoads_; }
   const std::string& LastError() const { return lastError_; }
   bool HasFatalError() const { return fatal_; }
   void ClearFatalError() { fatal_ = false; }
@@ -334,7 +359,7 @@ class Engine {
 
   void AddService(EngineService* s);
   void RemoveService(EngineService* s);
-  // Called from Frame() where the render goes.
+  // Called from Frame() in the draw and input phases.
   void SetRenderHook(std::function<void()> fn) { renderHook_ = std::move(fn); }
   void SetInputHook(std::function<void()> fn) { inputHook_ = std::move(fn); }
 
@@ -389,6 +414,7 @@ class Engine {
   int asyncFrames_ = 0;
   std::string asyncScene_;
   std::string sceneName_;
+  uint64_t sceneLoads_ = 0;
   std::string lastError_;
   bool fatal_ = false;
   int liveSceneId_ = 10;

@@ -360,6 +360,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
   UnloadLiveScene();
   liveSceneId_ = newId;
   sceneName_ = name;
+  ++sceneLoads_;
   fixedAccumulator_ = 0;
   for (GameObject* r : roots) roots_.push_back(r);
   GoLive(roots);

@@ -14,6 +14,7 @@ bool IsInterface(const GameObject* o) { return o && o->GetComponent<RectTransfor
 
 class TweenClock : public EngineService {
  public:
+  Phase phase() const override { return Phase::Tweens; }
   void AfterUpdate(float dt) override { Tweens().Update(dt, Time().unscaledDeltaTime); }
   void OnObjectDestroyed(GameObject* o) override { Tweens().StopAll(o->Key(), false); }
   void OnSceneUnloaded() override {

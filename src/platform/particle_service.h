@@ -19,6 +19,7 @@ class ParticleService : public EngineService {
   // The events of the system's last step with `other` (the collider's object or the body above it).
   static int CollisionEvents(ParticleSystem* system, GameObject* other, std::vector<ParticleCollisionEvent>& out);
 
+  Phase phase() const override { return Phase::Particles; }
   void AfterUpdate(float dt) override;
   void OnSceneUnloaded() override;
 

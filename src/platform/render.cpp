@@ -191,6 +191,16 @@ Rect ToScreen(const UiFrame& f, Vec2 viewport, float* pixelScale) {
 
 }  // namespace
 
+bool UiFillsCanvas(const GameObject* o) {
+  if (!o || o->GetComponent<Canvas>() || std::fabs(o->transform().rotation()) > 0.01f) return false;
+  UiFrame f = ResolveFrame(o);
+  Vec2 ref = f.canvas ? f.canvas->referenceSize : kDefaultCanvas;
+  Rect r = FrameCanvasRect(f);
+  constexpr float kSlack = 0.5f;  // canvas units
+  return std::fabs(r.x) <= kSlack && std::fabs(r.y) <= kSlack && std::fabs(r.w - ref.x) <= kSlack &&
+         std::fabs(r.h - ref.y) <= kSlack;
+}
+
 Rect UiScreenRect(const GameObject* o, Vec2 viewport, float* pixelScale) {
   if (!o) return {};
   return ToScreen(ResolveFrame(o), viewport, pixelScale);

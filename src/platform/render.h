@@ -158,6 +158,10 @@ void InstallRenderComponents();
 // whole canvas). *pixelScale (optional) receives window pixels per local unit.
 // Null canvas (not under any Canvas): laid out on a default 720 x 1280 canvas.
 Rect UiScreenRect(const GameObject* o, Vec2 viewport, float* pixelScale = nullptr);
+// True when the object's rect is its whole canvas, unturned: a cover (a page's dim, an
+// advert's backdrop). Covers are drawn and hit over the whole window, so a window of
+// another aspect than the canvas shows no uncovered strips beside them.
+bool UiFillsCanvas(const GameObject* o);
 
 // Designer values of the types above. Shapes and text anchors take their number or their
 // name ("roundedRect", "middleCenter"); states and bindings are JSON objects.

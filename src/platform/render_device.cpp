@@ -118,7 +118,7 @@ bool RenderDevice::MakeCanvas(int width, int height, std::string* error) {
   }
   cr_ = cairo_create(canvas_);
   cairo_set_tolerance(cr_, kTolerance);
-  cairo_set_antialias(cr_, antialias_ ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  ApplyAntialias();
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
   width_ = width;
   height_ = height;
@@ -174,7 +174,20 @@ std::string RenderDevice::RendererName() const {
 
 void RenderDevice::SetAntialias(bool on) {
   antialias_ = on;
-  if (cr_) cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  ApplyAntialias();
+}
+
+void RenderDevice::SetEdgeQuality(EdgeQuality q) {
+  edges_ = q;
+  ApplyAntialias();
+}
+
+void RenderDevice::ApplyAntialias() {
+  if (!cr_) return;
+  cairo_antialias_t mode = edges_ == EdgeQuality::Fast   ? CAIRO_ANTIALIAS_FAST
+                           : edges_ == EdgeQuality::Good ? CAIRO_ANTIALIAS_GOOD
+                                                         : CAIRO_ANTIALIAS_DEFAULT;
+  cairo_set_antialias(cr_, antialias_ ? mode : CAIRO_ANTIALIAS_NONE);
 }
 
 // ---------------------------------------------------------------- frame

@@ -70,6 +70,10 @@ class RenderDevice {
 
   // Anti-aliased edges; on by default.
   void SetAntialias(bool on);
+  // How cairo works out edge coverage. Fast ships: measured in bench_frame it is a fifth
+  // cheaper than cairo's default and differs only in the last bits of edge pixels.
+  enum class EdgeQuality { Fast, Default, Good };
+  void SetEdgeQuality(EdgeQuality q);
 
   // ---- frame ----
   void Clear(Color color);  // whole target, ignores clipping
@@ -180,6 +184,8 @@ class RenderDevice {
   int width_ = 0, height_ = 0;
   bool videoInit_ = false;
   bool antialias_ = true;
+  EdgeQuality edges_ = EdgeQuality::Fast;
+  void ApplyAntialias();
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<TextCache> text_;
   std::vector<Rect> clips_;

@@ -503,15 +503,19 @@ void SceneRenderer::DrawCanvases(RenderDevice& device, Vec2 vp) {
       float scale = 1;
       Rect r = UiScreenRect(g, vp, &scale);
       float rot = -g->transform().rotation();
+      // A plain-colour cover reaches the window's edges whatever its aspect.
+      const bool cover = UiFillsCanvas(g);
+      const Rect whole{0, 0, vp.x, vp.y};
       for (Graphic* gr : graphics) {
         if (!gr->enabled()) continue;
         if (auto* img = dynamic_cast<Image*>(gr)) {
-          DrawImage(device, *img, r, scale, rot, alpha);
+          bool plain = img->shape == ShapeKind::Rect && !(img->filled && img->fillAmount < 1);
+          DrawImage(device, *img, cover && plain ? whole : r, scale, rot, alpha);
         } else if (auto* raw = dynamic_cast<RawImage*>(gr)) {
           Color col = WithAlpha(raw->color, alpha);
           if (!Visible(col)) continue;
           if (raw->texture.empty()) {
-            device.FillRect(r, col);
+            device.FillRect(cover ? whole : r, col);
           } else if (const Texture* t = TextureFor(device, raw->texture)) {
             device.DrawImage(t, r, rot, {col.r, col.g, col.b, 1}, col.a);
           }

@@ -258,7 +258,8 @@ void DelayedCalls::Tick() {
     Call* c = nullptr;
     for (auto& x : calls_) if (x.order == ord) { c = &x; break; }
     if (!c || c->cancelled) continue;
-    if (c->hasOwner && !c->owner) { c->cancelled = true; continue; }
+    // Destroy() marks at once and frees at the end of the frame: a dying owner is gone.
+    if (c->hasOwner && (!c->owner || c->owner->IsDying())) { c->cancelled = true; continue; }
     std::function<void()> fn = c->fn;
     if (c->repeat > 0) {
       c->due += c->repeat;

@@ -70,7 +70,10 @@ UiHit UiRaycast(Vec2 input, Vec2 viewport) {
         for (Graphic* gr : g->GetComponents<Graphic>())
           if (gr->enabled() && gr->raycastTarget && gr->color.a * group > 0) { target = true; break; }
       }
-      if (target) targets.push_back({g, UiScreenRect(g, viewport)});
+      if (target) {
+        Rect r = UiFillsCanvas(g) ? Rect{0, 0, viewport.x, viewport.y} : UiScreenRect(g, viewport);
+        targets.push_back({g, r});
+      }
       return true;
     });
   }

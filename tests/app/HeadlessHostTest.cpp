@@ -1,8 +1,6 @@
 // The headless host end to end: the real executable on a fresh data directory.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,31 +12,12 @@
 
 #include "game/ArrayPrefs.h"
 #include "platform/settings.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-struct RunResult {
-  int code = -1;
-  std::string out;
-};
-
-RunResult RunPinfish(const std::string& args) {
-  std::string cmd = std::string(PINFISH_BINARY) + " " + args + " 2>/dev/null";
-  RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string TempDir() {
-  char tmpl[] = "/tmp/pinfish-host-XXXXXX";
-  return mkdtemp(tmpl);
-}
+using pf::test::RunPinfish;
+using pf::test::RunResult;
 
 nlohmann::json ReadJson(const std::string& path) {
   std::ifstream f(path);
@@ -48,7 +27,8 @@ nlohmann::json ReadJson(const std::string& path) {
 }
 
 TEST(HeadlessHost, FreshDataDirPlaysLevelOneAndDumpsItsState) {
-  std::string d = TempDir();
+  pf::test::TempDir tmp("pinfish-host");
+  std::string d = tmp.str();
   RunResult r = RunPinfish("--headless --level 1 --seconds 2 --data-dir " + d + " --dump-state " + d + "/s.json");
   ASSERT_EQ(r.code, 0) << r.out;
   nlohmann::json s = ReadJson(d + "/s.json");
@@ -66,7 +46,8 @@ TEST(HeadlessHost, FreshDataDirPlaysLevelOneAndDumpsItsState) {
 }
 
 TEST(HeadlessHost, StoredLevelTwoPlaysLayoutTwo) {
-  std::string d = TempDir();
+  pf::test::TempDir tmp("pinfish-host");
+  std::string d = tmp.str();
   ASSERT_EQ(RunPinfish("settings set challangesDone int 2 --data-dir " + d).code, 0);
   RunResult r = RunPinfish("--headless --scene MainGame_New --seconds 1.5 --data-dir " + d + " --dump-state " + d + "/s.json");
   ASSERT_EQ(r.code, 0);
@@ -79,7 +60,8 @@ TEST(HeadlessHost, StoredLevelTwoPlaysLayoutTwo) {
 
 TEST(HeadlessHost, BoolArrayIsStoredAsTheExactBase64RecordAndTheToolPrintsIt) {
   // The save format players' devices already hold: written by the game, read back with plain SQL.
-  std::string d = TempDir();
+  pf::test::TempDir tmp("pinfish-host");
+  std::string d = tmp.str();
   ASSERT_TRUE(pf::SettingsStore::Open(d));
   std::vector<bool> flags(9, false);
   flags[8] = true;
@@ -101,16 +83,28 @@ TEST(HeadlessHost, BoolArrayIsStoredAsTheExactBase64RecordAndTheToolPrintsIt) {
 }
 
 TEST(HeadlessHost, BadSceneAndBadScriptFailWithAMessageAndNonZeroExit) {
-  std::string d = TempDir();
+  pf::test::TempDir tmp("pinfish-host");
+  std::string d = tmp.str();
   EXPECT_NE(RunPinfish("--headless --scene NoSuchScene --seconds 1 --data-dir " + d).code, 0);
   std::ofstream(d + "/bad.script") << "1.0 wiggle Pin1\n";
   EXPECT_NE(RunPinfish("--headless --level 1 --script " + d + "/bad.script --data-dir " + d).code, 0);
   EXPECT_EQ(RunPinfish("--headless --bogus").code, 2);
 }
 
+TEST(HeadlessHost, TheFirstRunWritesTheLogFile) {
+  // The log used to be opened before anything had made the data directory.
+  pf::test::TempDir tmp("pinfish-host");
+  std::string d = tmp.str();
+  std::string data = d + "/new/nested";
+  ASSERT_EQ(RunPinfish("--headless --level 1 --seconds 0.5 --data-dir " + data).code, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(data + "/pinfish.log"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(data + "/settings.db"));
+}
+
 TEST(HeadlessHost, RefusedCommandLinesExitTwoAndTouchNoSave) {
   // A level past the last one used to be played as the last and stored for good.
-  std::string d = TempDir();
+  pf::test::TempDir tmp("pinfish-host");
+  std::string d = tmp.str();
   for (const char* args : {"--level 99999", "--seconds 1e9", "--seconds inf", "--data-dir \"\" --level 1",
                            "--scene \"\"", "--script /"}) {
     EXPECT_EQ(RunPinfish(std::string("--headless ") + args + " --data-dir " + d).code, 2) << args;
@@ -124,7 +118,8 @@ TEST(HeadlessHost, TheSameLevelPlayedTwiceEndsWithBitIdenticalBodies) {
   std::string solution = std::string(PINFISH_SOURCE_DIR) + "/assets/levels/level_001.solution";
   std::string hashes[2];
   for (auto& h : hashes) {
-    std::string d = TempDir();
+    pf::test::TempDir tmp("pinfish-host");
+    std::string d = tmp.str();
     RunResult r = RunPinfish("--headless --level 1 --script " + solution + " --seconds 6 --data-dir " + d +
                              " --dump-state " + d + "/s.json");
     ASSERT_EQ(r.code, 0) << r.out;
@@ -136,17 +131,37 @@ TEST(HeadlessHost, TheSameLevelPlayedTwiceEndsWithBitIdenticalBodies) {
   EXPECT_NE(hashes[0], "0");
 }
 
+TEST(HeadlessHost, EveryLevelPlayedGetsItsOwnVerdictLineAndScriptTimesRestartWithEachLoad) {
+  // Lost, RETRY (a reload of the same scene), then won: two lines. The last step counts
+  // from the reload, so it comes 7.5 s into the second play.
+  pf::test::TempDir tmp("pinfish-host");
+  pf::test::WriteFile(tmp.path() / "retry.script", "1.5 tap Pin2\n6.0 tap RetryBtn\n7.5 tap Pin1\n");
+  RunResult r = RunPinfish("--headless --level 3 --script " + tmp / "retry.script" + " --data-dir " + tmp.str());
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::vector<std::string> verdicts;
+  std::istringstream lines(r.out);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("level ", 0) == 0) verdicts.push_back(l);
+  ASSERT_EQ(verdicts.size(), 2u) << r.out;
+  EXPECT_EQ(verdicts[0].rfind("level 3: lost, ", 0), 0u) << verdicts[0];
+  EXPECT_EQ(verdicts[1].rfind("level 3: won, ", 0), 0u) << verdicts[1];
+  // The solution wins about 4.3 s after its tap; counted from the reload, not the first load.
+  double t = std::stod(verdicts[1].substr(verdicts[1].rfind(", ") + 2));
+  EXPECT_GT(t, 7.5);
+  EXPECT_LT(t, 13.0);
+}
+
 // --stats draws every frame and times both halves; drawing must not change the game.
 TEST(HeadlessHost, StatsDumpFrameTimesAndLeaveThePlayUnchanged) {
   std::string solution = std::string(PINFISH_SOURCE_DIR) + "/assets/levels/level_001.solution";
   std::string hashes[2];
   for (int withStats = 0; withStats < 2; ++withStats) {
-    std::string d = TempDir();
+    pf::test::TempDir tmp("pinfish-host");
+    std::string d = tmp.str();
     RunResult r = RunPinfish("--headless --level 1 --script " + solution + " --seconds 2.5 --size 180x320" +
                              (withStats ? " --stats" : "") + " --data-dir " + d + " --dump-state " + d + "/s.json");
     ASSERT_EQ(r.code, 0) << r.out;
     nlohmann::json s = ReadJson(d + "/s.json");
-    std::filesystem::remove_all(d);
     ASSERT_FALSE(s.is_discarded());
     hashes[withStats] = s["physicsHash"].get<std::string>();
     if (!withStats) {

@@ -511,6 +511,68 @@ TEST_F(SceneRenderTest, ParticlesDrawInTheirOwnColours) {
   EXPECT_GT(p.At(154, 160).b, 0.9f);
 }
 
+// Spray under the water's surface is hidden by the water; above it, it shows.
+TEST_F(SceneRenderTest, ParticlesUnderTheWaterSurfaceAreHidden) {
+  for (int i = -3; i <= 3; ++i)
+    for (int j = -3; j <= 0; ++j) {
+      GameObject* g = engine().CreateObject("Drop");
+      g->transform().SetLocalPosition({0.5f * static_cast<float>(i), 0.5f * static_cast<float>(j), 0});
+      auto* s = g->AddComponent<SpriteRenderer>();
+      s->shape = ShapeKind::Liquid;
+      s->size = {0.5f, 0.5f};
+      s->sortingOrder = 1;
+    }
+  GameObject* fx = engine().CreateObject("Splash");
+  auto* ps = fx->AddComponent<ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->sortingOrder = 5;
+  ps->Stop(true);
+  Particle in;
+  in.position = {0, -0.75f, 0};  // inside the pool
+  in.size = 0.3f;
+  in.remainingLifetime = 1;
+  in.color = {1, 0, 0, 1};
+  Particle out = in;
+  out.position = {0, 3, 0};  // in the air above it
+  ps->SetParticles({in, out});
+  Pixels p = Render();
+  EXPECT_LT(p.At(90, 172).r, 0.3f);  // (0, -0.75): 12 px below the centre
+  EXPECT_GT(p.At(90, 112).r, 0.9f);  // (0, 3): 48 px above
+}
+
+// A plain cover fills a landscape window edge to edge, and takes presses there; the
+// rest of the interface stays in the canvas's 9:16 strip.
+TEST_F(SceneRenderTest, CoversReachTheEdgesOfAWindowOfAnotherAspect) {
+  auto wide = RenderDevice::CreateOffscreen(320, 180);
+  ASSERT_TRUE(wide);
+  GameObject* canvas = engine().CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  GameObject* cover = engine().CreateObject("Cover", canvas);
+  auto* crt = cover->AddComponent<RectTransform>();
+  crt->anchorMin = {0, 0};
+  crt->anchorMax = {1, 1};
+  crt->sizeDelta = {0, 0};
+  cover->AddComponent<Image>()->color = {0, 0, 1, 1};
+  GameObject* bar = engine().CreateObject("Bar", canvas);
+  auto* brt = bar->AddComponent<RectTransform>();
+  brt->anchorMin = {0, 0};
+  brt->anchorMax = {1, 0.5f};
+  brt->sizeDelta = {0, 0};
+  bar->AddComponent<Image>()->color = {1, 0, 0, 1};
+  EXPECT_TRUE(UiFillsCanvas(cover));
+  EXPECT_FALSE(UiFillsCanvas(bar));
+  renderer.Draw(*wide);
+  Pixels p{wide->ReadPixels(), 320};
+  // The canvas is 101 px wide in the middle (x 109..210); the cover reaches x 0 and 319.
+  for (int x : {2, 317}) {
+    EXPECT_GT(p.At(x, 40).b, 0.9f) << x;
+    EXPECT_GT(p.At(x, 150).b, 0.9f) << "the bar stays in the strip, x " << x;
+  }
+  EXPECT_GT(p.At(160, 150).r, 0.9f);
+  UiHit hit = UiRaycast({3, 90}, {320, 180});
+  EXPECT_EQ(hit.object, cover);
+}
+
 TEST_F(SceneRenderTest, DumpScreenListsButtonsInWindowPixels) {
   ASSERT_FALSE(Load(kButtonScene).empty());
   Var dump = SceneRenderer::DumpScreen(360, 640);

@@ -301,6 +301,34 @@ TEST_F(RenderDeviceTest, LiquidBodyIsDarkerThanItsRim) {
   EXPECT_TRUE(rim);
 }
 
+// The outline is shaded per pixel, not per density cell: a lone drop's edge is a round,
+// one-pixel anti-aliased circle at every angle, with no cell-sized steps.
+TEST_F(RenderDeviceTest, LiquidOutlineIsSmoothAtEveryAngle) {
+  dev_->BeginLiquid(0, 6);  // coarse cells: any cell-sized step would show
+
+  dev_->AddLiquidDrop({100, 80}, 30);
+  dev_->EndLiquid({1, 1, 1, 1}, {1, 1, 1, 1});
+  float lo = 1e9f, hi = -1e9f;
+  for (int deg = 0; deg < 360; deg += 3) {
+    float a = static_cast<float>(deg) * kPi / 180, dx = std::cos(a), dy = std::sin(a);
+    auto cover = [&](float d) {
+      Rgba c = At(static_cast<int>(std::floor(100.5f + dx * d)), static_cast<int>(std::floor(80.5f + dy * d)));
+      return (c.r - 26) / (255.0f - 26);
+    };
+    // Where the coverage along the ray falls through one half is the edge.
+    float edge = -1;
+    for (float d = 20; d < 50 && edge < 0; d += 0.25f)
+      if (cover(d) < 0.5f) edge = d;
+    ASSERT_GT(edge, 0) << deg;
+    EXPECT_LT(cover(edge + 2), 0.05f) << "soft edge at " << deg;
+    EXPECT_GT(cover(edge - 2), 0.6f) << "soft edge at " << deg;
+    lo = std::min(lo, edge);
+    hi = std::max(hi, edge);
+  }
+  EXPECT_NEAR((lo + hi) / 2, 33, 3);  // about 1.1 r
+  EXPECT_LT(hi - lo, 3.0f);           // round to within the pixel sampling of the rays
+}
+
 TEST_F(RenderDeviceTest, LiquidLayersAreIndependentAndIgnoreBadDrops) {
   dev_->BeginLiquid(1);
   dev_->AddLiquidDrop({40, 80}, 10);

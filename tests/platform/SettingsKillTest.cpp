@@ -27,9 +27,15 @@ using pf::SettingsStore;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 2;  // every start of the writer costs more under the sanitizers
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 int KillCount(int ciDefault) {
   const char* v = std::getenv("PINFISH_KILL_COUNT");
-  return v && *v ? std::atoi(v) : ciDefault;
+  return v && *v ? std::atoi(v) : ciDefault / kSlowdown;
 }
 
 struct TempDir {

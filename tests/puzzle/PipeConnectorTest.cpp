@@ -47,7 +47,7 @@ class PipeConnectorTest : public test::SceneTest {
     Input().Push({InputEvent::Type::PointerUp, Input().mousePosition()});
     engine().Frame(1.0f / 60);
   }
-  static Vec2 At(PipeConnector* p, const Ref<GameObject>& o) { return o->transform().position().xy(); }
+  static Vec2 At(PipeConnector*, const Ref<GameObject>& o) { return o->transform().position().xy(); }
   static bool StreamOn(PipeConnector* p) { return p->waterGenerator->GetComponent<WaterCreator>()->enabled(); }
   static int Seals(PipeConnector* p) {
     int n = 0;

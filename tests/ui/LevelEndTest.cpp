@@ -287,6 +287,16 @@ TEST_F(LevelEndTest, FreshCollectionOwnsFishZeroAndLocksWhatIsNotAvailable) {
   EXPECT_EQ(UpgradeHandler::selectUpgrade, 0);
   Run(0.1);
   EXPECT_FALSE(up->prevBtn->interactable);
+  // Browsing past the available fish shows them but never sells them.
+  Settings().SetInt(GameEnums::totalCoins, 50000);
+  for (int i = 0; i < 3; ++i) up->Next();
+  EXPECT_EQ(UpgradeHandler::selectUpgrade, 3);
+  EXPECT_FALSE(up->buyBtn->activeSelf());
+  up->BuyChar(1);
+  Run(0.1);
+  EXPECT_EQ(StoreManager::GetCoins(), 50000);
+  EXPECT_FALSE(ArrayPrefs::GetBoolArray(GameEnums::charactersBought)[3]);
+  for (int i = 0; i < 3; ++i) up->Prev();
   // The select control on fish 0 plays it and closes the page.
   up->BuyChar(0);
   Run(0.6);

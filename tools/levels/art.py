@@ -273,8 +273,10 @@ def make_bowl():
 
 def make_ground():
     kids = [
-        obj("Sand", (0, -8.25), [box_collider(12, 4.5), sprite(RECT, (12, 4.5), "#e5c68cff", order=-4)]),
-        shape_obj("Top", (0, -6.05), sprite(CAPSULE, (12.4, 0.22), "#f3dcaaff", "#b08a4cff", 0.03, -3)),
+        # The sand is drawn far wider than the play area (its body stays the play area's width)
+        # so a landscape window shows it reaching both edges.
+        obj("Sand", (0, -8.25), [box_collider(12, 4.5), sprite(RECT, (120, 4.5), "#e5c68cff", order=-4)]),
+        shape_obj("Top", (0, -6.05), sprite(CAPSULE, (120.4, 0.22), "#f3dcaaff", "#b08a4cff", 0.03, -3)),
         shape_obj("Shell", (-3.6, -6.6), sprite(POLY, None, "#ffb7a8ff", "#a35f4fff", 0.03, -3,
                                                  points=[(-0.25, -0.1), (0.25, -0.1), (0.2, 0.1), (0.0, 0.22), (-0.2, 0.1)])),
         shape_obj("Star", (3.9, -6.7), sprite(POLY, None, "#ff9d5cff", "#a0501eff", 0.03, -3,

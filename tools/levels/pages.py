@@ -288,8 +288,8 @@ def complete_page():
                                     fade=["Rows", "BossMeter", "FishMeter"],
                                     bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"],
                                     buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"])], [
-        obj("Title", (0, 500), [rt((640, 110)), text("LEVEL COMPLETE", 64, "#fff59dff")]),
-        obj("LevelNum", (0, 430), [rt((600, 70)), text("", 44)]),
+        obj("Title", (0, 470), [rt((640, 110)), text("LEVEL COMPLETE", 60, "#fff59dff")]),
+        obj("LevelNum", (0, 405), [rt((600, 60)), text("", 40)]),
         *stars,
         obj("Rows", (0, 120), [rt((480, 200))], children=score_rows("Complete", 62)),
         boss_meter(), fish_meter(),

@@ -1,0 +1,117 @@
+// The monkey run: random play scripts (taps, drags, named taps, the back key) over every level,
+// played by the real executable. Under the sanitizer build any memory or undefined-behaviour
+// fault ends the process with an error, so "exit 0 and no sanitizer line" is the whole check;
+// the plain build checks that no script crashes or fails a load. Seeded: every run is the same.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kScriptsPerLevel = 1;  // each play costs ten times more under the sanitizers
+#else
+constexpr int kScriptsPerLevel = 2;
+#endif
+constexpr double kSeconds = 6.0;
+
+std::vector<int> Levels() {
+  std::vector<int> out;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%03d.json", n);
+    if (!fs::exists(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name)) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+std::string RandomScript(uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  auto px = [&](int size) { return static_cast<int>(uniform(0, size)); };
+  std::string s = "# monkey seed " + std::to_string(seed) + "\n";
+  char line[96];
+  for (double t = uniform(0.2, 1.2); t < kSeconds - 0.5; t += uniform(0.05, 0.9)) {
+    switch (rng() % 8) {
+      case 0:
+      case 1:
+      case 2: {  // a tap somewhere
+        std::snprintf(line, sizeof line, "%.2f down %d %d\n%.2f up\n", t, px(720), px(1280), t + uniform(0.02, 0.3));
+        t += 0.3;
+        break;
+      }
+      case 3:
+      case 4: {  // a drag
+        std::snprintf(line, sizeof line, "%.2f down %d %d\n", t, px(720), px(1280));
+        s += line;
+        for (int i = 0; i < 3; ++i) {
+          t += uniform(0.03, 0.15);
+          std::snprintf(line, sizeof line, "%.2f drag %d %d\n", t, px(720), px(1280));
+          s += line;
+        }
+        std::snprintf(line, sizeof line, "%.2f up\n", t + 0.05);
+        t += 0.05;
+        break;
+      }
+      case 5:
+      case 6: std::snprintf(line, sizeof line, "%.2f tap Pin%d\n", t, 1 + static_cast<int>(rng() % 5)); break;
+      default: std::snprintf(line, sizeof line, "%.2f key escape\n", t); break;
+    }
+    s += line;
+  }
+  return s;
+}
+
+struct PlayResult {
+  int code = -1;
+  std::string out;
+};
+
+PlayResult Play(const std::string& args) {
+  std::string cmd = std::string(PINFISH_BINARY) + " " + args + " 2>&1";
+  PlayResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+class Monkey : public ::testing::TestWithParam<int> {};
+
+TEST_P(Monkey, RandomPlayNeverFaults) {
+  const int level = GetParam();
+  std::string tmpl = (fs::temp_directory_path() / "pf_monkey_XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
+  for (int k = 0; k < kScriptsPerLevel; ++k) {
+    const uint32_t seed = static_cast<uint32_t>(level * 1000 + k);
+    const fs::path script = dir / ("monkey" + std::to_string(k) + ".script");
+    std::ofstream(script) << RandomScript(seed);
+    PlayResult r = Play("--headless --level " + std::to_string(level) + " --script " + script.string() + " --seconds " +
+                 std::to_string(kSeconds) + " --seed " + std::to_string(seed) + " --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.code, 0) << "level " << level << " seed " << seed << "\n" << r.out.substr(0, 4000);
+    EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out.substr(0, 4000);
+    EXPECT_EQ(r.out.find("AddressSanitizer"), std::string::npos) << r.out.substr(0, 4000);
+  }
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Monkey, ::testing::ValuesIn(Levels()),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
+
+}  // namespace
