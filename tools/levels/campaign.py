@@ -6,8 +6,14 @@ from lib import *
 # World: x -5.625..5.625, y -10..10; the bowl's mouth spans x -1.9..1.9 at y -3.6.
 
 
+def safe_top(x0, x1):
+    """Highest a tank may reach: the top bar's corner buttons come lower than its centre."""
+    return 6.3 if x0 < -3.4 or x1 > 3.4 else 7.0
+
+
 def tank(prefix, x0, x1, ybot, ytop, style=SAND):
     """Left and right walls around the inner span x0..x1 (floor is a pin)."""
+    ytop = min(ytop, safe_top(x0, x1))
     return [wall(prefix + "L", x0 - 0.3, ybot, x0, ytop, style), wall(prefix + "R", x1, ybot, x1 + 0.3, ytop, style)]
 
 
@@ -20,6 +26,7 @@ def floor_pin(name, x0, x1, y, side="R", frozen=False, extra=None):
 
 
 def water_in(x0, x1, yfloor, rows, name="Water", gas_level=False, drop="@LiquidPhysics/WaterDrop"):
+    rows = min(rows, int((safe_top(x0, x1) - 0.2 - yfloor) / 0.3))
     cols = int(round((x1 - x0 - 0.3) / 0.3))
     return water_block(x0 + 0.3, yfloor + 0.3 * rows + 0.01, cols, rows, name=name, gas_level=gas_level, drop=drop)
 
@@ -493,3 +500,130 @@ def boss_bomb_divert(n):
     ]
     return ch, lines("# bomb the boss, the slope, then the water", "1.5 tap Pin2", "4.0 tap Pin3", "5.5 tap Pin1"), \
         lines("# the water pin wakes the boss", "1.5 tap Pin3", "2.0 tap Pin1")
+
+
+def lava_trap(x0, x1, yfloor, ramp_from, ramp_to, name="PinL", rows=6):
+    """A lava tank whose pin pours it down a slope into the bowl: a trap to leave alone."""
+    p, t = floor_pin(name, x0, x1, yfloor)
+    return tank("TrapTank", x0, x1, yfloor - 0.35, yfloor + 2.4, SLATE) + [
+        lava_in(x0, x1, yfloor, rows), p, t,
+        ramp("TrapRamp", ramp_from[0], ramp_from[1], ramp_to[0], ramp_to[1], style=SLATE)]
+
+
+# ---- Plank, slope and a lava trap ----------------------------------------------------------
+@campaign("Four pins: clear the throw-away pin, then drop the stone on the plank; the lava tank is a trap.")
+def plank_divert_lava(n):
+    d, dt = pin("Pin2", 2.45, -1.0, 3.2, angle=-25)
+    lv, lvt = floor_pin("Pin3", 2.4, 4.0, 3.4)
+    ch = plank_gate_tank() + [water_block(-2.35, 4.36, 9, 12), d, dt,
+                              wall("DrainWall", 3.3, -6.0, 3.6, -3.0), wall("EdgeR", 5.35, -6.0, 5.65, -2.0)] + \
+        tank("LavaTank", 2.4, 4.0, 3.05, 5.6, SLATE) + [lava_in(2.4, 4.0, 3.4, 6), lv, lvt]
+    return ch, lines("# clear the throw-away pin, then drop the stone", "1.5 tap Pin2", "5.5 tap Pin1"), \
+        lines("# the lava runs down the guide", "1.5 tap Pin2", "2.0 tap Pin3")
+
+
+# ---- Button gate and a lava trap -----------------------------------------------------------
+@campaign("The stone on the button opens the tank; the lava tank on the right pours straight into the bowl.")
+def button_lava(n):
+    ch = button_gate_tank() + [water_block(-0.25, 4.36, 9, 12)] + \
+        lava_trap(3.4, 4.6, 0.2, (5.2, -0.3), (1.4, -2.2))
+    return ch, lines("# the stone presses the button", "1.5 tap Pin1"), \
+        lines("# the lava runs into the bowl", "1.5 tap PinL")
+
+
+# ---- Bombs, with gas waiting -----------------------------------------------------------------
+@campaign("Bomb A on bomb B, open the neck, then the water; the gas chamber on the right poisons the fish if opened.")
+def bombs_gas(n):
+    g, gt = floor_pin("Pin3", 2.6, 4.0, 0.4)
+    ch = bomb_neck() + tank("GasTank", 2.6, 4.0, 0.05, 2.8, SLATE) + [
+        wall("GasTop", 2.3, 2.5, 4.3, 2.8, SLATE),
+        gas_emitter("Gas", (3.3, 1.5)),
+        g, gt,
+        ramp("GasRamp", 4.6, -0.4, 1.3, -2.6, style=SLATE),
+    ]
+    return ch, lines("# bomb A on bomb B, then the neck, then the water", "1.5 tap Pin4", "3.5 tap Pin2", "4.5 tap Pin1"), \
+        lines("# the gas chamber opens towards the fish", "1.5 tap Pin3")
+
+
+# ---- Swing hopper, basin and a lava trap -----------------------------------------------------
+@campaign("Swing the hopper open to quench the basin, then open the basin; the tank on the right is more lava.")
+def swing_quench_trap(n):
+    b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
+    ch = tank("Hopper", -1.55, 1.6, -0.9, 3.6) + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
+        water_block(-1.3, 3.3, 10, 12),
+        lava_in(-1.2, 1.2, -2.3, 2),
+        b, bt,
+    ] + swing_floor("Pin1", 1.75, -0.6, 3.3) + lava_trap(3.0, 4.2, 4.0, (4.8, 3.4), (2.6, 0.6), name="Pin3", rows=5)
+    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "6.0 tap Pin2"), \
+        lines("# the basin pin drops the lava on the fish", "1.5 tap Pin2")
+
+
+# ---- Drag floor, slope and lava over the bowl ----------------------------------------------
+@campaign("Pull the slope, then drag the tank floor open; the lava tank on the right is a trap.")
+def drag_divert_lava(n):
+    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
+    ch = tank("WaterTank", -4.6, -2.1, 2.2, 6.4) + [
+        water_in(-4.6, -2.1, 2.55, 11),
+        ramp("RampL", -5.5, 1.55, -1.3, 0.5),
+        d, dt,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+    ] + drag_floor("Pin1", -3.35, 2.55, 3.1, 3.2) + lava_trap(3.0, 4.0, 3.6, (4.8, 2.6), (1.6, -1.9), name="Pin3", rows=5)
+    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-3.35 + 1.55 + 0.44, 2.55, 170)
+    return ch, lines(*sol), lines("# the lava runs into the bowl", "1.5 tap Pin3")
+
+
+# ---- Octopus and a bomb --------------------------------------------------------------------
+@campaign("Drop the bomb on the octopus before freeing the water; the octopus walks as soon as the water pin is out.")
+def octo_bomb(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    b, bt = pin("Pin2", 3.2, 1.4, 1.6)
+    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("BombBay", 2.6, 3.8, 1.05, 2.8, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        bomb("Bomb", (3.2, 2.0)),
+        w, wt, b, bt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
+        octo,
+    ]
+    return ch, lines("# bomb the octopus, then the water", "1.5 tap Pin2", "4.0 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- Glass roof, stone and a lava trap -----------------------------------------------------
+@campaign("The glass roof sheds water and lava alike. Break it with the stone, then free the water; after that the lava tank is deadly.")
+def stone_glass_lava(n):
+    n_ch, sol, _ = stone_glass_roof(n)
+    n_ch += lava_trap(-4.0, -2.8, 3.0, (-4.6, 2.4), (-1.4, -1.9), name="Pin3", rows=5)
+    return n_ch, sol, lines("# the stone breaks the roof, then the lava", "1.5 tap Pin1", "4.0 tap Pin3")
+
+
+# ---- Boss, lava and a diverter -------------------------------------------------------------
+@campaign("Four pins: pour the lava on the boss, pull the slope that throws the water away, then the water.")
+def boss_lava_divert(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
+    d, dt = slant_pin("Pin3", -3.7, -0.9, 6.2, 20.0)
+    lv, lvt = floor_pin("Pin2", 2.9, 4.1, 2.6)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
+    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + tank("LavaTank", 2.9, 4.1, 2.25, 4.4, SLATE) + [
+        water_in(-1.65, 1.65, 3.6, 12),
+        lava_in(2.9, 4.1, 2.6, 5),
+        w, wt, d, dt, lv, lvt,
+        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
+        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ]
+    return ch, lines("# lava on the boss, the slope, then the water", "1.5 tap Pin2", "5.5 tap Pin3", "7.0 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin3", "2.0 tap Pin1")
+
+
+# ---- Finale: octopus, thorns, slope and a lava trap ----------------------------------------
+@campaign("Finale, four pins and one trap: octopus on the thorns, the slope, then the water; the lava tank above the slope must stay shut.")
+def finale(n):
+    ch, sol, fail = octo_thorns_divert(n)
+    ch += lava_trap(3.0, 4.0, 2.2, (4.8, 1.6), (1.5, -2.1), name="Pin4", rows=5)
+    return ch, sol, fail

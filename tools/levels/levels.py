@@ -62,8 +62,8 @@ def l3():
     p1, t1 = pin("Pin1", -3.0, 3.3, 3.5, angle=180)
     # The lava hangs right over the bowl: its pin drops it straight onto the fish.
     p2, t2 = pin("Pin2", 1.15, -2.5, 2.5)
-    ch = box("WaterTank", -4.5, -1.9, 2.95, 7.2) + box("LavaTank", 0.1, 1.7, -2.85, -0.3, SLATE) + [
-        water_block(-4.3, 6.61, 8, 11),
+    ch = box("WaterTank", -4.5, -1.9, 2.95, 6.3) + box("LavaTank", 0.1, 1.7, -2.85, -0.3, SLATE) + [
+        water_block(-4.3, 6.11, 8, 10),
         lava_block(0.3, -0.69, 5, 6),
         p1, t1, p2, t2,
         ramp("RampL", -5.3, 2.25, -1.35, -1.85),
@@ -115,9 +115,9 @@ def l5():
     p1, t1 = pin("Pin1", -3.0, 3.3, 3.5, angle=180)
     # The gas chamber sits right over the bowl: opening it poisons the fish at once.
     p2, t2 = pin("Pin2", 1.15, -2.5, 2.5)
-    ch = box("WaterTank", -4.5, -1.9, 2.95, 7.2) + box("GasTank", 0.1, 1.7, -2.85, 0.2, SLATE) + [
+    ch = box("WaterTank", -4.5, -1.9, 2.95, 6.3) + box("GasTank", 0.1, 1.7, -2.85, 0.2, SLATE) + [
         wall("GasTop", -0.2, -0.1, 2.0, 0.2, SLATE),
-        water_block(-4.3, 6.61, 8, 11, gas_level=True),
+        water_block(-4.3, 6.11, 8, 10, gas_level=True),
         gas_emitter("Gas", (0.9, -1.4), rate=24, gravity=1.0, max_particles=90),
         p1, t1, p2, t2,
         ramp("RampL", -5.3, 2.25, -1.35, -1.85),
@@ -223,8 +223,8 @@ def l10():
     p1, t1 = pin("Pin1", -3.35, 2.9, 3.3)
     p2, t2 = pin("Pin2", 3.35, -3.15, 2.7)
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
-    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.8) + [
-        water_block(-4.7, 6.21, 9, 11),
+    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.3) + [
+        water_block(-4.7, 6.11, 9, 11),
         p1, t1, p2, t2,
         ramp("RampL", -5.5, 1.85, -1.15, -1.8),
         wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
@@ -243,8 +243,8 @@ def l11():
     p1, t1 = pin("Pin1", -3.05, 2.9, 3.3, angle=180)
     p2, t2 = pin("Pin2", 4.0, 2.3, 1.6)
     boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
-    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.8) + box("BombBay", 3.4, 4.6, 1.95, 3.6, SLATE) + [
-        water_block(-4.25, 6.21, 9, 11),
+    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.3) + box("BombBay", 3.4, 4.6, 1.95, 3.6, SLATE) + [
+        water_block(-4.25, 6.11, 9, 11),
         p1, t1, p2, t2,
         ramp("RampL", -5.5, 1.85, -1.15, -1.8),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
@@ -317,10 +317,26 @@ def build_campaign():
     return rows
 
 
+def write_level_list():
+    """tools/levels/LEVELS.md: one line per level, its idea and its solution."""
+    out = ["# The levels", "", "Written by levels.py; the contact sheet is docs/levels.png.", "",
+           "| Level | Idea | Solution |", "|---|---|---|"]
+    for n in sorted(LEVELS):
+        sol = SCRIPTS[n][0]
+        steps = [l.split(None, 1)[1] for l in sol.splitlines() if l and not l.startswith("#")]
+        taps = [s[4:] for s in steps if s.startswith("tap ")]
+        how = ", ".join(taps) + (" (drag the floor open)" if any(s.startswith("down") for s in steps) else "")
+        why = next((l[2:] for l in sol.splitlines() if l.startswith("# ")), "")
+        out.append("| %d | %s | %s: %s |" % (n, LEVELS[n]["comment"].replace("|", "/"), why, how))
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "LEVELS.md"), "w") as f:
+        f.write("\n".join(out) + "\n")
+
+
 def build():
     for f in (l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12):
         f()
     build_campaign()
+    write_level_list()
     for n, data in LEVELS.items():
         write("levels/level_%03d.json" % n, data)
         sol, fail = SCRIPTS[n]
