@@ -22,10 +22,15 @@
 
 using namespace pf;
 
+namespace {
+constexpr const char* kLevelScene = "MainGame_New";
+constexpr const char* kStartupScene = "Startup";
+}  // namespace
+
 std::string GameHost::FirstScene() const {
   if (!options_.scene.empty()) return options_.scene;
   // --level plays at once; a plain start goes through the start-up scene.
-  return options_.level > 0 ? "MainGame_New" : "Startup";
+  return options_.level > 0 ? kLevelScene : kStartupScene;
 }
 
 bool GameHost::Start(bool silentAudio) {

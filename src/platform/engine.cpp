@@ -130,7 +130,7 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {}
 GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
-  if (layer < 0 || layer > 15) {
+  if (layer < 0 || layer >= layers::kCount) {
     LogError("layer " + std::to_string(layer) + " out of range 0..15 on " + name);
     return;
   }

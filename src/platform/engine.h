@@ -28,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/layers.h"
 #include "platform/object.h"
 #include "platform/registry.h"
 #include "platform/time.h"
@@ -424,11 +425,6 @@ class Engine {
   std::function<void()> inputHook_;
 };
 
-// Layer names (shared by the loader and the physics service): 0 "Default", 9 "Water",
-// 10 "Layer10", 11 "Lava", 12 "Gas"...; -1 for an unknown name.
-int LayerByName(const std::string& name);
-std::string LayerName(int layer);
-void SetLayerName(int layer, const std::string& name);
 
 // Parses a scene object tree (the loader's format) from JSON text; used by the
 // loader and by tests. Returns the roots, or null roots and `err` set.

@@ -1,5 +1,6 @@
 #include "platform/physics_world_impl.h"
 
+#include "platform/layers.h"
 #include "platform/log.h"
 
 namespace pf {
@@ -35,13 +36,9 @@ void Fail(std::string* error, std::string text) {
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   for (int i = 0; i < kLayerCount; ++i) {
-    layerNames[i] = "Layer" + std::to_string(i);
+    layerNames[i] = pf::LayerName(i);  // the game's table (layers.h) until a caller renames
     masks[i] = kAllLayers;
   }
-  layerNames[0] = "Default";
-  layerNames[9] = "Water";
-  layerNames[11] = "Lava";
-  layerNames[12] = "Gas";
   MakeWorld();
 }
 

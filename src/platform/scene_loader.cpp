@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/engine.h"
+#include "platform/layers.h"
 #include "platform/log.h"
 
 namespace pf {
@@ -26,10 +27,6 @@ namespace pf {
 using nlohmann::json;
 
 namespace {
-
-std::string g_layerNames[16] = {"Default", "TransparentFX", "Ignore Raycast", "Layer3", "Water4", "UI",
-                                "Layer6",  "Layer7",        "Layer8",         "Water",  "Layer10", "Lava",
-                                "Gas",     "Layer13",       "Layer14",        "Layer15"};
 
 Var ToVar(const json& j) {
   switch (j.type()) {
@@ -319,15 +316,6 @@ struct Builder {
 
 }  // namespace
 
-int LayerByName(const std::string& name) {
-  for (int i = 0; i < 16; ++i)
-    if (g_layerNames[i] == name) return i;
-  return -1;
-}
-std::string LayerName(int layer) { return layer >= 0 && layer < 16 ? g_layerNames[layer] : std::string(); }
-void SetLayerName(int layer, const std::string& name) {
-  if (layer >= 0 && layer < 16) g_layerNames[layer] = name;
-}
 
 bool BuildObjectsFromJson(const std::string& text, const std::string& file, int sceneId, bool isTemplate,
                           std::vector<GameObject*>& roots, std::string& err) {

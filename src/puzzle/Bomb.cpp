@@ -1,6 +1,7 @@
 #include "puzzle/Bomb.h"
 
 #include "game/GameManager.h"
+#include "platform/layers.h"
 #include "platform/particles.h"
 
 using namespace pf;
@@ -18,5 +19,5 @@ void Bomb::OnCollisionEnter2D(const Collision2D& c) {
     if (GameManager* gm = GameManager::Instance)
       if (GameObject* fx = gm->blastEffect.get()) ParticleSystem::PlayAt(fx, other->transform().position());
   }
-  if (other->layer() == 11) pf::Destroy(other);
+  if (other->layer() == layers::kLava) pf::Destroy(other);
 }

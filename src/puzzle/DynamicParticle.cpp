@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/layers.h"
 #include "platform/physics.h"
 
 using namespace pf;
@@ -11,10 +12,6 @@ PF_REGISTER_COMPONENT(DynamicParticle) {
   t.Field("currentImage", &DynamicParticle::currentImage);
   t.Field("GAS_FLOATABILITY", &DynamicParticle::GAS_FLOATABILITY);
   t.Field("particleLifeTime", &DynamicParticle::particleLifeTime);
-}
-
-namespace {
-constexpr int kLavaLayer = 11;
 }
 
 Rigidbody2D* DynamicParticle::Body() {
@@ -41,14 +38,13 @@ void DynamicParticle::SetState(STATES newState) {
     case STATES::GAS: {
       particleLifeTime *= 0.5f;
       if (rb) rb->SetGravityScale(0);
-      int gas = LayerByName("Gas");
-      if (gas >= 0 && gameObject()->layer() != gas) gameObject()->SetLayer(gas);
+      if (gameObject()->layer() != layers::kGas) gameObject()->SetLayer(layers::kGas);
       break;
     }
     case STATES::LAVA:
       if (rb) rb->SetGravityScale(0.3f);
       // Lava must not count as water in the goal, nor meet water as water does.
-      if (gameObject()->layer() != kLavaLayer) gameObject()->SetLayer(kLavaLayer);
+      if (gameObject()->layer() != layers::kLava) gameObject()->SetLayer(layers::kLava);
       break;
     case STATES::NONE:
       pf::Destroy(gameObject());

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/GameManager.h"
+#include "platform/layers.h"
 #include "platform/object_tweens.h"
 #include "platform/particles.h"
 #include "platform/render.h"
@@ -71,7 +72,7 @@ void Enemy::OnCollisionEnter2D(const Collision2D& c) {
   GameObject* other = c.otherObject;
   if (!other) return;
   GameManager* gm = GameManager::Instance;
-  if (other->layer() == 11) {
+  if (other->layer() == layers::kLava) {
     if (gm) PlayEffect(gm->lavaEffect, other);
     pf::Destroy(other);
     pf::Destroy(gameObject(), 4.0f);

@@ -1,6 +1,7 @@
 #include "puzzle/Fish.h"
 
 #include "game/GameManager.h"
+#include "platform/layers.h"
 #include "platform/object_tweens.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
@@ -53,7 +54,7 @@ void Fish::OnCollisionEnter2D(const Collision2D& c) {
   GameObject* other = c.otherObject;
   GameManager* gm = GameManager::Instance;
   if (!other || !gm) return;
-  if (other->layer() == 11) {
+  if (other->layer() == layers::kLava) {
     // Lava here is only a sight; it fails the level through the goal.
     PlayEffect(gm->lavaEffect, other);
     return;

@@ -1,6 +1,7 @@
 #include "puzzle/LavaDestroyer.h"
 
 #include "game/GameManager.h"
+#include "platform/layers.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
 
@@ -11,7 +12,7 @@ PF_REGISTER_COMPONENT(LavaDestroyer) {}
 void LavaDestroyer::OnTriggerEnter2D(Collider2D* other) {
   if (!other) return;
   GameObject* drop = other->gameObject();
-  if (drop->layer() != 11) return;
+  if (drop->layer() != layers::kLava) return;
   if (GameManager* gm = GameManager::Instance)
     if (GameObject* fx = gm->lavaWaterContactEffect.get()) ParticleSystem::PlayAt(fx, drop->transform().position());
   pf::Destroy(drop);

@@ -1,6 +1,7 @@
 #include "puzzle/LavaParticle.h"
 
 #include "game/GameManager.h"
+#include "platform/layers.h"
 #include "platform/particles.h"
 #include "shell/SoundManager.h"
 
@@ -10,7 +11,7 @@ PF_REGISTER_COMPONENT(LavaParticle) {}
 
 void LavaParticle::OnCollisionEnter2D(const Collision2D& c) {
   GameObject* other = c.otherObject;
-  if (!other || other->layer() != 9) return;
+  if (!other || other->layer() != layers::kWater) return;
   if (GameManager* gm = GameManager::Instance)
     if (GameObject* fx = gm->lavaWaterContactEffect.get()) ParticleSystem::PlayAt(fx, other->transform().position());
   pf::Destroy(gameObject(), 1.0f);

@@ -2,6 +2,7 @@
 
 #include "game/GameManager.h"
 #include "platform/input.h"
+#include "platform/layers.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/run_state.h"
@@ -11,8 +12,6 @@
 using namespace pf;
 
 namespace {
-constexpr int kWaterLayer = 9;
-constexpr int kLavaLayer = 11;
 constexpr int kLavaDropsToFail = 6;
 
 int CountBodies(GameObject* root) {
@@ -61,11 +60,11 @@ void WaterTrigger::OnTriggerEnter2D(Collider2D* other) {
   if (!other) return;
   GameObject* drop = other->gameObject();
   GameManager* gm = GameManager::Instance;
-  if (drop->layer() == kWaterLayer) {
+  if (drop->layer() == layers::kWater) {
     ++waterDropsFilled;
     if (gm && gm->waterSplashEffect) splash = ParticleSystem::PlayAt(gm->waterSplashEffect.get(), drop->transform().position());
   }
-  if (drop->layer() == kLavaLayer) ++lavaDropsFilled;
+  if (drop->layer() == layers::kLava) ++lavaDropsFilled;
 
   // A won level stays won: lava arriving during the star display no longer fails it.
   if (totalLavarDrops >= 1 && lavaDropsFilled >= kLavaDropsToFail && !isFailed && !isSuccess &&

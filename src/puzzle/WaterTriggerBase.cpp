@@ -1,5 +1,6 @@
 #include "puzzle/WaterTriggerBase.h"
 
+#include "platform/layers.h"
 #include "platform/physics.h"
 #include "platform/run_state.h"
 
@@ -17,8 +18,8 @@ static RunStatic s1("WaterTriggerBase.waterDropsFilled", WaterTriggerBase::water
 void WaterTriggerBase::OnTriggerEnter2D(Collider2D* other) {
   if (!other) return;
   int layer = other->gameObject()->layer();
-  if (layer == 9) ++waterDropsFilled;
-  if (layer == 11) ++lavaDropsFilled;
+  if (layer == layers::kWater) ++waterDropsFilled;
+  if (layer == layers::kLava) ++lavaDropsFilled;
   if (totalLavarDrops >= 1 && lavaDropsFilled >= 6 && !isFailed) {
     isFailed = true;
   } else if (totalWaterDrops >= 1 &&

@@ -4,6 +4,7 @@
 
 #include "game/GameManager.h"
 #include "platform/input.h"
+#include "platform/layers.h"
 #include "platform/physics.h"
 #include "platform/time.h"
 
@@ -22,7 +23,7 @@ constexpr float kLookEvery = 0.5f;  // seconds of game time between two looks
 bool OnStage(Vec2 p) { return std::fabs(p.x) < 8.0f && std::fabs(p.y) < 12.0f; }
 
 // Water, lava and gas drops live on their own physics layers.
-bool IsDrop(const GameObject* g) { return g->layer() == 9 || g->layer() == 11 || g->layer() == 12; }
+bool IsDrop(const GameObject* g) { return g->layer() == layers::kWater || g->layer() == layers::kLava || g->layer() == layers::kGas; }
 }
 
 void StallNudge::Start() { ShowPrompt(false); }
