@@ -1,8 +1,10 @@
-// Settings store throughput: durable (synchronous=FULL, WAL) single-key writes and cached reads.
+// Settings store: single-key sets (WAL, synchronous=NORMAL: each returned set survives a crash of
+// the game), their latency one by one over 5,000 sets, and reads (served from memory).
 // The store lives in a fresh directory under $PINFISH_BENCH_DIR or the working directory, not
 // /tmp, which may be RAM-backed and would hide the cost of the sync.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,24 +56,38 @@ void BM_SetLatency(benchmark::State& state) {
     return;
   }
   constexpr int kSets = 5000;
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   ms.reserve(kSets);
+  cpu.reserve(kSets);
+  // Thread CPU time beside wall time: on a loaded machine the wall maximum is mostly the
+  // scheduler, which the CPU figure leaves out (a wait for the disk shows in neither, hence both).
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
   int v = 0;
   for (auto _ : state) {
     ms.clear();
+    cpu.clear();
     for (int i = 0; i < kSets; ++i) {
+      double c0 = cpuNow();
       auto t0 = std::chrono::steady_clock::now();
       // A handful of keys, as the game writes them.
       if (!pf::Settings().SetInt(i % 3 ? "totalCoins" : "challangesDone", ++v)) state.SkipWithError("write refused");
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      cpu.push_back(cpuNow() - c0);
     }
   }
   std::sort(ms.begin(), ms.end());
+  std::sort(cpu.begin(), cpu.end());
   double sum = 0;
   for (double x : ms) sum += x;
   state.counters["mean_ms"] = sum / ms.size();
   state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
   state.counters["max_ms"] = ms.back();
+  state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100];
+  state.counters["cpu_max_ms"] = cpu.back();
   pf::SettingsStore::Close();
 }
 BENCHMARK(BM_SetLatency)->UseRealTime()->Iterations(1)->Repetitions(3);

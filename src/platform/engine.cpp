@@ -188,16 +188,6 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   }
 }
 
-Component* GameObject::AddComponentByName(const std::string& type) {
-  const TypeInfo* t = Registry::Get().Find(type);
-  if (!t || !t->create) return nullptr;
-  auto c = t->create();
-  Component* raw = c.get();
-  raw->type_ = t;
-  Attach(std::move(c));
-  return raw;
-}
-
 Component* GameObject::AddComponentDetached(const TypeInfo* t) {
   auto c = t->create();
   Component* raw = c.get();
@@ -320,13 +310,6 @@ const TypeInfo* Registry::Find(std::type_index t) {
   return it->second;
 }
 
-std::vector<std::string> Registry::TypeNames() const {
-  std::vector<std::string> out;
-  for (auto& [k, v] : byName_) out.push_back(k);
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 void Registry::AddStatic(const std::string& name, std::function<Var()> get) {
   statics_.emplace_back(name, std::move(get));
 }
@@ -403,9 +386,6 @@ void Engine::AddService(EngineService* s) {
   auto at = std::upper_bound(services_.begin(), services_.end(), s,
                              [](EngineService* a, EngineService* b) { return a->phase() < b->phase(); });
   services_.insert(at, s);
-}
-void Engine::RemoveService(EngineService* s) {
-  services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end());
 }
 
 GameObject* Engine::CreateDetached(const std::string& name, int sceneId, bool isTemplate) {

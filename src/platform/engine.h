@@ -130,7 +130,6 @@ class GameObject : public Object {
     Attach(std::move(c));
     return raw;
   }
-  Component* AddComponentByName(const std::string& type);
   // Loader only: builds a tree that is not live yet (no lifecycle calls, no notifications).
   Component* AddComponentDetached(const TypeInfo* type);
   void SetLayerDetached(int layer) { layer_ = layer; }
@@ -359,7 +358,6 @@ class Engine {
   std::string AssetPath(const std::string& relative) const { return assetDir_ + "/" + relative; }
 
   void AddService(EngineService* s);
-  void RemoveService(EngineService* s);
   // Called from Frame() in the draw and input phases.
   void SetRenderHook(std::function<void()> fn) { renderHook_ = std::move(fn); }
   void SetInputHook(std::function<void()> fn) { inputHook_ = std::move(fn); }

@@ -16,7 +16,6 @@ void HandleTable::Register(Object* o, uint32_t& index, uint32_t& gen) {
   }
   slots_[index].ptr = o;
   gen = slots_[index].gen;
-  ++live_;
 }
 
 void HandleTable::Unregister(uint32_t index) {
@@ -24,7 +23,6 @@ void HandleTable::Unregister(uint32_t index) {
   s.ptr = nullptr;
   if (++s.gen == 0) s.gen = 1;  // generation 0 means null
   free_.push_back(index);
-  --live_;
 }
 
 Object::Object() { HandleTable::Get().Register(this, handleIndex_, handleGen_); }

@@ -35,7 +35,6 @@ class HandleTable {
     const Slot& s = slots_[index];
     return s.gen == gen ? s.ptr : nullptr;
   }
-  size_t LiveCount() const { return live_; }
 
  private:
   struct Slot {
@@ -44,7 +43,6 @@ class HandleTable {
   };
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
-  size_t live_ = 0;
   static HandleTable* instance_;
 };
 

@@ -253,9 +253,11 @@ int Connection::Open(const std::string& path, int busyMs, std::string& message) 
     if (mode != "wal") LogError("settings: WAL not available, using " + mode);
   }
   // See settings.h for why NORMAL. Checkpoints run on the store's background thread instead of
-  // inside a set on the frame; the WAL is cut back after each.
+  // inside a set on the frame. The size limit is above what the WAL reaches between checkpoints
+  // (~1,000 frames), so a set on the frame never has to truncate it; it only caps a WAL that
+  // grew while checkpoints could not run.
   rc = sqlite3_exec(db_,
-                    "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=1048576;",
+                    "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=16777216;",
                     nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc, "pragmas");
   rc = sqlite3_exec(db_, kCreateSql, nullptr, nullptr, nullptr);

@@ -74,4 +74,20 @@ TEST_F(ClockHost, FirstStartOffersDayZeroAndTheNextDayComesTwentyFourHoursAfterT
   EXPECT_EQ(next.state["statics"]["DailyRewardHandler.DayForReward"], 1);
 }
 
+TEST_F(ClockHost, TheSevenDayPageClosedUnclaimedLeavesTheDailyGiftToTakeInstead) {
+  {
+    std::ofstream s(dir / "gift.script");
+    s << "8 tap Close\n9 tap CloseBtn\n10.5 tap GiftBtn\n14 tap Claim\n";
+  }
+  HostRun r = Start("2027-01-01T09:00:00Z", "--seconds 18 --script " + (dir / "gift.script").string());
+  ASSERT_EQ(r.code, 0);
+  EXPECT_FALSE(PageOpen(r));
+  // The start-up scene's director adds 100 to every pop-up credit.
+  EXPECT_EQ(Setting(r, "totalCoins"), 1100);
+  EXPECT_FALSE(r.state["settings"].contains("RewardDay")) << "the week was not claimed";
+  // The gift took the daily stamp with it: an hour later the seven-day page stays shut.
+  HostRun later = Start("2027-01-01T10:00:00Z", "--seconds 6");
+  EXPECT_FALSE(PageOpen(later));
+}
+
 }  // namespace

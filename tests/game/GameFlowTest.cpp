@@ -23,31 +23,21 @@
 #include "platform/settings.h"
 #include "platform/ui_input.h"
 #include "ui/UiHandler.h"
+#include "support/TestSupport.h"
 
 using namespace pf;
 
 namespace {
 
-class GameFlowTest : public ::testing::Test {
+class GameFlowTest : public test::SceneTest {
  protected:
   void SetUp() override {
-    Engine::Get().StartRun();
-    SettingsStore::Close();  // a fresh in-memory store
-    OS::Get().Reset();
-    SetLogToStderr(false);
+    SceneTest::SetUp();
     InstallGameServices(true);
     engine().SetInputHook([] {
       Input().BeginFrame();
       RouteUiPointer();
     });
-  }
-  void TearDown() override {
-    Engine::Get().Reset();
-    SetLogToStderr(true);
-  }
-  void Run(double seconds) {
-    int n = static_cast<int>(seconds * 60 + 0.5);
-    for (int i = 0; i < n; ++i) engine().Frame(1.0f / 60);
   }
   GameManager* LoadLevelScene() {
     EXPECT_TRUE(engine().LoadSceneNow("MainGame_New")) << engine().LastError();
@@ -352,7 +342,10 @@ TEST_F(GameFlowTest, LevelSelectionOpensStoredLevelsAndScrollsTheStrip) {
     strip->transform().SetLocalPosition({0, 40, 0});
     std::vector<Ref<Button>> buttons;
     for (int i = 0; i < 10; ++i) {
-      GameObject* b = engine().CreateObject("L" + std::to_string(i), strip);
+      // Appended, not "L" + to_string(i): GCC 12 at -O3 warns (-Wrestrict) about that form.
+      std::string name = "L";
+      name += std::to_string(i);
+      GameObject* b = engine().CreateObject(name, strip);
       engine().CreateObject("lock", b);
       engine().CreateObject("select", b);
       GameObject* names = engine().CreateObject("names", b);

@@ -4,8 +4,6 @@
 // puzzle: pulling every pin at once and replaying the solution backwards do not
 // both win. One test per level, so ctest spreads the levels over the cores.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -56,39 +56,18 @@ std::string LevelFile(int level, const char* ext) {
   return (LevelsDir() / name).string();
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "pinfish-level-XXXXXX").string();
-    path = mkdtemp(t.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 // Runs one headless play; returns what it printed.
 std::string Play(int level, const std::string& script, double seconds = -1) {
-  TempDir data;
-  std::string cmd = std::string(PINFISH_BINARY) + " --headless --level " + std::to_string(level) + " --data-dir " +
-                    data.path.string();
+  pf::test::TempDir data("pinfish-level");
+  std::string args = "--headless --level " + std::to_string(level) + " --data-dir " + data.str();
   if (!script.empty()) {
-    fs::path file = data.path / "input.script";
-    std::ofstream(file) << script;
-    cmd += " --script " + file.string();
+    pf::test::WriteFile(data.path() / "input.script", script);
+    args += " --script " + data / "input.script";
   }
-  if (seconds >= 0) cmd += " --seconds " + std::to_string(seconds);
-  cmd += " 2>/dev/null";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "popen failed";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "\n(exit status " + std::to_string(status) + ")";
-  return out;
+  if (seconds >= 0) args += " --seconds " + std::to_string(seconds);
+  pf::test::RunResult r = pf::test::RunPinfish(args);
+  if (r.code != 0) r.out += "\n(exit status " + std::to_string(r.code) + ")";
+  return r.out;
 }
 
 bool Won(int level, const std::string& out) { return out.find("level " + std::to_string(level) + ": won") != std::string::npos; }

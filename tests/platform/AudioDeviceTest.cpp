@@ -16,6 +16,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/log.h"
+#include "support/TestSupport.h"
 
 extern char** environ;
 
@@ -121,17 +122,12 @@ class AudioDeviceTest : public ::testing::Test {
   void SetUp() override {
     pf::SetLogToStderr(false);
     pf::ClearLogHistory();
-    dir_ = fs::temp_directory_path() /
-           ("pinfish_audio_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = tmp_.path();
     dev().Init(true);
   }
   void TearDown() override {
     dev().Shutdown();
     dev().SetClipDirectory("");
-    fs::remove_all(dir_);
     pf::SetLogToStderr(true);
   }
   static pf::AudioDevice& dev() { return pf::AudioDevice::Instance(); }
@@ -145,6 +141,7 @@ class AudioDeviceTest : public ::testing::Test {
     return dev().LoadClip(p.string());
   }
 
+  pf::test::TempDir tmp_{"pinfish-audio"};
   fs::path dir_;
 };
 

@@ -14,25 +14,12 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "support/TestSupport.h"
 
 using namespace pf;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A mono 16-bit PCM clip of `seconds` of silence at 8 kHz.
-void WriteWav(const fs::path& p, double seconds) {
-  const uint32_t rate = 8000;
-  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-  std::vector<uint8_t> b;
-  auto put = [&](uint32_t v, int n) { for (int i = 0; i < n; ++i) b.push_back((v >> (8 * i)) & 0xff); };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
-  tag("RIFF"); put(36 + frames * 2, 4); tag("WAVE");
-  tag("fmt "); put(16, 4); put(1, 2); put(1, 2); put(rate, 4); put(rate * 2, 4); put(2, 2); put(16, 2);
-  tag("data"); put(frames * 2, 4);
-  b.resize(b.size() + frames * 2, 0);
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 class AudioSourceTest : public ::testing::Test {
  protected:
@@ -41,11 +28,11 @@ class AudioSourceTest : public ::testing::Test {
     SettingsStore::Close();
     SetLogToStderr(false);
     InstallAudio(true);
-    dir_ = fs::temp_directory_path() / ("pf_audio_source_" + std::to_string(getpid()));
+    dir_ = tmp_.path();
     fs::create_directories(dir_ / "sounds");
     fs::create_directories(dir_ / "assets/scenes");
-    WriteWav(dir_ / "sounds/beep.wav", 0.5);
-    WriteWav(dir_ / "sounds/tune.wav", 2.0);
+    test::WriteWav(dir_ / "sounds/beep.wav", 0.5);
+    test::WriteWav(dir_ / "sounds/tune.wav", 2.0);
     AudioDevice::Instance().SetClipDirectory((dir_ / "sounds").string());
     engine().SetAssetDir((dir_ / "assets").string());
   }
@@ -53,7 +40,6 @@ class AudioSourceTest : public ::testing::Test {
     Engine::Get().Reset();
     AudioDevice::Instance().SetClipDirectory("");
     SetLogToStderr(true);
-    fs::remove_all(dir_);
   }
   void Run(double seconds) {
     int n = static_cast<int>(seconds * 60 + 0.5);
@@ -69,6 +55,7 @@ class AudioSourceTest : public ::testing::Test {
   void WriteScene(const std::string& name, const std::string& json) {
     std::ofstream(dir_ / "assets/scenes" / (name + ".json")) << json;
   }
+  test::TempDir tmp_{"pinfish-audio"};
   fs::path dir_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
+#include "support/TestSupport.h"
 
 using namespace pf;
 
@@ -212,7 +213,8 @@ TEST_F(ParticlesTest, HitOnAChildColliderCountsForTheBodyAbove) {
 
 TEST_F(ParticlesTest, PlayAtCopiesTheEffectAndTheCopyRemovesItself) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pf_fx_" + std::to_string(::getpid()));
+  test::TempDir tmp("pinfish-fx");
+  fs::path dir = tmp.path();
   fs::create_directories(dir / "prefabs");
   std::ofstream(dir / "prefabs" / "Splash.json") << R"({"name": "Splash", "components": [{"type": "ParticleSystem",
       "playOnAwake": false, "duration": 0.2, "rateOverTime": 0, "bursts": [{"time": 0, "count": 6}],
@@ -247,7 +249,6 @@ TEST_F(ParticlesTest, PlayAtCopiesTheEffectAndTheCopyRemovesItself) {
 
   EXPECT_EQ(ParticleSystem::PlayAt(nullptr, {0, 0, 0}), nullptr);
   engine().SetAssetDir(PINFISH_ASSET_DIR);
-  fs::remove_all(dir);
 }
 
 TEST_F(ParticlesTest, DesignerFieldsLoadAndBadOnesFailWithTheirPath) {

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/physics_service.h"
+#include "support/TestSupport.h"
 
 using namespace pf;
 
@@ -459,7 +460,8 @@ TEST_F(PhysicsComponentsTest, CopiesGetBodiesOfTheirOwn) {
 
 TEST_F(PhysicsComponentsTest, SameSceneTwiceGivesTheSameStateHash) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("pf_phys_" + std::to_string(::getpid()));
+  test::TempDir tmp("pinfish-phys");
+  fs::path dir = tmp.path();
   fs::create_directories(dir / "scenes");
   std::string drops;
   for (int i = 0; i < 40; ++i) {
@@ -487,7 +489,6 @@ TEST_F(PhysicsComponentsTest, SameSceneTwiceGivesTheSameStateHash) {
   uint64_t second = play();
   EXPECT_EQ(first, second);
   engine().SetAssetDir(PINFISH_ASSET_DIR);
-  fs::remove_all(dir);
 }
 
 TEST_F(PhysicsComponentsTest, SceneUnloadLeavesNoBodiesBehind) {

@@ -25,8 +25,9 @@
 #include "puzzle/WaterTrigger.h"
 #include "shell/SoundManager.h"
 #include "ui/UiHandler.h"
+#include "support/TestSupport.h"
 
-class GoalHazardFixture : public ::testing::Test {
+class GoalHazardFixture : public pf::test::SceneTest {
  protected:
   pf::GameObject* layout = nullptr;
   pf::GameObject* goalObj = nullptr;
@@ -47,10 +48,7 @@ class GoalHazardFixture : public ::testing::Test {
 
   void SetUp() override {
     using namespace pf;
-    Engine::Get().StartRun();
-    SettingsStore::Close();
-    OS::Get().Reset();
-    SetLogToStderr(false);
+    SceneTest::SetUp();
     InstallPhysics();
     InstallParticles();
     InstallTweens();
@@ -58,26 +56,11 @@ class GoalHazardFixture : public ::testing::Test {
     InstallRenderComponents();
     engine().SetInputHook([] { Input().BeginFrame(); });
   }
-  void TearDown() override {
-    pf::Engine::Get().Reset();
-    pf::SetLogToStderr(true);
-  }
-
   static void PressF() {
     pf::Input().Push({pf::InputEvent::Type::KeyDown, {}, pf::Key::F});
     pf::engine().Frame(1.0f / 60);
     pf::Input().Push({pf::InputEvent::Type::KeyUp, {}, pf::Key::F});
     pf::engine().Frame(1.0f / 60);
-  }
-  static void Run(double seconds) {
-    int n = static_cast<int>(seconds * 60 + 0.5);
-    for (int i = 0; i < n; ++i) pf::engine().Frame(1.0f / 60);
-  }
-  // Runs until `pred` holds (or `limit` seconds pass); returns the game time then.
-  static double RunUntil(const std::function<bool()>& pred, double limit = 10) {
-    int n = static_cast<int>(limit * 60 + 0.5);
-    for (int i = 0; i < n && !pred(); ++i) pf::engine().Frame(1.0f / 60);
-    return pf::Time().time;
   }
 
   static pf::GameObject* Box(const std::string& name, pf::GameObject* parent, pf::Vec2 pos, pf::Vec2 size,

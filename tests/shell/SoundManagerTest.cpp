@@ -14,24 +14,12 @@
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "shell/SoundManager.h"
+#include "support/TestSupport.h"
 
 using namespace pf;
 namespace fs = std::filesystem;
 
 namespace {
-
-void WriteWav(const fs::path& p, double seconds) {
-  const uint32_t rate = 8000;
-  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-  std::vector<uint8_t> b;
-  auto put = [&](uint32_t v, int n) { for (int i = 0; i < n; ++i) b.push_back((v >> (8 * i)) & 0xff); };
-  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
-  tag("RIFF"); put(36 + frames * 2, 4); tag("WAVE");
-  tag("fmt "); put(16, 4); put(1, 2); put(1, 2); put(rate, 4); put(rate * 2, 4); put(2, 2); put(16, 2);
-  tag("data"); put(frames * 2, 4);
-  b.resize(b.size() + frames * 2, 0);
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 // The level scene's sound objects: the manager's Awake runs before its child sources go live.
 const char* kScene = R"({"objects": [
@@ -58,13 +46,13 @@ class SoundManagerTest : public ::testing::Test {
     SettingsStore::Close();
     SetLogToStderr(false);
     InstallAudio(true);
-    dir_ = fs::temp_directory_path() / ("pf_sound_manager_" + std::to_string(getpid()));
+    dir_ = tmp_.path();
     fs::create_directories(dir_ / "sounds");
     fs::create_directories(dir_ / "assets/scenes");
-    for (const char* m : {"music_game", "music_calm", "music_menu"}) WriteWav(dir_ / "sounds" / (std::string(m) + ".wav"), 2.0);
-    WriteWav(dir_ / "sounds/win.wav", 1.0);
+    for (const char* m : {"music_game", "music_calm", "music_menu"}) test::WriteWav(dir_ / "sounds" / (std::string(m) + ".wav"), 2.0);
+    test::WriteWav(dir_ / "sounds/win.wav", 1.0);
     for (const char* e : {"lava_water", "button_click", "pin_pull", "fish_happy", "fish_very_sad"})
-      WriteWav(dir_ / "sounds" / (std::string(e) + ".wav"), 0.3);
+      test::WriteWav(dir_ / "sounds" / (std::string(e) + ".wav"), 0.3);
     std::ofstream(dir_ / "assets/scenes/Sound.json") << kScene;
     AudioDevice::Instance().SetClipDirectory((dir_ / "sounds").string());
     engine().SetAssetDir((dir_ / "assets").string());
@@ -73,7 +61,6 @@ class SoundManagerTest : public ::testing::Test {
     Engine::Get().Reset();
     AudioDevice::Instance().SetClipDirectory("");
     SetLogToStderr(true);
-    fs::remove_all(dir_);
   }
   void Run(double seconds) {
     int n = static_cast<int>(seconds * 60 + 0.5);
@@ -89,6 +76,7 @@ class SoundManagerTest : public ::testing::Test {
     return a && a->isPlaying() && a->clip() ? a->clip()->Name() : std::string();
   }
   static AudioSource* Music(SoundManager* sm) { return sm->MUSICSOURCE[0].get(); }
+  test::TempDir tmp_{"pinfish-sound"};
   fs::path dir_;
 };
 

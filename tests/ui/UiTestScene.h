@@ -15,28 +15,18 @@
 #include "platform/settings.h"
 #include "shell/SoundManager.h"
 #include "ui/UIHandlerBase.h"
+#include "support/TestSupport.h"
 
-class UiTestScene : public ::testing::Test {
+class UiTestScene : public pf::test::SceneTest {
  protected:
   pf::FakeAdsService* ads = nullptr;
 
   void SetUp() override {
-    pf::Engine::Get().StartRun();
-    pf::SettingsStore::Close();
-    pf::OS::Get().Reset();
-    pf::SetLogToStderr(false);
-    pf::ClearLogHistory();
+    SceneTest::SetUp();
     pf::InstallTweens();
     auto f = std::make_unique<pf::FakeAdsService>();
     ads = f.get();
     pf::InstallAds(std::move(f));
-  }
-  void TearDown() override {
-    pf::Engine::Get().Reset();
-  }
-  void Run(float seconds) {
-    int n = static_cast<int>(seconds * 60 + 0.5f);
-    for (int i = 0; i < n; ++i) pf::engine().Frame(1.0f / 60);
   }
   // An inactive object, so components can be set up before their Awake.
   static pf::GameObject* Make(const std::string& name, pf::GameObject* parent = nullptr, bool active = false) {

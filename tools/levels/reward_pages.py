@@ -197,10 +197,13 @@ def daily_reward_page(rewards=(100, 200, 250, 300, 400, 500, 1000)):
                click("DailyReward", "DailyRewardHandler", "ClaimBtnClick")),
         button("DoubleBtn", (150, -405), (260, 100), "CLAIM x2", PURPLE, PURPLE_EDGE,
                click("DailyReward", "DailyRewardHandler", "ClaimDoubleBtnClick"), 40),
+        # Closing without a claim leaves the day due: the page comes back at the next level start.
+        button("CloseBtn", (300, 460), (76, 76), "X", "#ef5350ff", "#7f0000ff",
+               click("DailyReward", "DailyRewardHandler", "BackBtnClick"), 40),
     ])
     ui = {"type": "UIBase", "scaleElements": {"elements": ["~/Panel"], "distance": 0, "time": 0.35, "Delay": 0,
                                                "elementsDelay": 0, "needFade": True},
-          "buttons": ["~/Panel/ClaimBtn", "~/Panel/DoubleBtn"]}
+          "buttons": ["~/Panel/ClaimBtn", "~/Panel/DoubleBtn", "~/Panel/CloseBtn"]}
     page = dim_page("Page", [panel], ui)
     days = ["~/Page/Panel/Days/Day%d" % (i + 1) for i in range(7)]
     return obj("DailyReward", (0, 0), [full_rt(), {
