@@ -80,6 +80,7 @@ static Key ParseKey(const std::string& s) {
 bool InputScript::Parse(const std::string& text, std::string& err) {
   steps_.clear();
   next_ = 0;
+  sceneBarrier_ = -1;
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
@@ -103,7 +104,8 @@ bool InputScript::Parse(const std::string& text, std::string& err) {
     if (words.size() < 2) return fail("expected a verb");
     s.verb = words[1];
     if (s.time < 0 || s.time < last) return fail("times must not go backwards");
-    last = s.time;
+    // After "scene" the times count from the start of the next scene.
+    last = s.verb == "scene" ? 0 : s.time;
     // Words each verb takes after itself; anything more is a mistake, not something to ignore.
     size_t wanted = 0;
     if (s.verb == "tap") {
@@ -136,7 +138,7 @@ bool InputScript::Parse(const std::string& text, std::string& err) {
       s.key = ParseKey(words[2]);
       if (s.key == Key::None) return fail("unknown key \"" + words[2] + "\"");
       wanted = 1;
-    } else if (s.verb != "up") {
+    } else if (s.verb != "up" && s.verb != "scene") {
       return fail("unknown verb \"" + s.verb + "\"");
     }
     if (words.size() > 2 + wanted) return fail("unexpected \"" + words[2 + wanted] + "\" after " + s.verb);

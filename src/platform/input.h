@@ -72,6 +72,8 @@ InputState& Input();
 //   2.4 up                release
 //   3.0 key escape        press and release a key (escape, f, left, right, up, down, backspace)
 //   3.2 type 12           type text into the focused text field
+//   9.0 scene             wait for the next scene (written at the time of the step that leaves
+//                         this one); the times after it count from the new scene's start
 // Lines starting with # are comments.
 struct ScriptStep {
   double time = 0;
@@ -97,6 +99,7 @@ class InputScript {
   size_t next_ = 0;
   int pendingRelease_ = 0;  // frames until the release of a tap or key
   InputEvent release_;
+  double sceneBarrier_ = -1;  // >= 0: waiting at "scene" reached at this time
 };
 
 Vec2 TopLeftToInput(Vec2 pixel);  // flips y against Screen().height
@@ -104,8 +107,17 @@ Vec2 TopLeftToInput(Vec2 pixel);  // flips y against Screen().height
 template <class Resolver>
 void InputScript::Feed(double time, Resolver&& tapResolver) {
   if (pendingRelease_ > 0 && --pendingRelease_ == 0) Input().Push(release_);
+  // The hosts' script clock starts again with every scene: a clock that went back is the new one.
+  if (sceneBarrier_ >= 0) {
+    if (time + 1e-9 >= sceneBarrier_) return;
+    sceneBarrier_ = -1;
+  }
   while (next_ < steps_.size() && steps_[next_].time <= time + 1e-9) {
     const ScriptStep& s = steps_[next_++];
+    if (s.verb == "scene") {
+      sceneBarrier_ = time;
+      return;
+    }
     if (s.verb == "tap") {
       Vec2 p;
       if (!tapResolver(s.target, p)) continue;

@@ -87,12 +87,8 @@ struct SettingsStore::Impl {
   }
 
   void BackgroundLoop() {
-    Connection conn;
-    std::string message;
-    if (conn.Open(path, kBackgroundBusyMs, message) != SQLITE_OK) {
-      LogError("settings: background writer cannot open " + path + ": " + message);
-      return;
-    }
+    std::unique_ptr<Connection> conn;
+    bool openLogged = false;
     std::unique_lock lock(mutex);
     auto lastCheckpoint = std::chrono::steady_clock::now();
     while (!stop) {
@@ -100,12 +96,27 @@ struct SettingsStore::Impl {
         return stop || !pending.empty() || setsSinceCheckpoint >= kCheckpointEvery;
       });
       if (stop) break;
+      if (!conn) {
+        // Opened here, not in the constructor, so a file locked at start is simply tried again later.
+        lock.unlock();
+        auto c = std::make_unique<Connection>();
+        std::string message;
+        int rc = c->Open(path, kBackgroundBusyMs, message);
+        lock.lock();
+        if (rc != SQLITE_OK) {
+          if (!openLogged) LogError("settings: background writer cannot open " + path + " yet: " + message);
+          openLogged = true;
+          wake.wait_for(lock, kRetryDelay, [&] { return stop; });
+          continue;
+        }
+        conn = std::move(c);
+      }
       if (!pending.empty() && !inFlight) {
         std::vector<Op> ops;
         ops.swap(pending);
         inFlight = true;
         lock.unlock();
-        int rc = conn.ApplyAll(ops);
+        int rc = conn->ApplyAll(ops);
         lock.lock();
         inFlight = false;
         if (rc == SQLITE_OK) {
@@ -130,7 +141,7 @@ struct SettingsStore::Impl {
         setsSinceCheckpoint = 0;
         lastCheckpoint = now;
         lock.unlock();
-        conn.CheckpointPassive();
+        conn->CheckpointPassive();
         lock.lock();
       }
     }

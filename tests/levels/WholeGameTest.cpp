@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/Services.h"
 #include "game/GameEnums.h"
@@ -16,6 +19,7 @@
 #include "platform/scene_renderer.h"
 #include "platform/settings.h"
 #include "platform/ui_input.h"
+#include "support/TestSupport.h"
 #include "ui/UiHandler.h"
 
 using namespace pf;
@@ -111,6 +115,41 @@ TEST(WholeGame, EveryLevelPlaysOneAfterAnotherThroughTheNextButton) {
   EXPECT_FALSE(GameManager::isBonusLevel);
   Engine::Get().Reset();
   SetLogToStderr(true);
+}
+
+// The same road through the real executable, in one run with one script: levels 1 to 6 by their
+// solutions, NEXT (BOSS after the fourth) on each level-complete page, PLAY in the menu scene.
+TEST(WholeGame, OneHeadlessRunWithOneScriptPlaysLevelsOneToSix) {
+  std::ostringstream script;
+  for (int level = 1; level <= 6; ++level) {
+    char path[256];
+    std::snprintf(path, sizeof path, "%s/assets/levels/level_%03d.solution", PINFISH_SOURCE_DIR, level);
+    std::ifstream f(path);
+    ASSERT_TRUE(f) << path;
+    script << f.rdbuf() << "\n";
+    if (level == 5) script << "17.5 tap LaterBtn\n";  // the fish-unlock pop-up of the fifth completion
+    script << "18 tap " << (level == 4 ? "BossBtn" : "NextBtn") << "\n";
+    if (level < 6) script << "18 scene\n";
+    if (level == 5) script << "1.5 tap PlayBtn\n1.5 scene\n";
+  }
+  test::TempDir d;
+  const std::string file = d.str() + "/road.script";
+  std::ofstream(file) << script.str();
+  test::RunResult r = test::RunPinfish("--headless --level 1 --script " + file + " --seconds 112 --data-dir " + d.str() +
+                                       " --dump-state " + d.str() + "/s.json");
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (int level = 1; level <= 6; ++level)
+    EXPECT_NE(r.out.find("level " + std::to_string(level) + ": won"), std::string::npos) << level << "\n" << r.out;
+  std::ifstream f(d.str() + "/s.json");
+  nlohmann::json s = nlohmann::json::parse(f, nullptr, false);
+  ASSERT_FALSE(s.is_discarded());
+  const nlohmann::json& st = s["settings"];
+  EXPECT_EQ(st["challangesDone"]["value"], 7);
+  EXPECT_EQ(st["MenuActivated"]["value"], 1);
+  // Six payouts of 75 to 148 coins each.
+  int coins = st["totalCoins"]["value"].get<int>();
+  EXPECT_GE(coins, 6 * 75);
+  EXPECT_LE(coins, 6 * 148);
 }
 
 }  // namespace
