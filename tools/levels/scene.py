@@ -15,8 +15,8 @@ HINTS = [
     ("Order matters: move the ramp first", (2.8, 1.2), (-140, 260)),
     ("Keep the lava away from the fish!", (-5.19, 3.3), (60, 260)),
     ("Poison gas! Keep it locked in", (-5.19, 3.3), (90, 250)),
-    ("Defeat the boss before it reaches the fish", (5.24, 2.3), (-160, 240)),
-    ("Linked pins move together: one tap pulls both!", (-5.14, 3.6), (0, 200)),
+    ("Defeat the boss before it reaches the fish", (4.84, 2.3), (-160, 240)),
+    ("Linked pins move together! Cool the lava first", (2.89, 2.2), (0, 200)),
 ]
 
 
@@ -27,7 +27,7 @@ def rt(size, anchor=(0.5, 0.5)):
 def hint(i, text, point, off):
     hx, hy = point[0] * 64, point[1] * 64
     # The label sits on the sand under the bowl, where it never covers the puzzle,
-    tx, ty = 0, -445  # above the bottom banner strip
+    tx, ty = 95, -445  # above the bottom banner strip, right of the fish button
     hand = obj("Hand", (hx + 20, hy - 60), [rt((90, 110)),
                                             {"type": "LoopScaleTweenAnim", "_xx": 1.15, "_yy": 1.15, "_time": 0.5,
                                              "_delay": 0, "_easetype": 14, "_looptype": 2}],
@@ -41,9 +41,9 @@ def hint(i, text, point, off):
                                                   "outlineColor": "#fff59dff", "outlineWidth": 6, "raycastTarget": False},
                                   {"type": "LoopScaleTweenAnim", "_xx": 1.35, "_yy": 1.35, "_time": 0.6, "_delay": 0,
                                    "_easetype": 21, "_looptype": 1}])
-    label = obj("Label", (tx, ty), [rt((600, 110)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
+    label = obj("Label", (tx, ty), [rt((510, 110)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
                                                      "outlineColor": "#ffffffaa", "outlineWidth": 3, "raycastTarget": False}],
-                children=[obj("Text", (0, 0), [rt((580, 100)), {"type": "Text", "text": text, "fontSize": 34,
+                children=[obj("Text", (0, 0), [rt((490, 100)), {"type": "Text", "text": text, "fontSize": 28,
                                                                 "color": "#ffffffff"}])])
     return obj("Help%d" % (i + 1), (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
                children=[ring, hand, label], active=False)
@@ -51,15 +51,15 @@ def hint(i, text, point, off):
 
 def stall_watch():
     """The "Try again?" nudge of the in-game page: a prompt with RETRY when the level stands still."""
-    label = obj("Text", (-95, 0), [rt((330, 90)), {"type": "Text", "text": "Try again?", "fontSize": 42, "color": "#ffffffff"}])
-    retry = obj("StallRetryBtn", (165, 0), [rt((220, 90)),
+    label = obj("Text", (-100, 0), [rt((280, 90)), {"type": "Text", "text": "Try again?", "fontSize": 38, "color": "#ffffffff"}])
+    retry = obj("StallRetryBtn", (135, 0), [rt((200, 90)),
                                        {"type": "Image", "shape": 3, "cornerRadius": 26, "color": "#ffb74dff",
                                         "outlineColor": "#6d3a00ff", "outlineWidth": 4},
                                        {"type": "Button", "onClick": [{"target": "/Canvas", "component": "UiHandler", "op": "OnlyRetry"}]},
                                        {"type": "LoopScaleTweenAnim", "_xx": 1.1, "_yy": 1.1, "_time": 0.5, "_delay": 0,
                                         "_easetype": 21, "_looptype": 1}],
-                children=[obj("Label", (0, 0), [rt((220, 90)), {"type": "Text", "text": "RETRY", "fontSize": 40}])])
-    prompt = obj("StallPrompt", (0, -445), [rt((600, 120)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4cdd",
+                children=[obj("Label", (0, 0), [rt((200, 90)), {"type": "Text", "text": "RETRY", "fontSize": 38}])])
+    prompt = obj("StallPrompt", (95, -445), [rt((510, 120)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4cdd",
                                                              "outlineColor": "#ffffffaa", "outlineWidth": 3}],
                  children=[label, retry], active=False)
     return obj("StallWatch", (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
