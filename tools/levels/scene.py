@@ -3,6 +3,7 @@ import json, os
 from lib import *
 import pages
 from reward_pages import add_reward_pages
+from offer_pages import add_offer_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
 N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
@@ -95,6 +96,7 @@ def build():
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
     add_reward_pages(objs, with_chests=True)
+    add_offer_pages(objs, FISH)
     # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
     by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]
     for o in objs:
