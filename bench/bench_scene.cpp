@@ -201,13 +201,19 @@ void BuildCupScene(int drops) {
   }
 }
 
+// Arg 0 times the first 30 s (falling, settling, sleeping); arg 1 lets the drops settle for
+// 30 s first and times 30 s of the pile asleep. `awake` counts the drops awake at the end.
 void BM_EngineDrops400(benchmark::State& state) {
   Setup();
   BuildCupScene(400);
+  if (state.range(0) == 1)
+    for (int i = 0; i < 1500; ++i) engine().Frame(0.02f);
   for (auto _ : state) engine().Frame(0.02f);  // one fixed step per frame
+  int awake = 0;
+  for (Rigidbody2D* rb : engine().FindObjectsOfType<Rigidbody2D>()) awake += Physics().IsAwake(rb->body());
+  state.counters["awake"] = awake;
   Engine::Get().Reset();
 }
-BENCHMARK(BM_EngineDrops400)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 // The same cup and drops in Box2D alone, set up as the engine sets them up (a drop's
 // Rigidbody2D and CircleCollider2D defaults: angular damping 0.05, friction 0.4, density 1,
@@ -247,7 +253,7 @@ void BM_BareBox2DDrops400(benchmark::State& state) {
   }
   const float h = 0.02f / static_cast<float>(s.subSteps);
   const float maxSpeed2 = s.maxSpeed * s.maxSpeed;
-  for (auto _ : state) {
+  auto step = [&] {
     for (int k = 0; k < s.subSteps; ++k) {
       world.Step(h, s.velocityIterations, s.positionIterations);
       if (s.maxSpeed <= 0) continue;
@@ -258,9 +264,20 @@ void BM_BareBox2DDrops400(benchmark::State& state) {
         if (v2 > maxSpeed2) b->SetLinearVelocity((s.maxSpeed / std::sqrt(v2)) * v);
       }
     }
-  }
+  };
+  if (state.range(0) == 1)
+    for (int i = 0; i < 1500; ++i) step();
+  for (auto _ : state) step();
+  int awake = 0;
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) awake += b->GetType() == b2_dynamicBody && b->IsAwake();
+  state.counters["awake"] = awake;
 }
-BENCHMARK(BM_BareBox2DDrops400)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+// Each engine case and its bare twin run back to back.
+BENCHMARK(BM_EngineDrops400)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_BareBox2DDrops400)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_EngineDrops400)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+BENCHMARK(BM_EngineDrops400)->Arg(1)->Name("BM_EngineDropsAsleepLong")->Unit(benchmark::kMicrosecond)->Iterations(60000);
+BENCHMARK(BM_BareBox2DDrops400)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/frame_stats.h"
 #include "platform/log.h"
+#include "platform/os.h"
 #include "platform/render_device.h"
 #include "platform/scene_renderer.h"
 #include "platform/web.h"
@@ -62,6 +63,8 @@ int HeadlessRunner::Run(const HostOptions& options) {
       host.Shutdown();
       return 1;
     }
+    // The player confirmed the exit panel: the run ends as the app would.
+    if (OS::Get().QuitRequested()) break;
     if (options.seconds < 0 && host.LevelJudged() && host.ScriptFinished()) {
       if (++afterVerdict > 180) break;
     } else {

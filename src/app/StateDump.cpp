@@ -5,6 +5,7 @@
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "platform/engine.h"
+#include "platform/os.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/scene_renderer.h"
@@ -39,6 +40,13 @@ Var StateDump::Build(int w, int h, const FrameStats* frameStats) {
     if (Text* t = g->GetComponent<Text>(); t && t->enabled()) texts.Set(g->Path(), Var(t->text));
   });
   doc.Set("texts", texts);
+  // What the game asked of the system: links opened, vibrations, the quit.
+  Var os = Var::MakeObject();
+  Var requests = Var::MakeArray();
+  for (const std::string& r : OS::Get().Requests()) requests.push_back(Var(r));
+  os.Set("requests", requests);
+  os.Set("quit", Var(OS::Get().QuitRequested()));
+  doc.Set("os", os);
   doc.Set("physicsHash", Var(std::to_string(Physics2D::StateHash())));
   doc.Set("screen", SceneRenderer::DumpScreen(w, h));
   if (frameStats) doc.Set("frameStats", frameStats->ToVar());

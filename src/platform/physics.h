@@ -11,6 +11,11 @@
 // the contact and trigger events recorded during the step to the components of
 // both objects, skipping objects that died or were switched off meanwhile.
 // An inactive object's body and colliders are disabled.
+// Constraints: a frozen axis is held by cancelling its speed before a step and putting back
+// only what moved after it; a dynamic body frozen on both axes and rotation is an immovable
+// body in the world (it meets dynamic bodies, not static or kinematic ones, which could not
+// move it either), so what rests on it can fall asleep. Sleeping bodies cost nothing to
+// write back; piles of drops sleep by the world's own rule (physics_world.h).
 // Collider fields set by code after the collider woke (size, radius, points, offset,
 // isTrigger...) and a changed object scale (beyond 2%) reach the shape at the next fixed
 // step; the rebuilt shape does not report again what it was already touching.

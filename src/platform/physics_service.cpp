@@ -34,13 +34,16 @@ BodyType ToWorld(RigidbodyType2D t, int constraints) {
 
 // A shape is rebuilt when its object's scale drifts this far (relative) from the built one.
 // Rebuilding ends and restarts the collider's contacts, so tiny drifts (a slowly shrinking
-// drop) are left alone.
+// drop) are left alone. A rebuilt shape also wakes its pool, which then settles again: a
+// sleeping one waits for a larger drift (a pool of drops that shrink over their life, as
+// steam drops do, would otherwise be woken every few seconds for a change of millimetres).
 constexpr float kRescaleTolerance = 0.02f;
+constexpr float kRescaleToleranceAsleep = 0.08f;
 
-bool ScaleDrifted(Vec2 built, Vec2 now) {
-  auto off = [](float a, float b) {
+bool ScaleDrifted(Vec2 built, Vec2 now, float tolerance) {
+  auto off = [tolerance](float a, float b) {
     float m = std::max(std::fabs(a), std::fabs(b));
-    return m > 0 && std::fabs(a - b) > kRescaleTolerance * m;
+    return m > 0 && std::fabs(a - b) > tolerance * m;
   };
   return off(built.x, now.x) || off(built.y, now.y);
 }
@@ -164,6 +167,8 @@ void PhysicsService::EnsureBody(Rigidbody2D* rb) {
   r.enabled = d.enabled;
   rb->rec_ = i;
   rb->body_ = id;
+  if (recOfSlot_.size() <= id.slot) recOfSlot_.resize(id.slot + 1, -1);
+  recOfSlot_[id.slot] = i;
   rb->lastWrittenPos_ = d.position;
   rb->lastWrittenRot_ = d.angleDeg;
   // Colliders that woke before this body (earlier components, or a body added at run
@@ -182,6 +187,7 @@ void PhysicsService::ReleaseBody(Rigidbody2D* rb) {
     if (c && c->attached_.get() == rb) orphans.push_back(c);
   }
   Physics().DestroyBody(id);  // its fixtures go with it
+  if (id.slot < recOfSlot_.size()) recOfSlot_[id.slot] = -1;
   bodies_[static_cast<size_t>(i)] = BodyRec{};
   freeBodies_.push_back(i);
   rb->rec_ = -1;
@@ -434,7 +440,10 @@ void PhysicsService::PushTransforms(float dt) {
       continue;
     }
     Vec3 ls = t.lossyScale();
-    if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}) || c->ShapeKey() != rec.builtKey) {
+    float tolerance = kRescaleTolerance;
+    if (Rigidbody2D* rb = c->attached_.get())
+      if (w.Type(rb->body_) == BodyType::Dynamic && !w.IsAwake(rb->body_)) tolerance = kRescaleToleranceAsleep;
+    if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}, tolerance) || c->ShapeKey() != rec.builtKey) {
       Reshape(c, rec, {ls.x, ls.y});
       continue;
     }
@@ -506,12 +515,13 @@ void PhysicsService::DropRepeatedTouches() {
 
 void PhysicsService::WriteBack() {
   PhysicsWorld& w = Physics();
-  for (auto& r : bodies_) {
-    if (!r.used || !r.enabled) continue;
+  // A body that slept through the step has not moved: its transform holds what we wrote last.
+  for (BodyId id : w.AwakeBodies()) {
+    if (id.slot >= recOfSlot_.size() || recOfSlot_[id.slot] < 0) continue;  // not a Rigidbody2D's
+    BodyRec& r = bodies_[static_cast<size_t>(recOfSlot_[id.slot])];
+    if (!r.used || r.id != id || !r.enabled) continue;
     Rigidbody2D* rb = r.rb.get();
     if (!rb || r.type == RigidbodyType2D::Static) continue;
-    // A sleeping body has not moved: its transform already holds what we wrote last.
-    if (!w.IsAwake(r.id)) continue;
     Vec2 p = w.Position(r.id);
     if (r.constraints & kFreezePosition) {
       // Put back only what moved: a teleport wakes everything the body touches.
@@ -632,6 +642,7 @@ void PhysicsService::OnSceneUnloaded() {
     BodyRec& r = bodies_[i];
     if (!r.used || r.rb.get()) continue;
     Physics().DestroyBody(r.id);
+    if (r.id.slot < recOfSlot_.size()) recOfSlot_[r.id.slot] = -1;
     r = BodyRec{};
     freeBodies_.push_back(static_cast<int>(i));
   }
@@ -643,6 +654,7 @@ void PhysicsService::OnSceneUnloaded() {
     reported_.clear();
     bodies_.clear();
     freeBodies_.clear();
+    recOfSlot_.clear();
     colliders_.clear();
     freeColliders_.clear();
   }

@@ -91,6 +91,7 @@ class PhysicsService : public EngineService {
 
   std::vector<BodyRec> bodies_;
   std::vector<int> freeBodies_;
+  std::vector<int> recOfSlot_;  // world body slot -> index in bodies_, -1 for bodies not ours
   std::vector<ColliderRec> colliders_;
   std::vector<int> freeColliders_;
   std::vector<Ref<ConstantForce2D>> forces_;

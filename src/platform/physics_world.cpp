@@ -24,6 +24,7 @@ void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
   if (!Finite(settings_.maxSpeed) || settings_.maxSpeed < 0) settings_.maxSpeed = 0;
   if (!Finite(settings_.gravity)) settings_.gravity = {0, -9.81f};
   impl_->ApplySettings();
+  impl_->changed = true;
 }
 
 void PhysicsWorld::SetGravity(Vec2 g) {
@@ -61,6 +62,7 @@ void PhysicsWorld::Clear() {
   m.liveBodies = 0;
   for (uint32_t slot : m.busy) m.bodies[slot].busy = false;
   m.busy.clear();
+  m.awake.clear();
   m.events.clear();
   m.carriedContacts.clear();
   m.MakeWorld();
@@ -97,6 +99,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, std::string* error) {
   def.enabled = desc.enabled;
   def.userData.pointer = uintptr_t{slot} + 1;
   r.body = m.world->CreateBody(&def);
+  m.changed = true;
   r.alive = true;
   r.serial = m.nextSerial++;
   r.userKey = desc.userKey;
@@ -116,6 +119,7 @@ bool PhysicsWorld::DestroyBody(BodyId id) {
   for (uint32_t c : r->colliders) m.FreeCollider(c);  // b2 frees the fixtures with the body
   r->colliders.clear();
   m.world->DestroyBody(r->body);
+  m.changed = true;
   r->body = nullptr;
   r->alive = false;
   if (++r->generation == 0) r->generation = 1;
@@ -158,6 +162,7 @@ void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
   for (b2ContactEdge* ce = r->body->GetContactList(); ce; ce = ce->next)
     if (ce->other) ce->other->SetAwake(true);
   r->body->SetTransform(ToB2(p), a * kDeg2Rad);
+  impl_->changed = true;
   r->body->SetAwake(true);
   for (b2ContactEdge* ce = r->body->GetContactList(); ce; ce = ce->next)
     if (ce->other) ce->other->SetAwake(true);
@@ -282,6 +287,7 @@ void PhysicsWorld::SetType(BodyId id, BodyType t) {
     }
   }
   r->body->SetType(ToB2(t));
+  m.changed = true;
   r->body->SetAwake(true);
 }
 bool PhysicsWorld::FixedRotation(BodyId id) const {
@@ -310,7 +316,9 @@ bool PhysicsWorld::IsBodyEnabled(BodyId id) const {
 }
 void PhysicsWorld::SetBodyEnabled(BodyId id, bool e) {
   auto* r = impl_->Body(id);
-  if (r && !impl_->Locked("SetBodyEnabled")) r->body->SetEnabled(e);
+  if (!r || impl_->Locked("SetBodyEnabled")) return;
+  r->body->SetEnabled(e);
+  impl_->changed = true;
 }
 float PhysicsWorld::Mass(BodyId id) const {
   auto* r = impl_->Body(id);
@@ -340,7 +348,19 @@ void PhysicsWorld::Step(float dt) {
   if (m.Locked("Step")) return;
   m.events.clear();
   m.seenThisStep.clear();
-  if (!(dt > 0) || !Finite(dt)) return;
+  if (!(dt > 0) || !Finite(dt)) {
+    m.awake.clear();
+    return;
+  }
+  // Everything asleep and nothing changed: Box2D's step would only walk every body and
+  // contact to find that out (twice, once per sub-step). A sleeping level costs one pass.
+  if (!m.changed && m.busy.empty() && m.awake.empty() && !m.AnyAwake()) {
+    ++m.stepCount;
+    m.carriedContacts.clear();
+    return;
+  }
+  m.changed = false;
+  m.awake.clear();
   const int n = settings_.subSteps;
   const float h = dt / static_cast<float>(n);
   const float maxSpeed = settings_.maxSpeed;
@@ -354,7 +374,7 @@ void PhysicsWorld::Step(float dt) {
       if (f.x != 0 || f.y != 0) r.body->ApplyForceToCenter(ToB2(f), true);
     }
     m.world->Step(h, settings_.velocityIterations, settings_.positionIterations);
-    if (maxSpeed > 0) {
+    if (maxSpeed > 0 && s + 1 < n) {  // the last sub-step's clamp is in Settle's pass
       for (b2Body* b = m.world->GetBodyList(); b; b = b->GetNext()) {
         if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
         b2Vec2 v = b->GetLinearVelocity();
@@ -387,6 +407,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::Events() const { return impl_->events; }
+const std::vector<BodyId>& PhysicsWorld::AwakeBodies() const { return impl_->awake; }
 
 uint64_t PhysicsWorld::StateHash() const {
   const Impl& m = *impl_;

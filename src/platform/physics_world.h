@@ -28,9 +28,11 @@
 //     227 ms against 39 ms).
 //   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTime`): Box2D also waits for
 //     overlaps to be solved, which a pool of drops at gravity x10 never reaches, so such pools
-//     stayed awake at full cost for ever. At 0.2 m/s for 0.5 s the benchmark's 400, 1,000 and
-//     2,000-drop pools sleep 8-15 s after the pull; 0.05 and 0.1 m/s left the deeper ones
-//     awake for 30 s.
+//     stayed awake at full cost for ever. The default speed is Box2D's own 0.01 m/s: at 0.2 m/s
+//     the benchmark's 400, 1,000 and 2,000-drop pools sleep 8-15 s after the pull, but water
+//     seeping slowly through a gap (level 19) froze at 0.05 m/s and above, and at 0.02 m/s
+//     level 25's solution stopped winning. Level verdicts hang on such slow flows.
+//   * A world whose bodies all sleep, with nothing changed since, skips Box2D's step.
 
 // Callbacks: Box2D is locked during a step, so nothing runs inside its callbacks. Contact
 // begins are recorded during `Step` and read afterwards from `Events()`; the list holds ids only,
@@ -120,7 +122,7 @@ struct PhysicsSettings {
   // Our own sleeping (Box2D's also needs overlaps solved, which piles of heavy drops never
   // reach): a group of touching bodies sleeps when all of it has moved slower than
   // `sleepSpeed` (m/s) for `sleepTime` seconds. 0 leaves sleeping to Box2D alone.
-  float sleepSpeed = 0.2f;
+  float sleepSpeed = 0.01f;
   float sleepTime = 0.5f;
 };
 
@@ -265,6 +267,9 @@ class PhysicsWorld {
 
   // ---- Stepping ----
   void Step(float dt);
+  // Kinematic and dynamic bodies that were awake in the last Step, so moved or may have (those
+  // it sent to sleep at its end included), in the world's order; the rest stood still.
+  const std::vector<BodyId>& AwakeBodies() const;
   // Contact begins of the last Step, each pair once per enter; cleared by the next Step.
   const std::vector<ContactEvent>& Events() const;
   // Hash of every live body's position, angle and velocity bits in creation order.

@@ -217,6 +217,7 @@ void PhysicsWorld::SetTrigger(ColliderId id, bool trigger) {
   if (!c) return;
   c->desc.isTrigger = trigger;
   if (c->fixture) c->fixture->SetSensor(trigger);
+  impl_->changed = true;
 }
 void PhysicsWorld::SetFriction(ColliderId id, float friction) {
   auto* c = impl_->Collider(id);
@@ -249,6 +250,7 @@ bool PhysicsWorld::SetLayer(ColliderId id, int layer) {
   if (c->desc.layer == layer) return true;
   c->desc.layer = layer;
   if (c->fixture) c->fixture->SetFilterData(impl_->FilterFor(layer));
+  impl_->changed = true;
   return true;
 }
 bool PhysicsWorld::SetBodyLayer(BodyId id, int layer) {
@@ -306,6 +308,7 @@ void PhysicsWorld::ResetLayerCollisions() {
     mask = kAllLayers;
   }
   if (!changed) return;
+  m.changed = true;
   for (auto& c : m.colliders) {
     if (c.alive && c.fixture) c.fixture->SetFilterData(m.FilterFor(c.desc.layer));
   }

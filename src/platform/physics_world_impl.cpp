@@ -46,6 +46,7 @@ void PhysicsWorld::Impl::MakeWorld() {
   world = std::make_unique<b2World>(ToB2(owner.settings_.gravity));
   world->SetContactListener(this);
   ApplySettings();
+  changed = true;
 }
 
 void PhysicsWorld::Impl::ApplySettings() {
@@ -63,6 +64,7 @@ b2Filter PhysicsWorld::Impl::FilterFor(int layer) const {
 }
 
 void PhysicsWorld::Impl::AttachFixture(uint32_t slot) {
+  changed = true;
   ColliderRec& c = colliders[slot];
   b2Body* body = bodies[c.body].body;
   b2FixtureDef def;
@@ -114,6 +116,7 @@ void PhysicsWorld::Impl::AttachFixture(uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::DetachFixture(ColliderRec& c) {
+  changed = true;
   if (!c.fixture) return;
   bodies[c.body].body->DestroyFixture(c.fixture);
   c.fixture = nullptr;
@@ -175,6 +178,7 @@ void PhysicsWorld::Impl::FreeCollider(uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::Refilter(int layerA, int layerB) {
+  changed = true;
   for (ColliderRec& c : colliders) {
     if (!c.alive || !c.fixture) continue;
     if (c.desc.layer == layerA || c.desc.layer == layerB) c.fixture->SetFilterData(FilterFor(c.desc.layer));
@@ -250,16 +254,29 @@ void PhysicsWorld::Impl::MarkBusy(uint32_t slot) {
 // `sleepTime` seconds. Groups end at static bodies, as Box2D's islands do, and take in
 // kinematic ones (an awake kinematic body would wake what rests on it), which must stand
 // still. Anything that touches a sleeping group wakes it the Box2D way.
+constexpr uint64_t kSettleEvery = 5;
+
 void PhysicsWorld::Impl::Settle(float dt) {
   const PhysicsSettings& s = owner.settings_;
   ++stepCount;
-  if (!s.allowSleep || !(s.sleepTime > 0)) return;
+  awake.clear();
+  const bool sleeping = s.allowSleep && s.sleepTime > 0;
   const float tol2 = s.sleepSpeed * s.sleepSpeed;
   const float angTol = 2.0f * kDeg2Rad;  // Box2D's own angular tolerance
+  const float maxSpeed = s.maxSpeed, maxSpeed2 = maxSpeed * maxSpeed;
   bool someRest = false;
   for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
     if (!b->IsAwake() || b->GetType() == b2_staticBody) continue;
-    BodyRec& r = bodies[b->GetUserData().pointer - 1];
+    if (maxSpeed > 0 && b->GetType() == b2_dynamicBody) {
+      // The last sub-step's speed clamp, in the same pass over the bodies.
+      b2Vec2 v = b->GetLinearVelocity();
+      float v2 = v.LengthSquared();
+      if (v2 > maxSpeed2) b->SetLinearVelocity((maxSpeed / std::sqrt(v2)) * v);
+    }
+    const auto slot = static_cast<uint32_t>(b->GetUserData().pointer - 1);
+    BodyRec& r = bodies[slot];
+    awake.push_back({slot, r.generation});
+    if (!sleeping) continue;
     if (r.awakeStep + 1 != stepCount) r.still = 0;  // asleep last step: counts again from now
     r.awakeStep = stepCount;
     bool slow;
@@ -272,7 +289,10 @@ void PhysicsWorld::Impl::Settle(float dt) {
     r.still = slow ? r.still + dt : 0;
     if (r.still >= s.sleepTime && b->GetType() == b2_dynamicBody) someRest = true;
   }
-  if (!someRest) return;
+  // Looking for groups walks every contact of the resting bodies: every fifth step is enough
+  // (a group sleeps at most 0.08 s later) and keeps the walk off steps of a pool that settles
+  // slowly, where most walks find a body still moving.
+  if (!someRest || stepCount % kSettleEvery != 0) return;
   auto rec = [this](b2Body* b) -> BodyRec& { return bodies[b->GetUserData().pointer - 1]; };
   for (b2Body* seed = world->GetBodyList(); seed; seed = seed->GetNext()) {
     if (!seed->IsAwake() || seed->GetType() != b2_dynamicBody) continue;

@@ -85,6 +85,10 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   uint64_t stepCount = 0;
   uint64_t visitCount = 0;
   std::vector<b2Body*> group;  // scratch for Settle
+  std::vector<BodyId> awake;   // non-static bodies awake at the end of the last step's sub-steps
+  // Bodies, fixtures, filters or transforms changed since the last step: Box2D may have new
+  // contacts to find, so the step runs even when every body sleeps.
+  bool changed = true;
 
   explicit Impl(PhysicsWorld& o);
   void MakeWorld();
@@ -100,8 +104,14 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   void Refilter(int layerA, int layerB);
   bool Locked(const char* what) const;
   void MarkBusy(uint32_t slot);
-  // Our own sleeping: puts to sleep each group of touching bodies that all moved slower than
-  // the sleep speed for the sleep time.
+  bool AnyAwake() const {
+    for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+      if (b->IsAwake() && b->GetType() != b2_staticBody) return true;
+    return false;
+  }
+  // After the sub-steps: clamps the last sub-step's speeds, lists the awake bodies and, our
+  // own sleeping, puts to sleep each group of touching bodies that all moved slower than the
+  // sleep speed for the sleep time.
   void Settle(float dt);
   // Contact recording: the world is locked here, so this only records.
   void BeginContact(b2Contact* contact) override;

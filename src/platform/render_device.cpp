@@ -377,7 +377,6 @@ void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
   for (Gradient& c : gradients_)
     if (c.image && c.x == x && c.y == y && c.w == w && c.h == h && c.top == kt && c.bottom == kb) g = &c;
   if (!g) {
-    g = &gradients_[1];
     std::swap(gradients_[0], gradients_[1]);  // the older one makes way
     g = &gradients_[0];
     if (g->image) cairo_surface_destroy(g->image);

@@ -147,7 +147,7 @@ const LiquidImage& LiquidField::Resolve(int viewW, int viewH, Color body, Color 
                          a * (body.a + (rim.a - body.a) * rimW));
   };
   auto cloud = [&](float f) {
-    float a = Smooth(0.1f, 1.6f, f);
+    float a = Smooth(0.35f, 1.6f, f);
     if (a <= 0.004f) return 0u;
     // Thicker parts of the cloud are lighter, as lit puffs are.
     float k = Smooth(0.6f, 2.4f, f) * 0.6f;
@@ -195,7 +195,7 @@ const LiquidImage& LiquidField::Resolve(int viewW, int viewH, Color body, Color 
       const float* a1 = isCloud ? f1 : d1;
       float lo = std::min(std::min(a0[i], a0[i1]), std::min(a1[i], a1[i1]));
       float hi = std::max(std::max(a0[i], a0[i1]), std::max(a1[i], a1[i1]));
-      if ((isCloud && hi < 0.1f) || (!isCloud && hi <= -0.5f)) {
+      if ((isCloud && hi < 0.35f) || (!isCloud && hi <= -0.5f)) {
         std::fill(out + x, out + xEnd, 0u);
         x = xEnd;
         continue;

@@ -54,6 +54,11 @@ class VirtualDisplay {
 };
 
 TEST(WindowPicture, ALevelFrameInARealWindowEqualsTheOffscreenFrame) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A real X window loads the display's own libraries (D-Bus, GL), which keep allocations
+  // the leak checker reports as ours; the plain build runs this test.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
   VirtualDisplay x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";

@@ -356,7 +356,8 @@ TEST(PhysicsWorldTest, DeadBodyRejectsCollidersAndNonFiniteBodyIsRefused) {
 }
 
 // A deep pool of heavy drops (shipped size, gravity x10) never satisfies Box2D's own sleeping,
-// whose overlaps are never solved at the bottom; the world's sleep rule stills it. Whatever
+// whose overlaps are never solved at the bottom; the world's sleep rule (here at 0.2 m/s)
+// stills it. Whatever
 // lands on it, and a kinematic body moving under it, wakes it again.
 TEST(PhysicsWorldTest, DeepPoolOfHeavyDropsSleepsAndWakesWhenHit) {
   auto pool = [](PhysicsWorld& w) {
@@ -382,7 +383,9 @@ TEST(PhysicsWorldTest, DeepPoolOfHeavyDropsSleepsAndWakesWhenHit) {
   StepFor(plain, 8.0f);
   EXPECT_GT(awake(plain, plainDrops), 0);
 
-  PhysicsWorld w;
+  PhysicsSettings ours;
+  ours.sleepSpeed = 0.2f;
+  PhysicsWorld w(ours);
   std::vector<BodyId> drops = pool(w);
   StepFor(w, 8.0f);
   ASSERT_EQ(awake(w, drops), 0);

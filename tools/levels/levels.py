@@ -241,14 +241,14 @@ def l10():
 # ---- Level 11: a boss --------------------------------------------------------------------
 def l11():
     p1, t1 = pin("Pin1", -3.05, 2.9, 3.3, angle=180)
-    p2, t2 = pin("Pin2", 4.0, 2.3, 1.6)
+    p2, t2 = pin("Pin2", 3.8, 2.3, 1.6)
     boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
-    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.3) + box("BombBay", 3.4, 4.6, 1.95, 3.6, SLATE) + [
+    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.3) + box("BombBay", 3.2, 4.4, 1.95, 3.6, SLATE) + [
         water_block(-4.25, 6.11, 9, 11),
         p1, t1, p2, t2,
         ramp("RampL", -5.5, 1.85, -1.15, -1.8),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        bomb("Bomb", (4.0, 2.9)),
+        bomb("Bomb", (3.8, 2.9)),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]

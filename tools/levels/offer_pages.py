@@ -265,7 +265,7 @@ def add_offer_pages(objs, fish_names):
     """Puts the offer pages on their own canvas above the reward pages and the row that opens
     the player's gift pages on the pause page."""
     colours = pages.fish_colours(fish_names)
-    objs[:] = [o for o in objs if o["name"] != "OffersCanvas"]
+    objs[:] = [o for o in objs if o.get("name") != "OffersCanvas"]
     children = [watch_video_upgrade(), gift_page(colours, len(fish_names)), special_rewards_page(colours),
                 free_coins_page(), watch_to_unlock_popup(colours), gift_box_popup(), coins_added_popup()]
     objs.append(obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=children))

@@ -363,7 +363,7 @@ def fish_select_page(fish_names):
         coin_icon("CoinRef", (0, -580), 48, active=False),
         obj("LockPicture", (0, 0), [rt((10, 10)), image("#263238ff", 1, 0, "#000000aa", 3, enabled=False)]),
         obj("Black", (0, 0), [full(), image("#00000000", 2, 0, raycast=False)]),
-    ])
+    ], cover="#04202bff")  # opaque: the hints and the level stay out of the collection
 
 
 # ---- page 4: pause, 5: bonus/store return, 6: fish unlock pop-up ---------------------------

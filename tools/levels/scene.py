@@ -2,10 +2,12 @@
 import json, os
 from lib import *
 import pages
+import shell_pages
 from reward_pages import add_reward_pages
 from offer_pages import add_offer_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
+SHELL_CANVAS = "prefabs/Shell/ShellCanvas.json"
 N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
 
 HINTS = [
@@ -14,8 +16,8 @@ HINTS = [
     ("Order matters: move the ramp first", (2.8, 1.2), (-140, 260)),
     ("Keep the lava away from the fish!", (-5.19, 3.3), (60, 260)),
     ("Poison gas! Keep it locked in", (-5.19, 3.3), (90, 250)),
-    ("Defeat the boss before it reaches the fish", (5.24, 2.3), (-160, 240)),
-    ("Linked pins move together: one tap pulls both!", (-5.14, 3.6), (0, 200)),
+    ("Defeat the boss before it reaches the fish", (4.84, 2.3), (-160, 240)),
+    ("Linked pins move together! Cool the lava first", (2.89, 2.2), (0, 200)),
 ]
 
 
@@ -26,7 +28,7 @@ def rt(size, anchor=(0.5, 0.5)):
 def hint(i, text, point, off):
     hx, hy = point[0] * 64, point[1] * 64
     # The label sits on the sand under the bowl, where it never covers the puzzle,
-    tx, ty = 0, -445  # above the bottom banner strip
+    tx, ty = 95, -445  # above the bottom banner strip, right of the fish button
     hand = obj("Hand", (hx + 20, hy - 60), [rt((90, 110)),
                                             {"type": "LoopScaleTweenAnim", "_xx": 1.15, "_yy": 1.15, "_time": 0.5,
                                              "_delay": 0, "_easetype": 14, "_looptype": 2}],
@@ -40,9 +42,9 @@ def hint(i, text, point, off):
                                                   "outlineColor": "#fff59dff", "outlineWidth": 6, "raycastTarget": False},
                                   {"type": "LoopScaleTweenAnim", "_xx": 1.35, "_yy": 1.35, "_time": 0.6, "_delay": 0,
                                    "_easetype": 21, "_looptype": 1}])
-    label = obj("Label", (tx, ty), [rt((600, 110)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
+    label = obj("Label", (tx, ty), [rt((510, 110)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
                                                      "outlineColor": "#ffffffaa", "outlineWidth": 3, "raycastTarget": False}],
-                children=[obj("Text", (0, 0), [rt((580, 100)), {"type": "Text", "text": text, "fontSize": 34,
+                children=[obj("Text", (0, 0), [rt((490, 100)), {"type": "Text", "text": text, "fontSize": 28,
                                                                 "color": "#ffffffff"}])])
     return obj("Help%d" % (i + 1), (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
                children=[ring, hand, label], active=False)
@@ -50,15 +52,15 @@ def hint(i, text, point, off):
 
 def stall_watch():
     """The "Try again?" nudge of the in-game page: a prompt with RETRY when the level stands still."""
-    label = obj("Text", (-95, 0), [rt((330, 90)), {"type": "Text", "text": "Try again?", "fontSize": 42, "color": "#ffffffff"}])
-    retry = obj("StallRetryBtn", (165, 0), [rt((220, 90)),
+    label = obj("Text", (-100, 0), [rt((280, 90)), {"type": "Text", "text": "Try again?", "fontSize": 38, "color": "#ffffffff"}])
+    retry = obj("StallRetryBtn", (135, 0), [rt((200, 90)),
                                        {"type": "Image", "shape": 3, "cornerRadius": 26, "color": "#ffb74dff",
                                         "outlineColor": "#6d3a00ff", "outlineWidth": 4},
                                        {"type": "Button", "onClick": [{"target": "/Canvas", "component": "UiHandler", "op": "OnlyRetry"}]},
                                        {"type": "LoopScaleTweenAnim", "_xx": 1.1, "_yy": 1.1, "_time": 0.5, "_delay": 0,
                                         "_easetype": 21, "_looptype": 1}],
-                children=[obj("Label", (0, 0), [rt((220, 90)), {"type": "Text", "text": "RETRY", "fontSize": 40}])])
-    prompt = obj("StallPrompt", (0, -445), [rt((600, 120)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4cdd",
+                children=[obj("Label", (0, 0), [rt((200, 90)), {"type": "Text", "text": "RETRY", "fontSize": 38}])])
+    prompt = obj("StallPrompt", (95, -445), [rt((510, 120)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4cdd",
                                                              "outlineColor": "#ffffffaa", "outlineWidth": 3}],
                  children=[label, retry], active=False)
     return obj("StallWatch", (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -70,6 +72,7 @@ def build():
     path = os.path.join(ROOT, "scenes/MainGame_New.json")
     scene = json.load(open(path))
     objs = scene["objects"]
+    objs[:] = [o for o in objs if o.get("include") != SHELL_CANVAS]  # appended again at the end
     by = {o["name"]: o for o in objs}
     cam = by["Main Camera"]["components"][0]
     cam.update({"orthographicSize": 10, "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"})
@@ -97,6 +100,7 @@ def build():
     objs.insert(idx, pages.effects())
     add_reward_pages(objs, with_chests=True)
     add_offer_pages(objs, FISH)
+    objs.append({"include": SHELL_CANVAS})
     # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
     by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]
     for o in objs:
@@ -104,9 +108,13 @@ def build():
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
-    # Until the real menu exists, both menu scenes are a title and PLAY back into the levels.
+    # "Menu" is what the older level-end operations load: the same menu.
+    shell_pages.build()
     for name in ("MenuScene", "Menu"):
-        write("scenes/%s.json" % name, pages.menu_scene(name))
+        menu = shell_pages.menu_scene(name)
+        for o in menu["objects"]:
+            pages.add_button_sounds(o)
+        write("scenes/%s.json" % name, menu)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,16 @@
+#include "puzzle/TileOffsetMove.h"
+
+#include "platform/render.h"
+
+using namespace pf;
+
+PF_REGISTER_COMPONENT(TileOffsetMove) {
+  t.Field("thisMat", &TileOffsetMove::thisMat);
+  t.Field("speed", &TileOffsetMove::speed);
+}
+
+void TileOffsetMove::Update() {
+  offsetChange += Time().deltaTime * speed;
+  if (!thisMat) thisMat = GetComponent<LineRenderer>();
+  if (LineRenderer* l = thisMat.get()) l->textureOffset = {offsetChange, 0};
+}

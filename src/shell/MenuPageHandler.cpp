@@ -1,0 +1,66 @@
+#include "shell/MenuPageHandler.h"
+
+#include <string>
+
+#include "ads/AdManager.h"
+#include "economy/StoreManager.h"
+#include "platform/render.h"
+#include "platform/run_state.h"
+#include "platform/settings.h"
+#include "ui/UIHandlerBase.h"
+
+using namespace pf;
+
+MenuPageHandler* MenuPageHandler::Instance = nullptr;
+static RunStatic r1(MenuPageHandler::Instance);
+
+PF_REGISTER_COMPONENT(MenuPageHandler) {
+  t.Field("MainObj", &MenuPageHandler::MainObj);
+  t.Field("CoinsTxt", &MenuPageHandler::CoinsTxt);
+  t.Field("ScreenTransitionObj", &MenuPageHandler::ScreenTransitionObj);
+  t.Op("Open", &MenuPageHandler::Open);
+  t.Op("Close", &MenuPageHandler::Close);
+  t.Op("SetCoinsValue", &MenuPageHandler::SetCoinsValue);
+  t.Op("PlayBtnClick", &MenuPageHandler::PlayBtnClick);
+  t.Op("MoreGamesClick", &MenuPageHandler::MoreGamesClick);
+}
+
+void MenuPageHandler::Awake() { Instance = this; }
+
+void MenuPageHandler::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void MenuPageHandler::Start() {
+  Settings().SetInt("IsSameLevelPlaying", 1);
+  // Off and on again replays the entry transition.
+  if (GameObject* t = ScreenTransitionObj.get()) {
+    t->SetActive(false);
+    t->SetActive(true);
+  }
+  Open();
+}
+
+void MenuPageHandler::Open() {
+  if (GameObject* m = MainObj.get()) m->SetActive(true);
+  SetCoinsValue();
+  if (AdManager::instance) AdManager::instance->RunActions(AdManager::PageType::Menu, 1, 0);
+}
+
+void MenuPageHandler::Close() {
+  if (GameObject* m = MainObj.get()) m->SetActive(false);
+}
+
+void MenuPageHandler::SetCoinsValue() {
+  if (Text* t = CoinsTxt.get()) t->text = std::to_string(StoreManager::GetCoins());
+}
+
+void MenuPageHandler::PlayBtnClick() {
+  UIHandlerBase::StartPageIndex = 0;
+  Time().timeScale = 1;
+  engine().LoadScene("MainGame_New");
+}
+
+void MenuPageHandler::MoreGamesClick() {
+  if (AdManager::instance) AdManager::instance->ShowMoreGames();
+}

@@ -1,0 +1,86 @@
+#include "shell/Settings.h"
+
+#include "ads/AdManager.h"
+#include "ads/GoogleAdMobController_Single.h"
+#include "platform/os.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "shell/SoundManager.h"
+#include "ui/UIHandlerBase.h"
+
+using pf::Animator;
+using pf::GameObject;
+using pf::OS;
+
+PF_REGISTER_COMPONENT(Settings) {
+  t.Field("soundBtn", &Settings::soundBtn);
+  t.Field("musicBtn", &Settings::musicBtn);
+  t.Field("vibrationBtn", &Settings::vibrationBtn);
+  t.Op("OnOrOFF", &Settings::OnOrOFF);
+  t.Op("OnOffMuisc", &Settings::OnOffMuisc);
+  t.Op("OnOffSounds", &Settings::OnOffSounds);
+  t.Op("OnOffVibration", &Settings::OnOffVibration);
+  t.Op("Privacypolicyclicked", &Settings::Privacypolicyclicked);
+  t.Op("HomeBtnClick", &Settings::HomeBtnClick);
+  t.Op("HomeBtn", &Settings::HomeBtn);
+}
+
+static bool IsOn(Animator* a) { return a && a->GetBool("isOn"); }
+
+// Shown each time with the switches in force for this run.
+void Settings::OnEnable() {
+  if (Animator* a = soundBtn.get()) a->SetBool("isOn", !SoundManager::ismutesound);
+  if (Animator* a = musicBtn.get()) a->SetBool("isOn", !SoundManager::ismutemusic);
+  if (Animator* a = vibrationBtn.get()) a->SetBool("isOn", pf::Settings().GetInt("_vibration", 1) == 1);
+}
+
+void Settings::OnOrOFF(Animator* animator) {
+  if (animator) animator->SetBool("isOn", !animator->GetBool("isOn"));
+}
+
+void Settings::OnOffMuisc(Animator* animator) {
+  bool on = IsOn(animator);
+  if (SoundManager* s = SoundManager::obj) {
+    if (on) s->EnableMusic();
+    else s->DisableMusic();
+  } else {
+    SoundManager::ismutemusic = !on;
+  }
+  pf::Settings().SetInt("musicIsOn", on ? 1 : 0);
+}
+
+void Settings::OnOffSounds(Animator* animator) {
+  bool on = IsOn(animator);
+  if (SoundManager* s = SoundManager::obj) {
+    if (on) s->EnableSounds();
+    else s->DisableSounds();
+  } else {
+    SoundManager::ismutesound = !on;
+  }
+  pf::Settings().SetInt("soundsIsOn", on ? 1 : 0);
+}
+
+void Settings::OnOffVibration(Animator* animator) {
+  if (IsOn(animator)) {
+    pf::Settings().SetInt("_vibration", 1);
+    OS::Get().Vibrate(200);  // feedback that it is on
+  } else {
+    pf::Settings().SetInt("_vibration", 0);
+  }
+}
+
+void Settings::Privacypolicyclicked() {
+  if (AdManager::instance) AdManager::instance->PrivayPolicyClick();
+}
+
+void Settings::HomeBtnClick() {
+  if (UIHandlerBase* ui = UIHandlerBase::Instance)
+    if (GameObject* cover = ui->LoadingDelayObj.get()) cover->SetActive(true);
+  if (GoogleAdMobController_Single::instance) GoogleAdMobController_Single::instance->ShowInterstitialAd();
+  Invoke("HomeBtn", 0.2, [this] { HomeBtn(); });
+}
+
+void Settings::HomeBtn() {
+  pf::Time().timeScale = 1;
+  pf::engine().LoadScene("MenuScene");
+}

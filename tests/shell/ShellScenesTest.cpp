@@ -1,0 +1,226 @@
+// The shell in the shipped scenes: the menu page, the back key's exit panel in every scene,
+// the toast strip, back buttons and the settings page with its stored toggles.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+
+#include "ads/AdManager.h"
+#include "app/Services.h"
+#include "economy/StoreManager.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "shell/ExitPopUp.h"
+#include "shell/MenuPageHandler.h"
+#include "shell/PageBackButton.h"
+#include "shell/Settings.h"
+#include "shell/SoundManager.h"
+#include "shell/ToastHandler.h"
+#include "support/TestSupport.h"
+
+using pf::Animator;
+using pf::Button;
+using pf::GameObject;
+using pf::OS;
+using pf::Text;
+using pf::engine;
+
+namespace {
+
+class ShellScenesTest : public pf::test::SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    InstallGameServices(true);
+    engine().SetInputHook([] { pf::Input().BeginFrame(); });
+  }
+  void TearDown() override {
+    engine().SetInputHook(nullptr);
+    SceneTest::TearDown();
+  }
+  void Load(const std::string& scene) { ASSERT_TRUE(engine().LoadSceneNow(scene)) << engine().LastError(); }
+  static void PressKey(pf::Key k) {
+    pf::Input().Push({pf::InputEvent::Type::KeyDown, {}, k});
+    engine().Frame(1.0f / 60);
+    pf::Input().Push({pf::InputEvent::Type::KeyUp, {}, k});
+    engine().Frame(1.0f / 60);
+  }
+  static GameObject* Find(const std::string& path) { return engine().Find(path); }
+  static void Click(const std::string& path) {
+    GameObject* o = engine().Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    o->GetComponent<Button>()->Click();
+  }
+  static Animator* Toggle(const std::string& name) {
+    return Find("/Canvas/SettingsPage/Panel/" + name + "/" + name + "Switch")->GetComponent<Animator>();
+  }
+};
+
+TEST_F(ShellScenesTest, TheMenuShowsTheWalletMarksTheVisitAndPlaysTheLevelScene) {
+  StoreManager::AddCoins(1234 - StoreManager::GetCoins(), false);
+  Load("MenuScene");
+  Run(0.2);
+  ASSERT_NE(MenuPageHandler::Instance, nullptr);
+  EXPECT_EQ(pf::Settings().GetInt("IsSameLevelPlaying", 0), 1);
+  Text* coins = Find("/Canvas/MenuPage/Coins/Amount")->GetComponent<Text>();
+  EXPECT_EQ(coins->text, "1234");
+  // A page elsewhere changed the balance: the menu shows it again when told.
+  StoreManager::AddCoins(66, false);
+  MenuPageHandler::Instance->SetCoinsValue();
+  EXPECT_EQ(coins->text, "1300");
+  Click("/Canvas/MenuPage/MoreGamesBtn");
+  // No director (the menu opened directly): more games does nothing, the page still works.
+  MenuPageHandler::Instance->PlayBtnClick();
+  Run(0.1);
+  EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
+}
+
+// Every scene the back key may reach carries the panel; the panel stops the game clock and a
+// second press (or NO) brings it back.
+TEST_F(ShellScenesTest, TheBackKeyOpensTheExitPanelInEveryScene) {
+  for (const char* scene : {"Startup", "MenuScene", "Menu", "MainGame_New", "SetLevel"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    Run(0.1);
+    ASSERT_NE(ExitPopUp::instance, nullptr);
+    GameObject* panel = ExitPopUp::instance->PopUp_NoAd.get();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->activeSelf());
+    PressKey(pf::Key::Escape);
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(ExitPopUp::instance->isNativeExtiOpened);
+    EXPECT_EQ(pf::Time().timeScale, 0.0f);
+    PressKey(pf::Key::Escape);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(pf::Time().timeScale, 1.0f);
+    PressKey(pf::Key::Escape);
+    Click("/ShellCanvas/ExitPanel/Panel/NoBtn");
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_EQ(pf::Time().timeScale, 1.0f);
+    EXPECT_FALSE(OS::Get().QuitRequested());
+    PressKey(pf::Key::Escape);
+    Click("/ShellCanvas/ExitPanel/Panel/YesBtn");
+    EXPECT_TRUE(OS::Get().QuitRequested());
+    OS::Get().Reset();
+    pf::Time().timeScale = 1;
+  }
+}
+
+TEST_F(ShellScenesTest, ClosingTheExitPanelOverAPausedLevelKeepsItPaused) {
+  Load("MenuScene");
+  Run(0.1);
+  pf::Time().timeScale = 0;  // a pause page is showing
+  PressKey(pf::Key::Escape);
+  PressKey(pf::Key::Escape);
+  EXPECT_EQ(pf::Time().timeScale, 0.0f);
+  // Leaving the scene with the panel open does not freeze the next one.
+  pf::Time().timeScale = 1;
+  PressKey(pf::Key::Escape);
+  Load("MenuScene");
+  EXPECT_EQ(pf::Time().timeScale, 1.0f);
+}
+
+TEST_F(ShellScenesTest, ConfirmingTheExitEndsAHeadlessRunWithCodeZero) {
+  pf::test::TempDir dir;
+  pf::test::WriteFile(dir / "exit.txt", "0.5 key escape\n1.0 tap YesBtn\n1.5 key escape\n");
+  std::string args = "--headless --scene MainGame_New --seconds 30 --data-dir " + dir.str() + " --script " +
+                     (dir / "exit.txt") + " --dump-state " + (dir / "dump.json");
+  pf::test::RunResult r = pf::test::RunPinfish(args);
+  EXPECT_EQ(r.code, 0);
+  nlohmann::json dump = nlohmann::json::parse(pf::test::ReadFile(dir / "dump.json"), nullptr, false);
+  ASSERT_FALSE(dump.is_discarded());
+  EXPECT_EQ(dump["os"]["quit"], true);
+  // The run ended at the confirmation: the escape after it never closed the panel, so the
+  // level clock did not run on for the rest of the 30 seconds.
+  EXPECT_LT(dump["statics"]["Timer.timeSpend"].get<double>(), 2.0);
+}
+
+TEST_F(ShellScenesTest, ASecondToastReplacesTheFirstAndTheStripHidesItselfInRealTime) {
+  Load("MenuScene");
+  Run(0.1);
+  ASSERT_NE(ToastHandler::Instance, nullptr);
+  GameObject* strip = ToastHandler::Instance->gameObject();
+  EXPECT_FALSE(strip->activeSelf());
+  AdManager::ToastShower("500 coins added successfully");
+  EXPECT_TRUE(strip->activeSelf());
+  Run(2.0);
+  AdManager::ToastShower("Rewarded");
+  EXPECT_EQ(ToastHandler::Instance->ToastTxt->text, "Rewarded");
+  Run(1.0);  // the first toast's hide time has passed: the second stays its full time
+  EXPECT_TRUE(strip->activeSelf());
+  pf::Time().timeScale = 0;  // paused: the strip still leaves
+  Run(2.0);
+  EXPECT_FALSE(strip->activeSelf());
+  pf::Time().timeScale = 1;
+}
+
+TEST_F(ShellScenesTest, ABackButtonTakesOnePressUntilItIsShownAgain) {
+  Load("MenuScene");
+  Run(0.1);
+  Click("/Canvas/MenuPage/SettingsBtn");
+  Run(1.0);
+  GameObject* back = Find("/Canvas/SettingsPage/Panel/BackBtn");
+  ASSERT_NE(back, nullptr);
+  back->GetComponent<Button>()->Click();
+  EXPECT_FALSE(back->GetComponent<Button>()->interactable);
+  Run(1.5);
+  EXPECT_FALSE(Find("/Canvas/SettingsPage"));  // the page tweened out
+  Click("/Canvas/MenuPage/SettingsBtn");
+  Run(1.0);
+  EXPECT_TRUE(Find("/Canvas/SettingsPage/Panel/BackBtn")->GetComponent<Button>()->interactable);
+}
+
+TEST_F(ShellScenesTest, SettingsTogglesStartOnAreStoredAndSurviveARestart) {
+  Load("MenuScene");
+  Run(0.1);
+  Click("/Canvas/MenuPage/SettingsBtn");
+  Run(1.0);
+  for (const char* t : {"Sound", "Music", "Vibration"}) EXPECT_TRUE(Toggle(t)->GetBool("isOn")) << t;
+  Click("/Canvas/SettingsPage/Panel/Sound/SoundSwitch");
+  Click("/Canvas/SettingsPage/Panel/Music/MusicSwitch");
+  EXPECT_TRUE(SoundManager::ismutesound);
+  EXPECT_TRUE(SoundManager::ismutemusic);
+  EXPECT_EQ(pf::Settings().GetInt("soundsIsOn", 1), 0);
+  EXPECT_EQ(pf::Settings().GetInt("musicIsOn", 1), 0);
+  // Vibration: off is silent, on vibrates once for 200 ms as feedback.
+  Click("/Canvas/SettingsPage/Panel/Vibration/VibrationSwitch");
+  EXPECT_EQ(pf::Settings().GetInt("_vibration", 1), 0);
+  EXPECT_TRUE(OS::Get().Requests().empty());
+  Click("/Canvas/SettingsPage/Panel/Vibration/VibrationSwitch");
+  EXPECT_EQ(pf::Settings().GetInt("_vibration", 0), 1);
+  EXPECT_EQ(OS::Get().Requests(), std::vector<std::string>{"vibrate 200"});
+  Click("/Canvas/SettingsPage/Panel/Vibration/VibrationSwitch");
+
+  // A new run: the statics start over, the store remains.
+  engine().StartRun();
+  InstallGameServices(true);
+  Load("MenuScene");
+  Run(0.1);
+  EXPECT_TRUE(SoundManager::ismutesound);
+  EXPECT_TRUE(SoundManager::ismutemusic);
+  Click("/Canvas/MenuPage/SettingsBtn");
+  Run(1.0);
+  for (const char* t : {"Sound", "Music", "Vibration"}) EXPECT_FALSE(Toggle(t)->GetBool("isOn")) << t;
+  // Music back on restarts the menu music.
+  Click("/Canvas/SettingsPage/Panel/Music/MusicSwitch");
+  EXPECT_FALSE(SoundManager::ismutemusic);
+  EXPECT_EQ(pf::Settings().GetInt("musicIsOn", 0), 1);
+}
+
+TEST_F(ShellScenesTest, HomeFromTheSettingsPageLoadsTheMenuAfterAFifthOfASecond) {
+  Load("MenuScene");
+  Run(0.1);
+  Click("/Canvas/MenuPage/SettingsBtn");
+  Run(1.0);
+  Click("/Canvas/SettingsPage/Panel/HomeBtn");
+  uint64_t loads = engine().SceneLoadCount();
+  Run(0.1);
+  EXPECT_EQ(engine().SceneLoadCount(), loads);
+  Run(0.2);
+  EXPECT_EQ(engine().SceneLoadCount(), loads + 1);
+  EXPECT_EQ(engine().ActiveSceneName(), "MenuScene");
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+# The shell: the menu scene (menu page, settings page) and the strip every scene carries
+# (the back key's exit panel and the toast). Canvas units 720 x 1280, y up.
+from lib import obj, write
+from pages import (rt, full, image, text, label, button, click, coin_icon, ui_fish, uibase,
+                   CREAM, INK, GOLD, GOLD_DARK, GREEN, ORANGE, PURPLE, BLUE, GREY, PANEL, COVER)
+
+SHELL = "/ShellCanvas"
+MENU = "/Canvas/MenuPage"
+SETTINGS = "/Canvas/SettingsPage"
+RED = ("#ef5350ff", "#7f0000ff")
+
+
+def shell_canvas():
+    """Exit panel and toast strip, above every page of any scene."""
+    toast = obj("Toast", (0, -430), [rt((620, 96)), image("#263238ee", 3, 48, "#ffffff88", 3, raycast=False),
+                                     {"type": "ScaleTweenAnim", "AnimTime": 0.35},
+                                     {"type": "ToastHandler", "ToastTxt": "~/Text", "showSeconds": 2.5}],
+                children=[obj("Text", (0, 0), [rt((580, 80)), text("", 32, "#ffffffff")])])
+    panel = obj("Panel", (0, 0), [rt((600, 520)), image(PANEL, 3, 50, GOLD, 6),
+                                  {"type": "ScaleTweenAnim", "AnimTime": 0.35}], children=[
+        obj("Title", (0, 170), [rt((560, 90)), text("LEAVE PINFISH?", 54, GOLD)]),
+        obj("Fish", (0, 50), [rt((200, 140))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 150)]),
+        obj("Desc", (0, -55), [rt((540, 60)), text("The fish will miss you.", 32, CREAM, bold=False)]),
+        button("YesBtn", (-135, -170), (230, 100), "YES", RED, [click("YesClick", None, SHELL, "ExitPopUp")], 48),
+        button("NoBtn", (135, -170), (230, 100), "NO", GREEN, [click("NoClick", None, SHELL, "ExitPopUp")], 48),
+    ])
+    exit_panel = obj("ExitPanel", (0, 0), [full()], children=[
+        obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel], active=False)
+    return {"name": "ShellCanvas", "components": [{"type": "Canvas", "sortingOrder": 100},
+                                                  {"type": "ExitPopUp", "PopUp_NoAd": "~/ExitPanel"}],
+            "children": [toast, exit_panel]}
+
+
+def toggle(name, pos, caption, op):
+    """A settings toggle: the row's label and a switch whose animator bool "isOn" is its state."""
+    knob_on = obj("On", (0, 0), [rt((150, 76)), image("#66bb6aff", 3, 38, "#1b5e20ff", 4, raycast=False)],
+                  children=[obj("Knob", (37, 0), [rt((62, 62)), image("#ffffffff", 0, raycast=False)]),
+                            obj("Txt", (-30, 0), [rt((70, 50)), text("ON", 26, "#ffffffff")])])
+    knob_off = obj("Off", (0, 0), [rt((150, 76)), image("#78909cff", 3, 38, "#37474fff", 4, raycast=False)],
+                   children=[obj("Knob", (-37, 0), [rt((62, 62)), image("#eceff1ff", 0, raycast=False)]),
+                             obj("Txt", (30, 0), [rt((70, 50)), text("OFF", 26, "#ffffffff")])])
+    path = SETTINGS + "/Panel/" + name + "/" + name + "Switch"
+    switch = obj(name + "Switch", (150, 0), [rt((150, 76)), image("#00000000", 3, 38),
+                                     {"type": "Button", "onClick": [
+                                         click("OnOrOFF", None, SETTINGS, "Settings", path),
+                                         click(op, None, SETTINGS, "Settings", path)]},
+                                     {"type": "ButtonSound"},
+                                     {"type": "Animator", "states": [
+                                         {"parameter": "isOn", "value": True, "show": ["On"], "hide": ["Off"]},
+                                         {"parameter": "isOn", "value": False, "show": ["Off"], "hide": ["On"]}]}],
+                 children=[knob_on, knob_off])
+    return obj(name, pos, [rt((480, 100))], children=[
+        obj("Label", (-110, 0), [rt((260, 80)), text(caption, 40, CREAM, alignment="MiddleLeft")]), switch])
+
+
+def settings_page():
+    back = button("BackBtn", (230, 300), (90, 90), "X", RED, [click("BackBtnClick", None, SETTINGS, "SettingsPageHandler")], 44)
+    back["components"].append({"type": "PageBackButton", "ActiveOnEnable": True})
+    panel = obj("Panel", (0, 0), [rt((600, 760)), image(PANEL, 3, 50, GOLD, 6)], children=[
+        obj("Title", (-30, 300), [rt((400, 90)), text("SETTINGS", 56, GOLD)]),
+        back,
+        toggle("Sound", (0, 170), "SOUND", "OnOffSounds"),
+        toggle("Music", (0, 50), "MUSIC", "OnOffMuisc"),
+        toggle("Vibration", (0, -70), "VIBRATION", "OnOffVibration"),
+        button("PrivacyBtn", (0, -200), (420, 90), "PRIVACY POLICY", BLUE,
+               [click("Privacypolicyclicked", None, SETTINGS, "Settings")], 36),
+        button("HomeBtn", (0, -310), (420, 90), "HOME", GREY, [click("HomeBtnClick", None, SETTINGS, "Settings")], 40),
+    ])
+    return obj("SettingsPage", None, [full(), uibase(scale=["Panel"], buttons=["Panel/BackBtn", "Panel/PrivacyBtn", "Panel/HomeBtn"]),
+                                      {"type": "Settings", "soundBtn": "~/Panel/Sound/SoundSwitch",
+                                       "musicBtn": "~/Panel/Music/MusicSwitch", "vibrationBtn": "~/Panel/Vibration/VibrationSwitch"},
+                                      {"type": "SettingsPageHandler", "MainObj": SETTINGS}],
+               children=[obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel])
+
+
+def bubble(name, pos, d, dur, end_y_unused=None):
+    return obj(name, pos, [rt((d, d)), image("#ffffff38", 0, outline="#ffffff88", ow=2, raycast=False)])
+
+
+def menu_page():
+    menu_btns = ["PlayBtn", "SettingsBtn", "MoreGamesBtn"]
+    coins = obj("Coins", (200, 560), [rt((250, 74)), image("#0a2f3bff", 3, 37, "#6f97a3ff", 3, raycast=False)],
+                children=[coin_icon("Coin", (-88, 0), 52),
+                          obj("Amount", (24, 0), [rt((170, 60)), text("0", 38, GOLD)])])
+    settings_btn = button("SettingsBtn", (-270, 560), (100, 100), "", GREY, [click("Open", None, SETTINGS, "SettingsPageHandler")],
+                          children=[obj("Gear", (0, 0), [rt((56, 56)), image("#eceff1ff", 0, outline="#37474fff", ow=10, raycast=False),
+                                                          {"type": "Rotateobject", "speed": 20, "direction": 0}])])
+    play = button("PlayBtn", (0, -250), (380, 140), "PLAY", GREEN, [click("PlayBtnClick", None, MENU, "MenuPageHandler")], 70)
+    play["components"].append({"type": "ScaleTween", "endScale": 1.08, "duration": 0.8})
+    more = button("MoreGamesBtn", (0, -420), (340, 96), "MORE GAMES", PURPLE, [click("MoreGamesClick", None, MENU, "MenuPageHandler")], 38)
+    fish = obj("FishSwim", (-110, 60), [rt((300, 200)), {"type": "PingPongMove", "endVal": 110, "duration": 2.5}],
+               children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)])
+    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["PlayBtn", "MoreGamesBtn"],
+                                                 buttons=menu_btns),
+                                  {"type": "MenuPageHandler", "MainObj": MENU, "CoinsTxt": "~/Coins/Amount",
+                                   "ScreenTransitionObj": "/Canvas/Transition"}], children=[
+        obj("Title", (0, 330), [rt((640, 200)), text("PINFISH", 116, GOLD, outline=6)]),
+        obj("Tagline", (0, 240), [rt((640, 60)), text("pull the pins, save the fish", 34, CREAM, bold=False)]),
+        fish,
+        coins, settings_btn, play, more,
+    ])
+
+
+def decorations():
+    """Bubbles that rise and turn, and swaying weed at the bottom of the menu."""
+    kids = []
+    for i, (x, y, d, spd) in enumerate([(-260, -560, 34, 1.2), (250, -500, 26, -1.6), (300, 120, 40, 0.8),
+                                        (-300, 200, 22, -1.0), (40, -600, 30, 1.4)]):
+        b = bubble("Bubble%d" % (i + 1), (x, y), d, 0)
+        b["components"].append({"type": "Rotator", "rotationSpeed": spd, "Axis": [0, 0, 1], "beginDelay": 0.5 * i})
+        b["children"] = [obj("Shine", (-d * 0.2, d * 0.2), [rt((d * 0.3, d * 0.3)), image("#ffffffaa", 0, raycast=False)])]
+        kids.append(b)
+    for i, x in enumerate((-320, -230, 230, 330)):
+        kids.append(obj("Weed%d" % (i + 1), (x, -600), [rt((44, 200), pivot=(0.5, 0)),
+                                                        image("#2e7d32ff", 1, 0, "#1b5e20ff", 3, raycast=False),
+                                                        {"type": "LoopScaleTweenAnim", "_xx": 0.8, "_yy": 1.08,
+                                                         "_time": 1.1 + 0.2 * i, "_easetype": 14, "_looptype": 2}]))
+    return obj("Decor", None, [full()], children=kids)
+
+
+def menu_scene(name):
+    sound = {"name": "SoundManager", "children": [{"name": "Music", "components": [{"type": "AudioSource", "loop": True}]},
+                                                  {"name": "Source3", "components": [{"type": "AudioSource"}]}],
+             "components": [{"type": "SoundManager", "MUSICSOURCE": ["~/Music"], "SOURCE3": "~/Source3",
+                             "bg_music_clip": ["music_menu", "music_calm"], "source3clips": ["button_click"]}]}
+    transition = obj("Transition", (0, 0), [full(), image("#04202bff", 2, 0, raycast=False),
+                                            {"type": "FadeEffectHandler", "_fademode": 1, "fadeAmount": 0,
+                                             "fadeTime": 0.6, "fadeDelay": 0}])
+    canvas_obj = obj("Canvas", None, [{"type": "Canvas"}], children=[decorations(), menu_page(), settings_page(), transition])
+    return {"objects": [{"name": "Main Camera", "components": [{"type": "Camera", "orthographicSize": 10,
+                                                                "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"}]},
+                        sound, canvas_obj, shell_canvas()]}
+
+
+def build():
+    write("prefabs/Shell/ShellCanvas.json", shell_canvas())
