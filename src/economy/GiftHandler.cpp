@@ -8,9 +8,17 @@
 #include "platform/render_animator.h"
 #include "platform/run_state.h"
 #include "platform/settings.h"
+#include "shell/MenuPageHandler.h"
 #include "ui/UIBase.h"
 
 using namespace pf;
+
+namespace {
+// The menu's own coin display, when the page sits in the menu.
+void RefreshMenuCoins() {
+  if (MenuPageHandler* m = MenuPageHandler::Instance) m->SetCoinsValue();
+}
+}  // namespace
 
 GiftHandler* GiftHandler::Instance = nullptr;
 static pf::RunStatic s_instance(GiftHandler::Instance);
@@ -148,6 +156,7 @@ void GiftHandler::RewardSuccessCall() {
 }
 
 void GiftHandler::BackBtnClick() {
+  RefreshMenuCoins();
   CancelInvoke("BackBtnClick");
   GameObject* m = MainObj.get();
   if (!m || !m->activeSelf()) return;
@@ -155,4 +164,7 @@ void GiftHandler::BackBtnClick() {
   else Close();
 }
 
-void GiftHandler::Close() { Show(MainObj, false); }
+void GiftHandler::Close() {
+  RefreshMenuCoins();
+  Show(MainObj, false);
+}

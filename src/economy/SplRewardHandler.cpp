@@ -7,9 +7,17 @@
 #include "platform/render_animator.h"
 #include "platform/run_state.h"
 #include "platform/settings.h"
+#include "shell/MenuPageHandler.h"
 #include "ui/UIBase.h"
 
 using namespace pf;
+
+namespace {
+// The menu's own coin display, when the page sits in the menu.
+void RefreshMenuCoins() {
+  if (MenuPageHandler* m = MenuPageHandler::Instance) m->SetCoinsValue();
+}
+}  // namespace
 
 SplRewardHandler* SplRewardHandler::Instance = nullptr;
 static pf::RunStatic s_instance(SplRewardHandler::Instance);
@@ -129,6 +137,7 @@ void SplRewardHandler::RewardSuccessCall(int Index) {
 }
 
 void SplRewardHandler::BackBtnClick() {
+  RefreshMenuCoins();
   if (waiting_) return;
   GameObject* m = MainObj.get();
   if (!m || !m->activeSelf()) return;
@@ -138,6 +147,7 @@ void SplRewardHandler::BackBtnClick() {
 }
 
 void SplRewardHandler::Close() {
+  RefreshMenuCoins();
   CancelInvoke("Open");
   waiting_ = false;
   CancelInvoke("WatchVideoEnd");

@@ -3,9 +3,17 @@
 #include "economy/RewardVideo.h"
 #include "economy/StoreManager.h"
 #include "platform/run_state.h"
+#include "shell/MenuPageHandler.h"
 #include "ui/UIBase.h"
 
 using namespace pf;
+
+namespace {
+// The menu's own coin display, when the page sits in the menu.
+void RefreshMenuCoins() {
+  if (MenuPageHandler* m = MenuPageHandler::Instance) m->SetCoinsValue();
+}
+}  // namespace
 
 StoreHandler* StoreHandler::Instance = nullptr;
 static pf::RunStatic s_instance(StoreHandler::Instance);
@@ -37,6 +45,7 @@ void StoreHandler::RewardBtnClick() {
 }
 
 void StoreHandler::BackBtnClick() {
+  RefreshMenuCoins();
   GameObject* m = MainObj.get();
   if (!m || !m->activeSelf()) return;
   if (UIBase* ui = m->GetComponent<UIBase>()) ui->TweenOutAllElements();
@@ -44,5 +53,6 @@ void StoreHandler::BackBtnClick() {
 }
 
 void StoreHandler::Close() {
+  RefreshMenuCoins();
   if (GameObject* m = MainObj.get()) m->SetActive(false);
 }

@@ -223,7 +223,7 @@ def ladder_step(i, label, colours):
                children=[icon, text("Label", (0, -50), (130, 40), label.replace(" COINS", ""), 26, "#5b3c1eff", outline=0)])
 
 
-def special_rewards_page(colours):
+def special_rewards_page(colours, open_control):
     """Four offers, each taken once for a video; the one on offer is the big control."""
     deco = [fish_picture("Deco%d" % k, colours, f, 110, active=True) | {"position": [x, 250]}
             for k, (f, x) in enumerate(((0, -200), (SPECIAL_FISH, 0), (1, 200)))]
@@ -245,7 +245,7 @@ def special_rewards_page(colours):
         "type": "SplRewardHandler", "MainObj": "~/Page",
         "fishes": ["~/Page/PopUp/Fishes/Deco%d" % k for k in range(3)],
         "SplFreeOfferBtns": ["~/Page/PopUp/Offers/Offer%d" % (i + 1) for i in range(4)],
-        "SplRewardBtn": "/Canvas/Pause/Offers/SpecialBtn", "SpecialFishIndex": SPECIAL_FISH,
+        "SplRewardBtn": open_control, "SpecialFishIndex": SPECIAL_FISH,
         "Particles": ["~/Page/PopUp/Effects/Particle%d" % (i + 1) for i in range(4)],
         "BackBtn": "~/Page/PopUp/BackBtn"}], children=[page])
 
@@ -261,14 +261,20 @@ def pause_controls():
     ])
 
 
+def offer_canvas(fish_names, special_control):
+    """Every offer page on one canvas; `special_control` is the path of the control that opens
+    the special rewards page (disabled once every offer is taken)."""
+    colours = pages.fish_colours(fish_names)
+    children = [watch_video_upgrade(), gift_page(colours, len(fish_names)), special_rewards_page(colours, special_control),
+                free_coins_page(), watch_to_unlock_popup(colours), gift_box_popup(), coins_added_popup()]
+    return obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=children)
+
+
 def add_offer_pages(objs, fish_names):
     """Puts the offer pages on their own canvas above the reward pages and the row that opens
     the player's gift pages on the pause page."""
-    colours = pages.fish_colours(fish_names)
     objs[:] = [o for o in objs if o.get("name") != "OffersCanvas"]
-    children = [watch_video_upgrade(), gift_page(colours, len(fish_names)), special_rewards_page(colours),
-                free_coins_page(), watch_to_unlock_popup(colours), gift_box_popup(), coins_added_popup()]
-    objs.append(obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=children))
+    objs.append(offer_canvas(fish_names, "/Canvas/Pause/Offers/SpecialBtn"))
     canvas = next(o for o in objs if o["name"] == "Canvas")
     pause = next(p for p in canvas["children"] if p["name"] == "Pause")
     pause["children"] = [c for c in pause["children"] if c["name"] != "Offers"] + [pause_controls()]
