@@ -134,11 +134,17 @@ void GoogleAdMobController_Single::OnAdEvent(Slot slot, const AdEvent& e) {
     case T::Closed:
       PrintStatus(what);
       if (slot == Slot::Interstitial) Request_Interstitials();
-      else if (slot == Slot::Rewarded) Request_RewardedAds();
+      else if (slot == Slot::Rewarded) {
+        if (e.ad == rewardOnScreen_) rewardOnScreen_ = 0;
+        Request_RewardedAds();
+      }
       else if (slot == Slot::RightBanner) Right_Request_Banners();
       else if (slot == Slot::LeftBanner) Left_Request_Banners();
       break;
-    case T::FailedToShow: LogError("ads: " + what + ": " + e.message); break;
+    case T::FailedToShow:
+      LogError("ads: " + what + ": " + e.message);
+      if (slot == Slot::Rewarded && e.ad == rewardOnScreen_) rewardOnScreen_ = 0;
+      break;
     case T::Paid:
       PrintStatus(what + " " + std::to_string(e.valueMicros) + " micros " + e.currency);
       break;
@@ -154,6 +160,10 @@ void GoogleAdMobController_Single::Request_RewardedAds() {
   pendingRewarded_ = Ads().Load(AdFormat::Rewarded, _rewarded_VideoAd_ID, Listener(Slot::Rewarded));
 }
 
+bool GoogleAdMobController_Single::IsRewardedAdReady() const {
+  return rewardedAd && Ads().CanShow(rewardedAd);
+}
+
 void GoogleAdMobController_Single::ShowRewardedAd(RewardVideoCallback rewardCallback) {
   if (!rewardedAd || !Ads().CanShow(rewardedAd)) {
     LogInfo("Rewarded ad is not ready yet.");
@@ -162,6 +172,7 @@ void GoogleAdMobController_Single::ShowRewardedAd(RewardVideoCallback rewardCall
   // A newer request replaces an older one that never earned its reward.
   RewardSuccessEvent = std::move(rewardCallback);
   rewardShownAd_ = rewardedAd;
+  rewardOnScreen_ = rewardedAd;
   Ads().Show(rewardedAd);
   Request_RewardedAds();
 }

@@ -32,6 +32,12 @@ class GoogleAdMobController_Single : public pf::Component {
   void OnDestroy() override;
 
   void ShowRewardedAd(RewardVideoCallback rewardCallback);
+  // Whether a reward video could show now.
+  bool IsRewardedAdReady() const;
+  // Whether a reward video asked for by ShowRewardedAd is still on screen (not yet closed or
+  // failed). Pages that hide their offer while it plays bring it back once this turns false
+  // without a reward.
+  bool IsRewardVideoOnScreen() const { return rewardOnScreen_ != 0; }
   void ShowInterstitialAd();
   void Right_ShowBannerAd();
   void Right_HideBanner();
@@ -65,6 +71,7 @@ class GoogleAdMobController_Single : public pf::Component {
   void OnAdEvent(Slot slot, const pf::AdEvent& e);
   pf::AdId pendingRewarded_ = 0, pendingInterstitial_ = 0, pendingRewardedInterstitial_ = 0;
   pf::AdId rewardShownAd_ = 0;  // the video the stored callback belongs to
+  pf::AdId rewardOnScreen_ = 0;  // the video shown and not yet closed
   pf::AdId rewardedInterstitialShown_ = 0;
   RewardVideoCallback rewardedInterstitialCallback_;
 };

@@ -4,6 +4,7 @@ from lib import *
 import pages
 import shell_pages
 from reward_pages import add_reward_pages
+from offer_pages import add_offer_pages
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
 SHELL_CANVAS = "prefabs/Shell/ShellCanvas.json"
@@ -98,6 +99,7 @@ def build():
     objs.insert(idx, help_canvas)
     objs.insert(idx, pages.effects())
     add_reward_pages(objs, with_chests=True)
+    add_offer_pages(objs, FISH)
     objs.append({"include": SHELL_CANVAS})
     # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
     by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]

@@ -1,0 +1,22 @@
+#include "economy/Watchvideoupgradescript.h"
+
+#include "ads/AdManager.h"
+#include "platform/run_state.h"
+
+Watchvideoupgradescript* Watchvideoupgradescript::Obj = nullptr;
+static pf::RunStatic s_obj(Watchvideoupgradescript::Obj);
+
+PF_REGISTER_COMPONENT(Watchvideoupgradescript) {}
+
+void Watchvideoupgradescript::Awake() {
+  Obj = this;
+  AdManager::WatchVideoUpgradeOpener = [](int) {
+    return Obj && Obj->Open(Watchvideopopuptype::Levelcompeltebased);
+  };
+}
+
+void Watchvideoupgradescript::OnDestroy() {
+  if (Obj == this) Obj = nullptr;
+}
+
+bool Watchvideoupgradescript::Open(Watchvideopopuptype) { return false; }
