@@ -97,7 +97,7 @@ def gift_box_popup():
     g["scale"] = [1.35, 1.35]
     pop = panel((600, 800), [
         text("Title", (0, 320), (560, 90), "A GIFT FOR YOU!", 58, "#fff59dff"),
-        sparkles("Glow", 170, 12, 22, active=True),
+        sparkles("Glow", 150, 12, 22, active=True) | {"position": [0, 90]},
         g,
         text("Sub", (0, -110), (560, 60), "Watch a video to open it", 32, bold=False),
         video_button("ContinueBtn", (0, -215), (400, 104), "OPEN", click("GiftBox", "GiftBoxPopUp", "ContinueBtnClick"),
@@ -115,7 +115,7 @@ def coins_added_popup():
     pop = panel((600, 760), [
         text("Title", (0, 300), (560, 90), "COINS!", 64, "#fff59dff"),
         text("Desc", (0, 225), (560, 60), "Here are your coins", 34, bold=False),
-        sparkles("Sparkle", 140, 10, active=True) | {"position": [0, 40]},
+        sparkles("Sparkle", 115, 10, active=True) | {"position": [0, 40]},
         coin_pile("Pile", (0, 40), 6, active=True),
         obj("Value", (0, -95), [rt((340, 90))], children=[
             coin("Coin", (-110, 0), 64), text("RewardDesc", (30, 0), (240, 90), "0", 64, "#fff59dff")]),
