@@ -21,3 +21,32 @@ TEST(GiftPagesHost, ThePausePageGiftControlPaysTheFreeCoinsOnce) {
   // The second opening offers a fish for a video; no video is ready headless, nothing changes.
   EXPECT_EQ(s["texts"]["OffersCanvas/Gift/Page/PopUp/TitleTxt"], "GET A SPECIAL FISH") << s["texts"].dump();
 }
+
+// The director's gift box after level 3 in a plain start: the video opens it, the coins-added
+// pop-up offers an amount of the shipped list and the plain claim credits it with the extra
+// reward and its toast.
+TEST(GiftPagesHost, TheGiftBoxAfterLevelThreeCreditsItsCoinsThroughTheCoinsPopUp) {
+  pf::test::TempDir dir("pinfish-giftbox");
+  ASSERT_EQ(pf::test::RunPinfish("settings set challangesDone int 3 --data-dir " + dir.str()).code, 0);
+  // The app-open advert and the seven-day page come first; level 3 is won at about 16 s.
+  pf::test::WriteFile(dir / "box.script",
+                      "0.1 scene\n8 tap Close\n9 tap ClaimBtn\n12 tap Pin1\n14 tap Pin1\n"
+                      "29 tap ContinueBtn\n46 tap Close\n50 tap ClaimBtn\n");
+  pf::test::RunResult r = pf::test::RunPinfish("--headless --quick-start --seconds 53 --script " + (dir / "box.script") +
+                                               " --data-dir " + dir.str() + " --dump-state " + (dir / "s.json"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  nlohmann::json s = nlohmann::json::parse(pf::test::ReadFile(dir / "s.json"), nullptr, false);
+  ASSERT_FALSE(s.is_discarded());
+  // The toast strip still shows the credit just after the claim (script times count from the
+  // level scene, --seconds from the start).
+  const std::string toast = s["texts"].value("ShellCanvas/Toast/Text", std::string());
+  ASSERT_NE(toast.find(" coins added successfully"), std::string::npos) << s["texts"].dump();
+  const int credited = std::stoi(toast);
+  // An amount of the shipped list (100 to 300 in fifties) and 100 more for every pop-up credit.
+  const int offered = credited - 100;
+  EXPECT_TRUE(offered >= 100 && offered <= 300 && offered % 50 == 0) << credited;
+  EXPECT_GT(s["settings"]["totalCoins"]["value"].get<int>(), credited) << "level 3's pay and the gift";
+  bool shown = false;
+  for (auto& [path, text] : s["texts"].items()) shown = shown || path.find("OffersCanvas/CoinsAdded") != std::string::npos;
+  EXPECT_FALSE(shown) << "the pop-up closed with the claim";
+}

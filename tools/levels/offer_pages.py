@@ -97,7 +97,7 @@ def gift_box_popup():
     g["scale"] = [1.35, 1.35]
     pop = panel((600, 800), [
         text("Title", (0, 320), (560, 90), "A GIFT FOR YOU!", 58, "#fff59dff"),
-        sparkles("Glow", 170, 12, 22, active=True),
+        sparkles("Glow", 150, 12, 22, active=True) | {"position": [0, 90]},
         g,
         text("Sub", (0, -110), (560, 60), "Watch a video to open it", 32, bold=False),
         video_button("ContinueBtn", (0, -215), (400, 104), "OPEN", click("GiftBox", "GiftBoxPopUp", "ContinueBtnClick"),
@@ -115,7 +115,7 @@ def coins_added_popup():
     pop = panel((600, 760), [
         text("Title", (0, 300), (560, 90), "COINS!", 64, "#fff59dff"),
         text("Desc", (0, 225), (560, 60), "Here are your coins", 34, bold=False),
-        sparkles("Sparkle", 140, 10, active=True) | {"position": [0, 40]},
+        sparkles("Sparkle", 115, 10, active=True) | {"position": [0, 40]},
         coin_pile("Pile", (0, 40), 6, active=True),
         obj("Value", (0, -95), [rt((340, 90))], children=[
             coin("Coin", (-110, 0), 64), text("RewardDesc", (30, 0), (240, 90), "0", 64, "#fff59dff")]),
@@ -230,15 +230,15 @@ def special_rewards_page(colours, open_control):
     offers = [video_button("Offer%d" % (i + 1), (0, -210), (460, 110), label,
                            click("SpecialRewards", "SplRewardHandler", "ClaimBtnClick", i), 40, active=False)
               for i, label in enumerate(SPECIAL_OFFERS)]
-    pop = panel((640, 900), [
-        text("Title", (0, 370), (540, 90), "SPECIAL REWARDS", 48, "#fff59dff"),
+    pop = panel((640, 840), [
+        text("Title", (0, 355), (540, 90), "SPECIAL REWARDS", 48, "#fff59dff"),
         obj("Fishes", (0, 0), [rt((600, 200))], children=deco),
         obj("Ladder", (0, 60), [rt((620, 170))], children=[ladder_step(i, s, colours) for i, s in enumerate(SPECIAL_OFFERS)]),
         obj("Effects", (0, 40), [rt((600, 200))], children=[
             sparkles("Particle%d" % (i + 1), 80, 8) | {"position": [-225 + 150 * i, 0]} for i in range(4)]),
         text("Sub", (0, -110), (600, 60), "One video for each reward", 30, bold=False),
         obj("Offers", (0, 0), [rt((600, 900))], children=offers),
-        close_button("BackBtn", (300, 430), click("SpecialRewards", "SplRewardHandler", "BackBtnClick")),
+        close_button("BackBtn", (300, 400), click("SpecialRewards", "SplRewardHandler", "BackBtnClick")),
     ])
     page = dim_page("Page", [pop], ui_page(["PopUp"], ["PopUp/BackBtn"]))
     return obj("SpecialRewards", (0, 0), [full_rt(), {
