@@ -39,6 +39,9 @@ void NotificationHandler::SetNotifications(std::string) {
   Timervalueinhrs = AllTimervalueinhrs[static_cast<size_t>(i)];
   content = Allnotificaiontexts[static_cast<size_t>(i)];
   title = OS::Get().ProductName();
-  int64_t id = GameRandom().Range(0, 2147483647);
+  // Its own generator: a reminder id must not move the game's seeded sequence.
+  Random ids;
+  ids.SeedFromEntropy();
+  int64_t id = ids.Range(0, 2147483647);
   LocalNotifications::Get().Schedule(id, Timervalueinhrs * 3600.0, title, " " + content);
 }
