@@ -110,6 +110,7 @@ def build():
         f.write("\n")
     # "Menu" is what the older level-end operations load: the same menu.
     shell_pages.build()
+    shell_pages.build_test_scenes()
     for name in ("MenuScene", "Menu"):
         menu = shell_pages.menu_scene(name)
         for o in menu["objects"]:
