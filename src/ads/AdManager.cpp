@@ -14,6 +14,7 @@
 #include "platform/render.h"
 #include "platform/run_state.h"
 #include "platform/settings.h"
+#include "shell/NativeShareHandler.h"
 
 using namespace pf;
 
@@ -388,16 +389,8 @@ void AdManager::ShowSharePopUp() {
   if (!SharePageOpener || !SharePageOpener()) LogInfo("share page not available");
 }
 
-void AdManager::FacebookShare(int) {
-  // The desktop has no share sheet: the store link goes to the browser's share page.
-  std::string link = StoreLink(), encoded;
-  static const char* hex = "0123456789ABCDEF";
-  for (unsigned char ch : link) {
-    if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') encoded.push_back(static_cast<char>(ch));
-    else { encoded.push_back('%'); encoded.push_back(hex[ch >> 4]); encoded.push_back(hex[ch & 15]); }
-  }
-  OS::Get().OpenURL("https://www.facebook.com/sharer/sharer.php?u=" + encoded);
-}
+// The share sheet with the store link (on the desktop: the clipboard and a toast).
+void AdManager::FacebookShare(int) { NativeShareHandler::ShareApp(); }
 
 void AdManager::Social(const char* url, const char* usedKey, int rewardCoins) {
   OS::Get().OpenURL(url);

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/analytics.h"
+#include "platform/notifications.h"
 #include "platform/log.h"
 #include "platform/render_device.h"
 #include "platform/scene_renderer.h"
@@ -43,6 +44,7 @@ bool GameHost::Start(bool silentAudio) {
   GameRandom().Seed(options_.seed);
   if (options_.clockGiven) DeviceClock::SetFixedTime(options_.clockUnix, options_.clockUtcOffset);
   SetAnalyticsDir(dir);
+  LocalNotifications::Get().SetFile(dir + "/notifications.tsv");
   // Network addresses are host settings; with no configuration server nothing is requested.
   std::string server = options_.configServer;
   if (server.empty()) {

@@ -170,6 +170,7 @@ const char* HostOptions::Usage() {
       u += left + s.help + "\n";
     }
     u += "       pinfish settings list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]\n";
+    u += "       pinfish notifications list [--data-dir DIR]\n";
     return u;
   }();
   return text.c_str();
@@ -177,8 +178,8 @@ const char* HostOptions::Usage() {
 
 bool HostOptions::Parse(int argc, char** argv, std::string& err) {
   std::vector<std::string> a(argv + 1, argv + argc);
-  if (!a.empty() && a[0] == "settings") {
-    settingsTool = true;
+  if (!a.empty() && (a[0] == "settings" || a[0] == "notifications")) {
+    (a[0] == "settings" ? settingsTool : notificationsTool) = true;
     for (size_t i = 1; i < a.size(); ++i) {
       if (a[i] == "--data-dir") {
         if (i + 1 >= a.size() || a[i + 1].empty()) {

@@ -32,6 +32,7 @@ struct HostOptions {
   bool stats = false;       // --stats: headless runs also draw every frame and dump frame times
   std::vector<std::string> settingsArgs;  // "settings ..." maintenance tool
   bool settingsTool = false;
+  bool notificationsTool = false;  // "notifications list": the reminder schedule
   bool help = false;
 
   // False with a one-line `err` for an unknown option or a bad value. Also checks what needs

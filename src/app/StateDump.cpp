@@ -5,6 +5,7 @@
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "platform/engine.h"
+#include "platform/clipboard.h"
 #include "platform/os.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -46,6 +47,7 @@ Var StateDump::Build(int w, int h, const FrameStats* frameStats) {
   for (const std::string& r : OS::Get().Requests()) requests.push_back(Var(r));
   os.Set("requests", requests);
   os.Set("quit", Var(OS::Get().QuitRequested()));
+  os.Set("clipboard", Var(Clipboard::Text()));
   doc.Set("os", os);
   doc.Set("physicsHash", Var(std::to_string(Physics2D::StateHash())));
   doc.Set("screen", SceneRenderer::DumpScreen(w, h));

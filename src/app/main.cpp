@@ -6,6 +6,7 @@
 #include "app/GameHost.h"
 #include "app/HeadlessRunner.h"
 #include "app/HostOptions.h"
+#include "app/NotificationsTool.h"
 #include "app/SettingsTool.h"
 #include "app/WindowRunner.h"
 #include "platform/settings.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
   }
   if (options.settingsTool) {
     return RunSettingsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
+  if (options.notificationsTool) {
+    return RunNotificationsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
   }
   if (options.headless) return HeadlessRunner::Run(options);
   return WindowRunner::Run(options);

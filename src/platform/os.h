@@ -34,6 +34,8 @@ class OS {
 
   // What the game asked for, in order ("vibrate 200", "open https://...").
   const std::vector<std::string>& Requests() const { return requests_; }
+  // Other system services (share sheet, notifications) note their requests here too.
+  void Record(const std::string& request) { requests_.push_back(request); }
   // The desktop host hands real URL opening to the system browser; headless runs only record.
   void SetLaunchBrowser(bool on) { launchBrowser_ = on; }
 

@@ -29,9 +29,10 @@ TEST(GiftPagesHost, ThePausePageGiftControlPaysTheFreeCoinsOnce) {
 TEST(GiftPagesHost, TheGiftBoxAfterLevelThreeCreditsItsCoinsThroughTheCoinsPopUp) {
   pf::test::TempDir dir("pinfish-giftbox");
   ASSERT_EQ(pf::test::RunPinfish("settings set challangesDone int 3 --data-dir " + dir.str()).code, 0);
-  // The app-open advert and the seven-day page come first; level 3 is won at about 16 s.
+  // The app-open advert and the seven-day page come first; level 3 is won at about 16 s, and
+  // the rate pop-up (due for level 4) is closed before the level-complete page goes on.
   pf::test::WriteFile(dir / "box.script",
-                      "0.1 scene\n8 tap Close\n9 tap ClaimBtn\n12 tap Pin1\n14 tap Pin1\n"
+                      "0.1 scene\n8 tap Close\n9 tap ClaimBtn\n12 tap Pin1\n14 tap Pin1\n19 tap CloseBtn\n"
                       "29 tap ContinueBtn\n46 tap Close\n50 tap ClaimBtn\n");
   pf::test::RunResult r = pf::test::RunPinfish("--headless --quick-start --seconds 53 --script " + (dir / "box.script") +
                                                " --data-dir " + dir.str() + " --dump-state " + (dir / "s.json"));

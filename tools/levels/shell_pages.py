@@ -1,7 +1,7 @@
 # The shell: the menu scene (menu page, settings page) and the strip every scene carries
 # (the back key's exit panel and the toast). Canvas units 720 x 1280, y up.
 from lib import obj, write
-from pages import (rt, full, image, text, label, button, click, coin_icon, ui_fish, uibase,
+from pages import (rt, full, image, text, label, button, click, coin_icon, ui_fish, uibase, star_image,
                    CREAM, INK, GOLD, GOLD_DARK, GREEN, ORANGE, PURPLE, BLUE, GREY, PANEL, COVER)
 
 SHELL = "/ShellCanvas"
@@ -28,7 +28,50 @@ def shell_canvas():
         obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel], active=False)
     return {"name": "ShellCanvas", "components": [{"type": "Canvas", "sortingOrder": 100},
                                                   {"type": "ExitPopUp", "PopUp_NoAd": "~/ExitPanel"}],
-            "children": [toast, exit_panel]}
+            "children": [rate_page(), share_page(), toast, exit_panel]}
+
+
+RATE = SHELL + "/RatePage"
+SHARE = SHELL + "/SharePage"
+
+
+def rate_page():
+    stars = []
+    for i in range(5):
+        x = -200 + 100 * i
+        stars.append(obj("Star%d" % (i + 1), (x, 40), [rt((92, 92)), star_image("#00000033", "#ffd54fff", 4, 92, raycast=True),
+                                                      {"type": "Button", "onClick": [click("StarClick", i + 1, RATE, "RatePage")]},
+                                                      {"type": "ButtonSound"}],
+                         children=[obj("Fill", (0, 0), [rt((92, 92)), star_image(GOLD, GOLD_DARK, 4, 92)], active=False)]))
+    panel = obj("Panel", (0, 0), [rt((600, 560)), image(PANEL, 3, 50, GOLD, 6)], children=[
+        obj("Title", (-20, 200), [rt((480, 90)), text("ENJOY PINFISH?", 44, GOLD)]),
+        obj("Desc", (0, 130), [rt((540, 60)), text("Tap the stars to rate the game", 30, CREAM, bold=False)]),
+        *stars,
+        button("RateBtn", (0, -120), (300, 100), "RATE", GREEN, [click("RateClick", None, RATE, "RatePage")], 48, active=False),
+        button("ThankYouBtn", (0, -120), (300, 100), "THANK YOU", BLUE, [click("ThankYouClick", None, RATE, "RatePage")], 40,
+               active=False),
+        button("CloseBtn", (250, 230), (80, 80), "X", RED, [click("Close", None, RATE, "RatePage")], 40),
+    ])
+    return obj("RatePage", (0, 0), [full(), {"type": "RatePage", "PopUp": "~/Panel",
+                                             "FillStars": ["~/Panel/Star%d/Fill" % (i + 1) for i in range(5)],
+                                             "RateBtn": "~/Panel/RateBtn", "ThankYouBtn": "~/Panel/ThankYouBtn",
+                                             "Desc": "~/Panel/Desc"}],
+               children=[obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel])
+
+
+def share_page():
+    panel = obj("Panel", (0, 0), [rt((600, 560)), image(PANEL, 3, 50, GOLD, 6)], children=[
+        obj("Title", (0, 200), [rt((560, 90)), text("SHARE PINFISH", 52, GOLD)]),
+        obj("Fish", (-150, 60), [rt((160, 110))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 120)]),
+        obj("Fish2", (150, 60), [rt((160, 110))],
+            children=[ui_fish("Fish", "#4fc3f7ff", "#81d4faff", 120)]),
+        obj("Desc", (0, -40), [rt((540, 90)), text("Friends need saving too!\nSend them the game.", 30, CREAM, bold=False)]),
+        button("ShareBtn", (0, -170), (300, 100), "SHARE", GREEN, [click("ShareClick", None, SHARE, "SharePage")], 48),
+        button("CloseBtn", (250, 230), (80, 80), "X", RED, [click("Close", None, SHARE, "SharePage")], 40),
+    ])
+    return obj("SharePage", (0, 0), [full(), {"type": "SharePage", "PopUp": "~/Panel", "CloseBtn": "~/Panel/CloseBtn",
+                                              "Desc": "~/Panel/Desc"}],
+               children=[obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel])
 
 
 def toggle(name, pos, caption, op):
@@ -78,6 +121,7 @@ def bubble(name, pos, d, dur, end_y_unused=None):
 
 
 def menu_page():
+    # The rate button keeps its own state (off once rated): the page does not block it.
     menu_btns = ["PlayBtn", "SettingsBtn", "MoreGamesBtn"]
     coins = obj("Coins", (200, 560), [rt((250, 74)), image("#0a2f3bff", 3, 37, "#6f97a3ff", 3, raycast=False)],
                 children=[coin_icon("Coin", (-88, 0), 52),
@@ -88,17 +132,42 @@ def menu_page():
     play = button("PlayBtn", (0, -250), (380, 140), "PLAY", GREEN, [click("PlayBtnClick", None, MENU, "MenuPageHandler")], 70)
     play["components"].append({"type": "ScaleTween", "endScale": 1.08, "duration": 0.8})
     more = button("MoreGamesBtn", (0, -420), (340, 96), "MORE GAMES", PURPLE, [click("MoreGamesClick", None, MENU, "MenuPageHandler")], 38)
+    rate = button("RateBtn", (-150, -545), (220, 84), "RATE", ORANGE, [], 38,
+                  children=[obj("Star", (-78, 0), [rt((40, 40)), star_image(GOLD, GOLD_DARK, 3, 40)])])
+    rate["components"].append({"type": "RateBtnHandler"})
     fish = obj("FishSwim", (-110, 60), [rt((300, 200)), {"type": "PingPongMove", "endVal": 110, "duration": 2.5}],
                children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)])
-    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["PlayBtn", "MoreGamesBtn"],
+    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["PlayBtn", "MoreGamesBtn", "RateBtn", "SocialPanel"],
                                                  buttons=menu_btns),
                                   {"type": "MenuPageHandler", "MainObj": MENU, "CoinsTxt": "~/Coins/Amount",
                                    "ScreenTransitionObj": "/Canvas/Transition"}], children=[
         obj("Title", (0, 330), [rt((640, 200)), text("PINFISH", 116, GOLD, outline=6)]),
         obj("Tagline", (0, 240), [rt((640, 60)), text("pull the pins, save the fish", 34, CREAM, bold=False)]),
         fish,
-        coins, settings_btn, play, more,
+        coins, settings_btn, play, more, rate, social_panel((150, -545)),
     ])
+
+
+SOCIAL = [("FacebookBtn", "LIKE", BLUE, "FacebookBtnClick", "FBCoinsTxt", "FBRewardCoins"),
+          ("YoutubeBtn", "SUBSCRIBE", RED, "YoutubeBtnClick", "YoutubeCoinsTxt", "YoutubeRewardCoins"),
+          ("TwitterBtn", "FOLLOW", ("#29b6f6ff", "#01579bff"), "TwitterBtnClick", "TwitterCoinsTxt", "TwitterRewardCoins"),
+          ("InstagramBtn", "FOLLOW", PURPLE, "InstagramBtnClick", "InstagramCoinsTxt", "InstagramRewardCoins")]
+
+
+def social_panel(pos):
+    """One follow button at a time, with the coins it is worth."""
+    path = MENU + "/SocialPanel"
+    kids, comp = [], {"type": "SocialBtnsController"}
+    for name, caption, style, op, txt, reward in SOCIAL:
+        b = button(name, (0, 0), (220, 84), "", style, [click(op, None, path, "SocialBtnsController")], 30, active=False,
+                   children=[obj("Caption", (-30, 0), [rt((140, 60)), text(caption, 28, "#ffffffff")]),
+                             coin_icon("Coin", (62, 0), 30),
+                             obj("Coins", (62, -30), [rt((80, 30)), text("0", 22, GOLD)])])
+        kids.append(b)
+        comp[name] = "~/" + name
+        comp[txt] = "~/%s/Coins" % name
+        comp[reward] = 50
+    return obj("SocialPanel", pos, [rt((220, 84)), comp], children=kids)
 
 
 def decorations():

@@ -1,0 +1,14 @@
+#pragma once
+// A button that offers rating; it switches itself off once the player has rated.
+#include "platform/engine.h"
+
+class RateBtnHandler : public pf::Component {
+ public:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+
+ private:
+  void Disable();
+  int token_ = 0;
+};
