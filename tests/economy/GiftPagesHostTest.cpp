@@ -2,6 +2,7 @@
 // pays the free 500 coins once and moves the stored cycle on to the fish gift.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "support/TestSupport.h"
@@ -50,4 +51,28 @@ TEST(GiftPagesHost, TheGiftBoxAfterLevelThreeCreditsItsCoinsThroughTheCoinsPopUp
   bool shown = false;
   for (auto& [path, text] : s["texts"].items()) shown = shown || path.find("OffersCanvas/CoinsAdded") != std::string::npos;
   EXPECT_FALSE(shown) << "the pop-up closed with the claim";
+}
+
+// The welcome gift of the loading flow: its control opens it, the claim pays nothing and
+// closes it, and the start still reaches the first level.
+TEST(GiftPagesHost, TheWelcomeGiftClaimPaysNothingAndTheStartGoesOn) {
+  pf::test::TempDir dir("pinfish-welcome");
+  pf::test::WriteFile(dir / "welcome.script", "1 tap WelcomeGiftBtn\n2 tap ClaimBtn\n");
+  auto run = [&](double seconds) {
+    pf::test::RunResult r = pf::test::RunPinfish("--headless --seconds " + std::to_string(seconds) + " --script " +
+                                                 (dir / "welcome.script") + " --data-dir " + dir.str() +
+                                                 " --dump-state " + (dir / "s.json"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    std::filesystem::remove(dir / "settings.db");
+    return nlohmann::json::parse(pf::test::ReadFile(dir / "s.json"), nullptr, false);
+  };
+  nlohmann::json open = run(1.5);
+  ASSERT_FALSE(open.is_discarded());
+  EXPECT_TRUE(open["texts"].contains("WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn/Label")) << open["texts"].dump();
+  nlohmann::json claimed = run(3);
+  EXPECT_EQ(claimed["scene"], "Startup");
+  EXPECT_FALSE(claimed["texts"].contains("WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn/Label"));
+  nlohmann::json later = run(25);
+  EXPECT_EQ(later["scene"], "MainGame_New");
+  EXPECT_FALSE(later["settings"].contains("totalCoins") && later["settings"]["totalCoins"]["value"] != 0);
 }

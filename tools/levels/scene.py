@@ -4,7 +4,7 @@ from lib import *
 import pages
 import shell_pages
 from reward_pages import add_reward_pages
-from offer_pages import add_offer_pages
+from offer_pages import add_offer_pages, write_welcome_gift
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
 SHELL_CANVAS = "prefabs/Shell/ShellCanvas.json"
@@ -108,6 +108,8 @@ def build():
     with open(path, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")
+    # The start-up scene (written by hand) includes the welcome gift of the loading flow.
+    write_welcome_gift()
     # "Menu" is what the older level-end operations load: the same menu.
     shell_pages.build()
     shell_pages.build_test_scenes()
