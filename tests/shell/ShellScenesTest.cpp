@@ -260,4 +260,21 @@ TEST_F(ShellScenesTest, TheLoadingLabelStartsEmptyEachTimeAndSpellsItsWordWhileP
   pf::Time().timeScale = 1;
 }
 
+TEST_F(ShellScenesTest, TheFirstRunGoesFullScreenOnceASecondAfterTheStart) {
+  Load("Startup");
+  Run(0.9);
+  EXPECT_FALSE(OS::Get().FullScreen());
+  Run(0.2);
+  EXPECT_TRUE(OS::Get().FullScreen());
+  EXPECT_EQ(pf::Settings().GetInt("EnableFullScreen", 0), 1);
+  // Second run: nothing is switched.
+  OS::Get().Reset();
+  engine().StartRun();
+  InstallGameServices(true);
+  Load("Startup");
+  Run(1.5);
+  EXPECT_FALSE(OS::Get().FullScreen());
+}
+
 }  // namespace
+
