@@ -10,7 +10,6 @@
 #include "platform/physics.h"
 #include "platform/time.h"
 #include "platform/ui_input.h"
-#include "platform/web_image.h"
 
 namespace pf {
 
@@ -89,10 +88,7 @@ const Texture* SceneRenderer::TextureFor(RenderDevice& device, const std::string
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second.get();
   TexturePtr t;
-  if (path.rfind("picture:", 0) == 0) {
-    // A downloaded picture; one that is gone draws nothing.
-    if (PicturePtr p = FindPicture(path)) t = device.CreateTexture(p->width, p->height, p->rgba.data());
-  } else if (SafeAssetPath(path)) t = device.LoadTexture(engine().AssetPath(path));
+  if (SafeAssetPath(path)) t = device.LoadTexture(engine().AssetPath(path));
   else LogError("render: image path \"" + path + "\" refused (paths stay inside the assets)");
   textures_[path] = t;
   return t.get();

@@ -1,12 +1,9 @@
 #include "platform/web_image.h"
 
-#include "platform/run_state.h"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 #include <cstring>
-#include <map>
 
 namespace pf {
 
@@ -100,36 +97,6 @@ PicturePtr DecodePicture(const std::string& bytes, std::string& error) {
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   return pic;
-}
-
-namespace {
-struct PictureRegistry {
-  uint64_t next = 1;
-  std::map<std::string, PicturePtr> byKey;
-  std::map<const Picture*, std::string> keyOf;
-};
-PictureRegistry& Pictures() {
-  static PictureRegistry r;
-  return r;
-}
-RunStateReset resetPictures([] { Pictures() = PictureRegistry{}; });
-}  // namespace
-
-std::string PictureKey(const PicturePtr& picture) {
-  if (!picture) return {};
-  PictureRegistry& r = Pictures();
-  auto it = r.keyOf.find(picture.get());
-  if (it != r.keyOf.end()) return it->second;
-  std::string key = "picture:" + std::to_string(r.next++);
-  r.byKey[key] = picture;  // held here, so the address is not reused while the key lives
-  r.keyOf[picture.get()] = key;
-  return key;
-}
-
-PicturePtr FindPicture(const std::string& key) {
-  auto& m = Pictures().byKey;
-  auto it = m.find(key);
-  return it == m.end() ? nullptr : it->second;
 }
 
 }  // namespace pf

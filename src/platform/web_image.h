@@ -25,9 +25,4 @@ constexpr int kMaxPictureSide = 2048;
 // The picture, or null with `error` set.
 PicturePtr DecodePicture(const std::string& bytes, std::string& error);
 
-// Downloaded pictures shown by image elements: the key ("picture:N", never reused) goes in a
-// RawImage's `texture`. The same picture always gets the same key. Forgotten when a run starts.
-std::string PictureKey(const PicturePtr& picture);
-PicturePtr FindPicture(const std::string& key);
-
 }  // namespace pf

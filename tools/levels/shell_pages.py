@@ -144,7 +144,7 @@ def menu_page():
         obj("Title", (0, 330), [rt((640, 200)), text("PINFISH", 116, GOLD, outline=6)]),
         obj("Tagline", (0, 240), [rt((640, 60)), text("pull the pins, save the fish", 34, CREAM, bold=False)]),
         fish,
-        coins, settings_btn, play, more, rate, social_panel((150, -545)), more_games_tile(),
+        coins, settings_btn, play, more, rate, social_panel((150, -545)),
     ])
 
 
@@ -168,18 +168,6 @@ def social_panel(pos):
         comp[txt] = "~/%s/Coins" % name
         comp[reward] = 50
     return obj("SocialPanel", pos, [rt((220, 84)), comp], children=kids)
-
-
-def more_games_tile():
-    """One of the maker's other games, a picture from the configuration document (hidden when
-    none has been downloaded)."""
-    path = MENU + "/MoreGamesTile"
-    return obj("MoreGamesTile", (270, 420), [rt((130, 130)), image("#0a2f3bff", 3, 26, GOLD, 4),
-                                             {"type": "Button", "onClick": [click("MGBtnClick", None, path, "OtherGameController")]},
-                                             {"type": "ButtonSound"},
-                                             {"type": "OtherGameController", "OtherGameImage": "~/Picture"}],
-               children=[obj("Picture", (0, 6), [rt((112, 100)), {"type": "RawImage", "raycastTarget": False}]),
-                         obj("Label", (0, -52), [rt((120, 26)), text("MORE GAMES", 18, GOLD)])])
 
 
 def decorations():
