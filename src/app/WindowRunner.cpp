@@ -117,7 +117,12 @@ int WindowRunner::Run(const HostOptions& o) {
   double last = WallClockSeconds();
   bool running = true;
   double played = 0;
+  bool fullScreen = false;  // what the window shows; the game asks through the OS service
   while (running && !OS::Get().QuitRequested()) {
+    if (OS::Get().FullScreen() != fullScreen) {
+      fullScreen = OS::Get().FullScreen();
+      device->SetFullScreen(fullScreen);
+    }
     // --seconds closes the window after that much play (for scripted checks under Xvfb).
     if (options.seconds >= 0 && played >= options.seconds) break;
     running = events.Pump(*device);

@@ -672,4 +672,13 @@ void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
   cairo_surface_destroy(image);
 }
 
+bool RenderDevice::SetFullScreen(bool on) {
+  if (!window_) return false;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    LogError(std::string("full screen: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace pf

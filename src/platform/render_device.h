@@ -63,6 +63,8 @@ class RenderDevice {
   RenderDevice& operator=(const RenderDevice&) = delete;
 
   bool IsWindowed() const { return window_ != nullptr; }
+  // Window only: desktop-sized full screen, or back to the window. False when refused.
+  bool SetFullScreen(bool on);
   // Drawable size in pixels (differs from the window size on high-density screens).
   Vec2 PixelSize() const;
   Vec2 WindowSize() const;

@@ -1,5 +1,7 @@
 #include "shell/LoadingAnim.h"
 
+#include <algorithm>
+
 #include "platform/render.h"
 
 using namespace pf;
@@ -9,10 +11,28 @@ PF_REGISTER_COMPONENT(LoadingAnim) {
   t.Field("loadingCanvas", &LoadingAnim::loadingCanvas);
   t.Field("progressBar", &LoadingAnim::progressBar);
   t.Field("LoadingText", &LoadingAnim::LoadingText);
+  t.Field("letterSeconds", &LoadingAnim::letterSeconds);
+}
+
+Text* LoadingAnim::Label() {
+  if (!LoadingText) LoadingText = gameObject()->GetComponentInChildren<Text>(true);
+  return LoadingText.get();
 }
 
 void LoadingAnim::OnEnable() {
-  Text* label = LoadingText.get();
-  if (!label) label = gameObject()->GetComponentInChildren<Text>(true);
-  if (label) label->text.clear();
+  clock_ = 0;
+  shown_ = 0;
+  if (Text* label = Label()) label->text.clear();
+}
+
+void LoadingAnim::Update() {
+  Text* label = Label();
+  if (!label || str.empty() || letterSeconds <= 0) return;
+  clock_ += Time().unscaledDeltaTime;
+  while (clock_ >= letterSeconds) {
+    clock_ -= letterSeconds;
+    // A short rest with the whole word shown, then it starts again.
+    shown_ = shown_ >= str.size() + 3 ? 0 : shown_ + 1;
+  }
+  label->text = str.substr(0, std::min(shown_, str.size()));
 }

@@ -223,4 +223,58 @@ TEST_F(ShellScenesTest, HomeFromTheSettingsPageLoadsTheMenuAfterAFifthOfASecond)
   EXPECT_EQ(engine().ActiveSceneName(), "MenuScene");
 }
 
+TEST_F(ShellScenesTest, TheAdvertTestMenuShowsItsOwnCoinsAndReachesItsTestScenes) {
+  pf::Settings().SetInt("MyCoins", 250);
+  Load("AdsTestMenu");
+  Run(0.1);
+  EXPECT_EQ(Find("/Canvas/Coins")->GetComponent<Text>()->text, "Coins:250");
+  Click("/Canvas/PlayClickBtn");
+  Run(0.1);
+  EXPECT_EQ(engine().ActiveSceneName(), "LevelSelectionSample");
+  Click("/Canvas/BackBtn");
+  Run(0.1);
+  EXPECT_EQ(engine().ActiveSceneName(), "AdsTestMenu");
+  Click("/Canvas/AdsCheckButtonClickBtn");
+  Run(0.1);
+  EXPECT_EQ(engine().ActiveSceneName(), "AdsCheckPage");
+}
+
+TEST_F(ShellScenesTest, TheLoadingLabelStartsEmptyEachTimeAndSpellsItsWordWhilePaused) {
+  Load("MainGame_New");
+  Run(0.1);
+  GameObject* cover = Find("/Canvas/LoadingDelay");
+  ASSERT_EQ(cover, nullptr);  // hidden until asked for
+  pf::Time().timeScale = 0;
+  GameObject* canvas = Find("/Canvas");
+  GameObject* overlay = canvas->transform().Find("LoadingDelay");
+  ASSERT_NE(overlay, nullptr);
+  overlay->SetActive(true);
+  Text* label = overlay->transform().Find("Text")->GetComponent<Text>();
+  EXPECT_EQ(label->text, "");
+  Run(0.5);
+  EXPECT_FALSE(label->text.empty());
+  EXPECT_EQ(std::string("Loading...").rfind(label->text, 0), 0u) << label->text;
+  overlay->SetActive(false);
+  overlay->SetActive(true);
+  EXPECT_EQ(label->text, "");
+  pf::Time().timeScale = 1;
+}
+
+TEST_F(ShellScenesTest, TheFirstRunGoesFullScreenOnceASecondAfterTheStart) {
+  Load("Startup");
+  Run(0.9);
+  EXPECT_FALSE(OS::Get().FullScreen());
+  Run(0.2);
+  EXPECT_TRUE(OS::Get().FullScreen());
+  EXPECT_EQ(pf::Settings().GetInt("EnableFullScreen", 0), 1);
+  // Second run: nothing is switched.
+  OS::Get().Reset();
+  engine().StartRun();
+  InstallGameServices(true);
+  Load("Startup");
+  Run(1.5);
+  EXPECT_FALSE(OS::Get().FullScreen());
+}
+
 }  // namespace
+

@@ -411,7 +411,7 @@ def fade_cover():
 
 
 def loading_cover():
-    return obj("LoadingDelay", None, [full(), image("#04202bee", 2, 0)], active=False,
+    return obj("LoadingDelay", None, [full(), image("#04202bee", 2, 0), {"type": "LoadingAnim", "LoadingText": "~/Text"}], active=False,
                children=[obj("Text", (0, 0), [rt((500, 100)), text("Loading...", 48)])])
 
 

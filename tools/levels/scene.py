@@ -116,6 +116,7 @@ def build():
     promo_art.write_menu_ad()
     # "Menu" is what the older level-end operations load: the same menu.
     shell_pages.build()
+    shell_pages.build_test_scenes()
     for name in ("MenuScene", "Menu"):
         menu = shell_pages.menu_scene(name)
         for o in menu["objects"]:

@@ -203,3 +203,54 @@ def menu_scene(name):
 
 def build():
     write("prefabs/Shell/ShellCanvas.json", shell_canvas())
+
+
+# ---- the advertising test menu and its two test scenes (developer tools: --scene AdsTestMenu) ----
+
+def camera():
+    return {"name": "Main Camera", "components": [{"type": "Camera", "orthographicSize": 10,
+                                                   "backgroundColor": "#263238ff", "backgroundBottom": "#455a64ff"}]}
+
+
+def sound():
+    return {"name": "SoundManager", "children": [{"name": "Music", "components": [{"type": "AudioSource", "loop": True}]},
+                                                 {"name": "Source3", "components": [{"type": "AudioSource"}]}],
+            "components": [{"type": "SoundManager", "MUSICSOURCE": ["~/Music"], "SOURCE3": "~/Source3",
+                            "PlayMusicDefault": False, "bg_music_clip": ["music_calm"], "source3clips": ["button_click"]}]}
+
+
+TEST_BUTTONS = [("PlayClick", "LEVEL SELECTION"), ("WatchVideo", "VIDEO: +1000"), ("ShowRewardVideoAd", "REWARD VIDEO"),
+                ("ShowAd", "INTERSTITIAL"), ("MoreGamesClick", "MORE GAMES"), ("FBShareClick", "SHARE"),
+                ("LBClick", "LEADERBOARD"), ("ACHClick", "ACHIEVEMENTS"), ("SubmitScore", "SUBMIT 1000"),
+                ("AdsCheckButtonClick", "ADS CHECK PAGE"), ("FBLoginClick", "LOGIN"), ("ValidateIronSource", "VALIDATE"),
+                ("LoadIronSourceAd", "LOAD NET 2"), ("ShowIronSourceAd", "SHOW NET 2"),
+                ("ShowIronSourceVideoAd", "VIDEO NET 2")]
+
+
+def ads_test_menu():
+    from offer_pages import coins_added_popup
+    kids = [obj("Title", (0, 560), [rt((640, 80)), text("ADVERT TESTS", 52, GOLD)]),
+            obj("Coins", (0, 480), [rt((500, 60)), text("Coins:100", 38, CREAM)])]
+    for i, (op, caption) in enumerate(TEST_BUTTONS):
+        x = -170 if i % 2 == 0 else 170
+        y = 370 - (i // 2) * 110
+        kids.append(button(op + "Btn", (x, y), (320, 90), caption, BLUE if i % 2 == 0 else PURPLE,
+                           [click(op, None, "/Canvas", "MenuSample")], 28))
+    canvas = obj("Canvas", None, [{"type": "Canvas"}, {"type": "MenuSample", "CoinsTxt": "~/Coins"}], children=kids)
+    offers = obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=[coins_added_popup()])
+    return {"objects": [camera(), sound(), canvas, offers, {"include": "prefabs/Shell/ShellCanvas.json"}]}
+
+
+def test_scene(title, note):
+    back = button("BackBtn", (0, -300), (300, 100), "BACK", GREY, [click("Load", None, "/Canvas/BackBtn", "LoadSceneOnClick")], 44)
+    back["components"].append({"type": "LoadSceneOnClick", "sceneName": "AdsTestMenu"})
+    canvas = obj("Canvas", None, [{"type": "Canvas"}], children=[
+        obj("Title", (0, 200), [rt((640, 90)), text(title, 50, GOLD)]),
+        obj("Note", (0, 80), [rt((600, 120)), text(note, 30, CREAM, bold=False)]), back])
+    return {"objects": [camera(), sound(), canvas, {"include": "prefabs/Shell/ShellCanvas.json"}]}
+
+
+def build_test_scenes():
+    write("scenes/AdsTestMenu.json", ads_test_menu())
+    write("scenes/LevelSelectionSample.json", test_scene("LEVEL SELECTION", "A stand-in for a level list:\nthe game plays levels in order."))
+    write("scenes/AdsCheckPage.json", test_scene("ADS CHECK", "The advert service runs in this build;\nsee the log for its events."))
