@@ -1,5 +1,7 @@
 #include "platform/scene_renderer.h"
 
+#include "platform/runtime_pictures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -88,7 +90,12 @@ const Texture* SceneRenderer::TextureFor(RenderDevice& device, const std::string
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second.get();
   TexturePtr t;
-  if (SafeAssetPath(path)) t = device.LoadTexture(engine().AssetPath(path));
+  if (IsRuntimePictureKey(path)) {
+    PicturePtr pic = FindRuntimePicture(path);
+    if (pic && pic->width > 0 && pic->height > 0 &&
+        pic->rgba.size() == static_cast<size_t>(pic->width) * static_cast<size_t>(pic->height) * 4)
+      t = device.CreateTexture(pic->width, pic->height, pic->rgba.data());
+  } else if (SafeAssetPath(path)) t = device.LoadTexture(engine().AssetPath(path));
   else LogError("render: image path \"" + path + "\" refused (paths stay inside the assets)");
   textures_[path] = t;
   return t.get();

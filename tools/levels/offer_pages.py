@@ -324,3 +324,47 @@ def write_welcome_gift():
     canvas["children"].insert(0, welcome_gift_button())
     pages.add_button_sounds(canvas)
     write(WELCOME_PREFAB, canvas)
+
+
+# ---- Cross-promotion: the menu advert and the more-games tile --------------------------
+
+PROMO = "/CrossPromoCanvas/"
+PROMO_PREFAB = "prefabs/Offers/CrossPromoCanvas.json"
+
+
+def promo_click(holder, component, op):
+    return {"type": "Button", "onClick": [{"target": PROMO + holder, "component": component, "op": op}]}
+
+
+def menu_ad_page():
+    """The menu advert: the designer's picture (AdManager.MenuAdTexture) full size, a tap opens
+    its link, the close control grows in after 2.5 s."""
+    picture = obj("MenuAdImg", (0, 0), [rt((600, 1066)), {"type": "RawImage", "color": "#ffffffff", "raycastTarget": True},
+                                        promo_click("MenuAd", "MenuAdPage", "MenuAdClick")], children=[
+        text("Name", (0, 400), (560, 110), "BUBBLE REEF", 72, "#fff59dff", outline=6),
+        text("Tag", (0, 320), (560, 60), "from the makers of Pinfish", 30, bold=False),
+        obj("PlayNow", (0, -390), [rt((380, 110)), image(RRECT, GREEN, GREEN_EDGE, 5, 34)], children=[
+            text("Label", (0, 0), (380, 110), "PLAY NOW", 50)]),
+    ])
+    frame = box("Frame", (0, 0), (616, 1082), RRECT, "#00000000", "#fff59dff", 8, 24)
+    close = button("CloseBtn", (270, 500), (80, 80), "X", RED, RED_EDGE, promo_click("MenuAd", "MenuAdPage", "Close"), 42)
+    page = dim_page("Page", [picture, frame, close])
+    return obj("MenuAd", (0, 0), [full_rt(), {"type": "MenuAdPage", "Page": "~/Page", "MenuAdImg": "~/Page/MenuAdImg",
+                                              "CloseBtn": "~/Page/CloseBtn"}], children=[page])
+
+
+def more_games_tile(pos=(-250, -40)):
+    """The rotating more-games tile: one downloaded picture; hidden while none is there."""
+    return obj("MoreGamesTile", pos, [rt((180, 210)), image(RRECT, TEAL_PANEL, "#fff59dff", 5, 24, hit=True),
+                                      {"type": "OtherGameController", "OtherGameImage": "~/Picture"},
+                                      promo_click("MoreGamesTile", "OtherGameController", "MGBtnClick")], children=[
+        obj("Picture", (0, 14), [rt((156, 156)), {"type": "RawImage", "color": "#ffffffff", "raycastTarget": False}]),
+        text("Label", (0, -84), (170, 36), "NEW GAME", 26, "#fff59dff"),
+    ])
+
+
+def write_cross_promo():
+    canvas = obj("CrossPromoCanvas", None, [{"type": "Canvas", "sortingOrder": 7}],
+                 children=[more_games_tile(), menu_ad_page()])
+    pages.add_button_sounds(canvas)
+    write(PROMO_PREFAB, canvas)

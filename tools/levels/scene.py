@@ -4,7 +4,8 @@ from lib import *
 import pages
 import shell_pages
 from reward_pages import add_reward_pages
-from offer_pages import add_offer_pages, write_welcome_gift
+from offer_pages import add_offer_pages, write_welcome_gift, write_cross_promo
+import promo_art
 
 FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
 SHELL_CANVAS = "prefabs/Shell/ShellCanvas.json"
@@ -110,6 +111,9 @@ def build():
         f.write("\n")
     # The start-up scene (written by hand) includes the welcome gift of the loading flow.
     write_welcome_gift()
+    # The menu advert and the more-games tile, for the menu scene to include; the advert's picture.
+    write_cross_promo()
+    promo_art.write_menu_ad()
     # "Menu" is what the older level-end operations load: the same menu.
     shell_pages.build()
     shell_pages.build_test_scenes()
