@@ -69,6 +69,28 @@ def stall_watch():
                children=[prompt])
 
 
+def sea_decor():
+    """Behind every level: bubbles that wobble up and sideways, weed that sways, and a light
+    ripple scrolling along under the surface (decorative motion only, no bodies)."""
+    kids = []
+    for i, (x, y, r, end, dur) in enumerate([(-4.6, -4.4, 0.22, -4.1, 2.6), (4.3, -3.2, 0.16, 4.8, 2.1),
+                                             (-3.9, 2.4, 0.12, -3.5, 1.8), (4.7, 4.6, 0.18, 4.2, 2.4)]):
+        shine = obj("Shine", (-r * 0.35, r * 0.35), [sprite(CIRCLE, (r * 0.6, r * 0.6), "#ffffff99", order=-5)])
+        kids.append(obj("Bubble%d" % (i + 1), (x, y), [sprite(CIRCLE, (2 * r, 2 * r), "#ffffff30", "#ffffff80", 0.03, order=-5),
+                                                      {"type": "PingPongMove", "endVal": end, "duration": dur},
+                                                      {"type": "Rotator", "rotationSpeed": 0.6 + 0.2 * i, "Axis": [0, 0, 1],
+                                                       "beginDelay": 0.4 * i}], children=[shine]))
+    for i, (x, h) in enumerate([(-5.2, 1.6), (-4.8, 1.1), (5.0, 1.4)]):
+        kids.append(obj("Weed%d" % (i + 1), (x, -6.0), [sprite(ELLIPSE, (0.35, h * 2), "#2e7d3299", order=-5),
+                                                       {"type": "LoopScaleTweenAnim", "_xx": 0.75, "_yy": 1.06,
+                                                        "_time": 1.3 + 0.25 * i, "_easetype": 14, "_looptype": 2}],
+                        rot=4 - 4 * i))
+    ripple = {"type": "LineRenderer", "positions": [[-7, 0, 0], [7, 0, 0]], "width": 0.06, "color": "#ffffff26",
+              "useWorldSpace": False, "sortingOrder": -5, "dashLength": 0.6}
+    kids.append(obj("Ripple", (0, 7.6), [ripple, {"type": "TileOffsetMove", "speed": 0.25}]))
+    return obj("SeaDecor", None, None, children=kids)
+
+
 def build():
     path = os.path.join(ROOT, "scenes/MainGame_New.json")
     scene = json.load(open(path))
@@ -101,6 +123,9 @@ def build():
     objs.insert(idx, pages.effects())
     add_reward_pages(objs, with_chests=True)
     add_offer_pages(objs, FISH)
+    objs[:] = [o for o in objs if o.get("name") != "SeaDecor"]
+    cam_idx = next(i for i, o in enumerate(objs) if o.get("name") == "Main Camera")
+    objs.insert(cam_idx + 1, sea_decor())
     objs.append({"include": SHELL_CANVAS})
     # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
     by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]

@@ -198,7 +198,10 @@ def menu_scene(name):
     canvas_obj = obj("Canvas", None, [{"type": "Canvas"}], children=[decorations(), menu_page(), settings_page(), transition])
     return {"objects": [{"name": "Main Camera", "components": [{"type": "Camera", "orthographicSize": 10,
                                                                 "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"}]},
-                        sound, canvas_obj, shell_canvas()]}
+                        sound, canvas_obj,
+                        # the menu advert and the more-games tile (offer_pages.py)
+                        {"include": "prefabs/Offers/CrossPromoCanvas.json"},
+                        shell_canvas()]}
 
 
 def build():
