@@ -14,6 +14,7 @@
 #include "economy/CallbacksController.h"
 #include "economy/UpgradeHandler.h"
 
+#include <cmath>
 #include <set>
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
@@ -377,6 +378,33 @@ TEST_F(GiftPagesTest, GiftBoxWithNoAmountsDoesNotOpenAndLeavingDuringItsVideoPay
   Watch(v);
   EXPECT_EQ(Coins(), 0);
   EXPECT_FALSE(AdManager::GiftBoxOpener()) << "no gift box in the next scene yet";
+}
+
+TEST_F(GiftPagesTest, PopUpsOpenedTwiceOrClosedWhileSlidingInSettleAndPayNothingOnTheirOwn) {
+  AdManager::instance->Config().GiftBoxCoinsList = {1300};
+  GiftBoxPopUp* box = MakeGiftBox();
+  CoinsAddedPopUp* coins = MakeCoinsAdded();
+  WatchToUnlockPopUp* offer = MakeOffer({4, 7});
+  box->Open();
+  box->Open();
+  coins->Open(100, AdManager::RewardDescType::Gift);
+  offer->Open();
+  Run(0.1f);
+  box->Close();
+  coins->Close();
+  offer->Close();
+  coins->ClaimBtnClick();  // closed: nothing to claim
+  Time().timeScale = 0;    // the pause page: the motion runs in real time
+  box->Open();
+  coins->Open(100, AdManager::RewardDescType::Gift);
+  offer->Open();
+  Run(3.0f);
+  Time().timeScale = 1;
+  for (GameObject* panel : {box->PopUp.get(), coins->PopUp.get(), offer->PopUp.get()})
+    EXPECT_LT(std::abs(panel->transform().localPosition().y - (panel == coins->PopUp.get() ? -20.0f : 0.0f)), 1.0f)
+        << panel->name;
+  EXPECT_NEAR(coins->ClaimBtn->transform().localScale().x, 1.0f, 1e-3);
+  EXPECT_EQ(Coins(), 0);
 }
 
 // ---- Watch-to-unlock offer ---------------------------------------------------------------
