@@ -76,3 +76,32 @@ TEST(GiftPagesHost, TheWelcomeGiftClaimPaysNothingAndTheStartGoesOn) {
   EXPECT_EQ(later["scene"], "MainGame_New");
   EXPECT_FALSE(later["settings"].contains("totalCoins") && later["settings"]["totalCoins"]["value"] != 0);
 }
+
+// The menu's own row reaches the same pages: GIFT pays the free coins once and the menu's
+// balance follows; SPECIAL and FREE COINS open their pages in the menu scene.
+TEST(GiftPagesHost, TheMenuRowOpensTheGiftPagesAndTheGiftPaysOnce) {
+  pf::test::TempDir dir("pinfish-menugift");
+  pf::test::WriteFile(dir / "menu.script",
+                      "1.0 tap GiftPageBtn\n2.0 tap ClaimFreeBtn\n4.0 tap SpecialBtn\n"
+                      "5.0 tap BackBtn\n7.0 tap FreeCoinsBtn\n");
+  auto run = [&](double seconds) {
+    pf::test::RunResult r = pf::test::RunPinfish("--headless --scene MenuScene --seconds " + std::to_string(seconds) +
+                                                 " --script " + (dir / "menu.script") + " --data-dir " + dir.str() +
+                                                 " --dump-state " + (dir / "s.json"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("no object"), std::string::npos) << r.out;
+    std::filesystem::remove(dir / "settings.db");
+    return nlohmann::json::parse(pf::test::ReadFile(dir / "s.json"), nullptr, false);
+  };
+  nlohmann::json special = run(4.5);
+  ASSERT_FALSE(special.is_discarded());
+  EXPECT_TRUE(special["texts"].contains("OffersCanvas/SpecialRewards/Page/PopUp/Title")) << special["texts"].dump();
+  nlohmann::json s = run(8);
+  ASSERT_FALSE(s.is_discarded());
+  EXPECT_EQ(s["scene"], "MenuScene");
+  EXPECT_EQ(s["settings"]["totalCoins"]["value"], 500);
+  EXPECT_EQ(s["settings"]["GiftRewardIndex"]["value"], 1);
+  EXPECT_EQ(s["texts"]["Canvas/MenuPage/Coins/Amount"], "500") << s["texts"].dump();
+  EXPECT_FALSE(s["texts"].contains("OffersCanvas/SpecialRewards/Page/PopUp/Title")) << "closed by its BackBtn";
+  EXPECT_TRUE(s["texts"].contains("OffersCanvas/FreeCoins/Page/PopUp/Title")) << s["texts"].dump();
+}

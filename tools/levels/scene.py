@@ -143,7 +143,7 @@ def build():
     shell_pages.build()
     shell_pages.build_test_scenes()
     for name in ("MenuScene", "Menu"):
-        menu = shell_pages.menu_scene(name)
+        menu = shell_pages.menu_scene(name, FISH)
         for o in menu["objects"]:
             pages.add_button_sounds(o)
         write("scenes/%s.json" % name, menu)

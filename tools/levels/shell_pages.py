@@ -137,15 +137,25 @@ def menu_page():
     rate["components"].append({"type": "RateBtnHandler"})
     fish = obj("FishSwim", (-110, 60), [rt((300, 200)), {"type": "PingPongMove", "endVal": 110, "duration": 2.5}],
                children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)])
-    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["PlayBtn", "MoreGamesBtn", "RateBtn", "SocialPanel"],
+    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["Offers", "PlayBtn", "MoreGamesBtn", "RateBtn", "SocialPanel"],
                                                  buttons=menu_btns),
                                   {"type": "MenuPageHandler", "MainObj": MENU, "CoinsTxt": "~/Coins/Amount",
                                    "ScreenTransitionObj": "/Canvas/Transition"}], children=[
         obj("Title", (0, 330), [rt((640, 200)), text("PINFISH", 116, GOLD, outline=6)]),
         obj("Tagline", (0, 240), [rt((640, 60)), text("pull the pins, save the fish", 34, CREAM, bold=False)]),
         fish,
-        coins, settings_btn, play, more, rate, social_panel((150, -545)),
+        coins, settings_btn, play, more, rate, social_panel((150, -545)), offers_row(),
     ])
+
+
+def offers_row():
+    """GIFT / SPECIAL / FREE COINS: the player's gift pages (offer_pages.py), between the fish
+    and PLAY. SPECIAL keeps its own state (off once every offer is taken): the page does not
+    re-enable it."""
+    from offer_pages import pause_controls
+    row = pause_controls()
+    row["position"] = [0, -110]
+    return row
 
 
 SOCIAL = [("FacebookBtn", "LIKE", BLUE, "FacebookBtnClick", "FBCoinsTxt", "FBRewardCoins"),
@@ -187,7 +197,8 @@ def decorations():
     return obj("Decor", None, [full()], children=kids)
 
 
-def menu_scene(name):
+def menu_scene(name, fish_names):
+    from offer_pages import offer_canvas
     sound = {"name": "SoundManager", "children": [{"name": "Music", "components": [{"type": "AudioSource", "loop": True}]},
                                                   {"name": "Source3", "components": [{"type": "AudioSource"}]}],
              "components": [{"type": "SoundManager", "MUSICSOURCE": ["~/Music"], "SOURCE3": "~/Source3",
@@ -201,6 +212,8 @@ def menu_scene(name):
                         sound, canvas_obj,
                         # the menu advert and the more-games tile (offer_pages.py)
                         {"include": "prefabs/Offers/CrossPromoCanvas.json"},
+                        # the gift, special-rewards and free-coins pages the row above opens
+                        offer_canvas(fish_names, MENU + "/Offers/SpecialBtn"),
                         shell_canvas()]}
 
 
