@@ -45,6 +45,7 @@ bool GameHost::Start(bool silentAudio) {
   if (options_.clockGiven) DeviceClock::SetFixedTime(options_.clockUnix, options_.clockUtcOffset);
   SetAnalyticsDir(dir);
   LocalNotifications::Get().SetFile(dir + "/notifications.tsv");
+  LocalNotifications::Get().DeliverDue(options_.headless);
   // Network addresses are host settings; with no configuration server nothing is requested.
   std::string server = options_.configServer;
   if (server.empty()) {

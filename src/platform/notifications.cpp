@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/desktop_notifier.h"
 #include "platform/log.h"
 #include "platform/os.h"
 #include "platform/run_state.h"
@@ -56,6 +57,32 @@ void LocalNotifications::Schedule(int64_t id, double delaySeconds, const std::st
   OS::Get().Record("notification " + std::to_string(id) + " in " + std::to_string(static_cast<int64_t>(delaySeconds)) + " s");
   LogInfo("reminder " + std::to_string(id) + " scheduled for " + IsoUtc(n.dueUnix));
   Save();
+}
+
+int LocalNotifications::DeliverDue(bool headless) {
+  const double now = DeviceClock::NowUnix();
+  std::vector<ScheduledNotification> kept;
+  int shown = 0;
+  std::string why = "headless";
+  bool service = !headless && DesktopNotifier::Available(&why);
+  for (const ScheduledNotification& n : pending_) {
+    if (n.dueUnix > now) {
+      kept.push_back(n);
+      continue;
+    }
+    if (service && DesktopNotifier::Show(n.title, n.message, &why)) {
+      ++shown;
+      OS::Get().Record("notification " + std::to_string(n.id) + " shown");
+      continue;
+    }
+    LogInfo("reminder " + std::to_string(n.id) + " is due but not shown (" + why + "); kept scheduled");
+    kept.push_back(n);
+  }
+  if (shown > 0) {
+    pending_ = kept;
+    Save();
+  }
+  return shown;
 }
 
 std::string LocalNotifications::Format(const std::vector<ScheduledNotification>& list) {

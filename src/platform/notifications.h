@@ -24,6 +24,10 @@ class LocalNotifications {
   void CancelAll();
   void Schedule(int64_t id, double delaySeconds, const std::string& title, const std::string& message);
   const std::vector<ScheduledNotification>& Pending() const { return pending_; }
+  // At start: shows every reminder whose time has come through the desktop service and drops
+  // it from the schedule. Without the service (or `headless`) each due one is logged once
+  // and stays scheduled. Returns how many were shown.
+  int DeliverDue(bool headless);
   void Reset();  // a new run: nothing in memory, no file
 
   // The schedule in `path`, oldest first; lines that cannot be read are skipped and counted.

@@ -1,6 +1,7 @@
 // Rate, share, the social follow rotation and the reminder, in the shipped scenes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -180,6 +181,59 @@ TEST(NotificationsTool, ListsTheScheduleAndSkipsBrokenLines) {
   std::ostringstream out3, err3;
   EXPECT_EQ(RunNotificationsTool({"list"}, empty.str(), out3, err3), 0);
   EXPECT_EQ(out3.str(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Restores an environment variable when the test ends.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+constexpr const char* kDueAndLater =
+    "12\t1799053200\tPinfish\t Come back\n"   // 2027-01-04T09:00:00Z
+    "13\t1900000000\tPinfish\tLater\n";       // 2030
+
+// A reminder whose time came while the game was closed is reported at the next start and
+// kept when no desktop service can show it; one not yet due is left alone.
+TEST(DueReminders, AreReportedAndKeptWithoutADesktopService) {
+  test::TempDir dir;
+  test::WriteFile(dir / "notifications.tsv", kDueAndLater);
+  test::RunResult r = test::RunPinfish("--headless --scene MenuScene --seconds 0.2 --clock 2027-01-10T00:00:00Z --data-dir " +
+                                       dir.str());
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string log = test::ReadFile(dir / "pinfish.log");
+  EXPECT_NE(log.find("reminder 12 is due but not shown (headless); kept scheduled"), std::string::npos) << log;
+  EXPECT_EQ(log.find("reminder 13 is due"), std::string::npos) << log;
+  EXPECT_EQ(LocalNotifications::Read(dir / "notifications.tsv").size(), 2u);
+
+  // In a window session with no session bus: the same, without asking any service.
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.str().c_str());
+  DeviceClock::SetFixedTime(1799053200 + 60, 0);
+  LocalNotifications::Get().SetFile(dir / "notifications.tsv");
+  EXPECT_EQ(LocalNotifications::Get().DeliverDue(false), 0);
+  ASSERT_EQ(LocalNotifications::Get().Pending().size(), 2u);
+  EXPECT_EQ(LocalNotifications::Read(dir / "notifications.tsv").size(), 2u);
+  LocalNotifications::Get().Reset();
+  DeviceClock::UseSystemTime();
 }
 
 }  // namespace
