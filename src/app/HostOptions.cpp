@@ -194,20 +194,20 @@ bool HostOptions::Parse(int argc, char** argv, std::string& err) {
     return true;
   }
   for (size_t i = 0; i < a.size(); ++i) {
-    const OptionSpec* spec = Find(a[i]);
-    if (!spec) {
+    const OptionSpec* option = Find(a[i]);
+    if (!option) {
       err = "unknown option \"" + a[i] + "\"";
       return false;
     }
     std::string value;
-    if (spec->valueName) {
+    if (option->valueName) {
       if (i + 1 >= a.size()) {
-        err = std::string(spec->name) + " needs " + spec->valueName;
+        err = std::string(option->name) + " needs " + option->valueName;
         return false;
       }
       value = a[++i];
     }
-    if (!spec->apply(*this, value, err)) return false;
+    if (!option->apply(*this, value, err)) return false;
   }
 
   if (level > 0) {

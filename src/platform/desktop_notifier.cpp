@@ -28,15 +28,15 @@ bool DesktopNotifier::Available(std::string* why) {
     if (why) *why = "the notification library could not start";
     return false;
   }
-  char *name = nullptr, *vendor = nullptr, *version = nullptr, *spec = nullptr;
-  if (!notify_get_server_info(&name, &vendor, &version, &spec)) {
+  char *name = nullptr, *vendor = nullptr, *version = nullptr, *protocolVersion = nullptr;
+  if (!notify_get_server_info(&name, &vendor, &version, &protocolVersion)) {
     if (why) *why = "no notification service on the session bus";
     return false;
   }
   g_free(name);
   g_free(vendor);
   g_free(version);
-  g_free(spec);
+  g_free(protocolVersion);
   return true;
 }
 
