@@ -82,7 +82,15 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
   Vec2 xy = parent_->transform_.TransformPoint(localPosition_.xy());
-  return {xy.x, xy.y, localPosition_.z + parent_->transform_.position().z};
+  return {xy.x, xy.y, localPosition_.z + parent_->transform_.positionZ()};
+}
+
+Vec2 Transform::position2D() const {
+  return parent_ ? parent_->transform_.TransformPoint(localPosition_.xy()) : localPosition_.xy();
+}
+
+float Transform::positionZ() const {
+  return parent_ ? localPosition_.z + parent_->transform_.positionZ() : localPosition_.z;
 }
 
 void Transform::SetPosition(Vec3 p) {
@@ -109,7 +117,7 @@ void Transform::SetPoseUnlisted(Vec3 p, float deg) {
   } else {
     // As SetPosition then SetRotation.
     Vec2 xy = parent_->transform_.InverseTransformPoint(p.xy());
-    localPosition_ = {xy.x, xy.y, p.z - parent_->transform_.position().z};
+    localPosition_ = {xy.x, xy.y, p.z - parent_->transform_.positionZ()};
     localRotation_ = deg - parent_->transform_.rotation();
   }
   if (!children_.empty()) List();

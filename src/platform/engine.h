@@ -63,6 +63,8 @@ class Transform {
   void SetLocalScale(Vec3 s);
 
   Vec3 position() const;  // world
+  Vec2 position2D() const;  // world x, y (the same values, without working out z)
+  float positionZ() const;  // world z (without working out x, y)
   void SetPosition(Vec3 p);
   float rotation() const;  // world, degrees
   void SetRotation(float deg);

@@ -51,13 +51,6 @@ bool ScaleDrifted(Vec2 built, Vec2 now, float tolerance) {
 
 bool IsLive(const GameObject* o) { return o && !o->IsDying() && !o->IsTemplate() && o->sceneId() != -1; }
 
-// Whether `c` is still one of `o`'s components (not removed or marked for removal).
-bool StillOn(GameObject* o, Component* c) {
-  for (Component* x : o->GetComponents<Component>())
-    if (x == c) return true;
-  return false;
-}
-
 // Objects told about a contact of `c`: its own and, for a collider on a child of a body,
 // the body's object too.
 int Receivers(Collider2D* c, GameObject* out[2]) {
@@ -68,17 +61,30 @@ int Receivers(Collider2D* c, GameObject* out[2]) {
   return n;
 }
 
+// Calls `call` on each enabled component of `o` as it was when the delivery began. Runs for
+// every contact begin (hundreds a step while a pool falls): no allocation for objects of up
+// to eight components.
 template <class Fn>
 void Deliver(GameObject* o, Fn&& call) {
   Ref<GameObject> ro(o);
-  std::vector<Ref<Component>> comps;
-  for (Component* c : o->GetComponents<Component>()) comps.emplace_back(c);
-  for (auto& rc : comps) {
+  constexpr size_t kInline = 8;
+  Ref<Component> inlineComps[kInline];
+  std::vector<Ref<Component>> more;
+  size_t n = 0;
+  for (auto& up : o->components()) {
+    Component* c = up.get();
+    if (c->IsDying()) continue;
+    if (n < kInline) inlineComps[n] = c;
+    else more.emplace_back(c);
+    ++n;
+  }
+  for (size_t i = 0; i < n; ++i) {
     // A callback may destroy, switch off or remove anything: check again before each call.
     GameObject* g = ro.get();
     if (!g || g->IsDying() || !g->activeInHierarchy()) return;
-    Component* c = rc.get();
-    if (!c || !c->enabled() || !StillOn(g, c)) continue;
+    Component* c = (i < kInline ? inlineComps[i] : more[i - kInline]).get();
+    // Still one of its components (not removed or marked for removal)?
+    if (!c || !c->enabled() || c->gameObject() != g || c->IsDying()) continue;
     if (!call(c)) return;
   }
 }
@@ -622,7 +628,7 @@ void PhysicsService::Reshape(Collider2D* c, ColliderRec& rec, Vec2 scaleNow) {
     }
     float radius = 0.5f * std::sqrt(b.w * b.w + b.h * b.h) * grow + 0.05f;
     for (ColliderId id : Physics().OverlapCircle({b.x + b.w * 0.5f, b.y + b.h * 0.5f}, radius))
-      if (Collider2D* other = Physics2D::ColliderFor(id); other && other != c && reported_.count(PairKey(c, other)))
+      if (Collider2D* other = Physics2D::ColliderFor(id); other && other != c && reported_.contains(PairKey(c, other)))
         r.touching.push_back(other);
   }
   RebuildCollider(c);
@@ -674,9 +680,9 @@ void PhysicsService::WriteBack() {
     Transform& t = rb->transform();
     ++work_.writtenBack;
     // Not listed as moved by code (children, if any, are).
-    t.SetPoseUnlisted({p.x, p.y, t.position().z}, w.AngleDeg(r.id));
+    t.SetPoseUnlisted({p.x, p.y, t.positionZ()}, w.AngleDeg(r.id));
     // Read back, so rounding through parent transforms is not taken for a move by code.
-    rb->lastWrittenPos_ = t.position().xy();
+    rb->lastWrittenPos_ = t.position2D();
     rb->lastWrittenRot_ = t.rotation();
   }
 }
@@ -705,9 +711,9 @@ void PhysicsService::BeforeFixedStep(float dt) {
 
 void PhysicsService::AfterFixedStep() {
   const double t0 = timing_ ? ThreadCpuMs() : 0;
-  std::vector<ContactEvent> events;
-  events.swap(pending_);
-  for (const ContactEvent& e : events) Dispatch(e);
+  dispatching_.swap(pending_);
+  for (const ContactEvent& e : dispatching_) Dispatch(e);
+  dispatching_.clear();
   if (timing_) stepCpuMs_ += ThreadCpuMs() - t0;
 }
 
@@ -718,9 +724,9 @@ void PhysicsService::Dispatch(const ContactEvent& e) {
   auto side = [&](const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
     GameObject* to[2];
     int n = Receivers(self.get(), to);
-    std::vector<Ref<GameObject>> targets(to, to + n);
-    for (auto& rt : targets) {
-      GameObject* g = rt.get();
+    Ref<GameObject> targets[2] = {to[0], n > 1 ? to[1] : nullptr};
+    for (int k = 0; k < n; ++k) {
+      GameObject* g = targets[k].get();
       if (!g) continue;
       Deliver(g, [&](Component* c) {
         Collider2D* me = self.get();

@@ -4,10 +4,10 @@
 // and hands the world's contact events to the components after each step.
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/key_set.h"
 #include "platform/physics.h"
 
 namespace pf {
@@ -128,6 +128,7 @@ class PhysicsService : public EngineService {
   std::vector<GameObject*> walk_;
   StepWork work_;
   std::vector<ContactEvent> pending_;
+  std::vector<ContactEvent> dispatching_;  // pending_ while it is dispatched (kept for its capacity)
   // A shape rebuilt for a new size or field value, with the colliders it was touching then
   // (overlapping, and reported as touching before): Box2D reports those touches again, and
   // they are not new.
@@ -139,7 +140,7 @@ class PhysicsService : public EngineService {
   void DropRepeatedTouches();
   std::vector<Reshaped> reshaped_;
   static uint64_t PairKey(const Collider2D* a, const Collider2D* b);
-  std::unordered_set<uint64_t> reported_;  // collider pairs whose touch was reported
+  KeySet reported_;  // collider pairs whose touch was reported
   bool timing_ = false;
   double stepCpuMs_ = 0;
   Collider2D* building_ = nullptr;
