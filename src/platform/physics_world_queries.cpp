@@ -10,7 +10,7 @@ namespace pf {
 std::vector<ColliderId> PhysicsWorld::OverlapPoint(Vec2 point, uint16_t layerMask,
                                                    bool includeTriggers) const {
   if (!Finite(point)) return {};
-  b2Vec2 p = ToB2(point);
+  b2Vec2 p = impl_->In(point);
   b2AABB box;
   box.lowerBound = p - b2Vec2(1e-4f, 1e-4f);
   box.upperBound = p + b2Vec2(1e-4f, 1e-4f);
@@ -27,13 +27,13 @@ std::vector<ColliderId> PhysicsWorld::OverlapCircle(Vec2 center, float radius, u
                                                     bool includeTriggers) const {
   if (!Finite(center) || !Finite(radius) || radius <= 0) return {};
   b2CircleShape circle;
-  circle.m_radius = radius;
-  circle.m_p = ToB2(center);
+  circle.m_radius = radius * impl_->scale;
+  circle.m_p = impl_->In(center);
   b2Transform identity;
   identity.SetIdentity();
   b2AABB box;
-  box.lowerBound = circle.m_p - b2Vec2(radius, radius);
-  box.upperBound = circle.m_p + b2Vec2(radius, radius);
+  box.lowerBound = circle.m_p - b2Vec2(circle.m_radius, circle.m_radius);
+  box.upperBound = circle.m_p + b2Vec2(circle.m_radius, circle.m_radius);
   return impl_->Query(box, layerMask, includeTriggers, [&](b2Fixture* f) {
     const b2Shape* shape = f->GetShape();
     for (int32 i = 0; i < shape->GetChildCount(); ++i) {
@@ -64,7 +64,7 @@ std::vector<RayHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float dis
       uint32_t slot = PhysicsWorld::Impl::SlotOf(f);
       if (!((1u << self->colliders[slot].desc.layer) & mask)) return -1;
       if (!triggers && f->IsSensor()) return -1;
-      RayHit h{self->IdOfSlot(slot), FromB2(p), FromB2(n), fraction * length};
+      RayHit h{self->IdOfSlot(slot), self->Out(p), FromB2(n), fraction * length};
       // A chain reports once per segment: keep the nearest hit of each collider.
       for (auto& e : hits) {
         if (e.first == slot) {
@@ -80,7 +80,7 @@ std::vector<RayHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float dis
   cb.mask = layerMask;
   cb.triggers = includeTriggers;
   cb.length = distance;
-  impl_->world->RayCast(&cb, ToB2(origin), ToB2(origin + dir * distance));
+  impl_->world->RayCast(&cb, impl_->In(origin), impl_->In(origin + dir * distance));
   const auto& cols = impl_->colliders;
   std::sort(cb.hits.begin(), cb.hits.end(), [&](const auto& a, const auto& b) {
     if (a.second.distance != b.second.distance) return a.second.distance < b.second.distance;

@@ -542,6 +542,79 @@ TEST(PhysicsWorldTest, ForcesActOverOneStepOrEveryStep) {
   EXPECT_NEAR(w.Velocity(b).y, 3.5f, 1e-3f);
 }
 
+// Box2D's inner length scale never shows: the same scene in metres gives the same figures at
+// scale 1 and 4 (up to Box2D's own tolerances, which differ by the scale).
+TEST(PhysicsWorldTest, LengthScaleIsInvisibleToCallers) {
+  struct Seen {
+    Vec2 fall, fallVelocity, pushed, kinematic, contact, rayPoint;
+    float mass = 0, rayDistance = 0;
+    size_t circleHits = 0;
+    bool pointHit = false;
+  };
+  auto run = [](float scale) {
+    PhysicsWorld w({.lengthScale = scale});
+    EXPECT_EQ(w.Settings().lengthScale, scale);
+    Seen s;
+    ColliderId floor;
+    StaticBox(w, {0, 0}, {3, 0.1f}, {}, &floor);
+    BodyId faller = Drop(w, {0, 1.5f}, 0.2f);
+    BodyId pushed = w.CreateBody({.position = {10, 0}, .gravityScale = 0});
+    w.AddCircle(pushed, 0.5f, {}, {.density = 2});
+    s.mass = w.Mass(pushed);
+    w.AddForce(pushed, {s.mass * 10, 0});
+    w.AddImpulse(pushed, {0, s.mass});
+    BodyId mover = w.CreateBody({.type = BodyType::Kinematic, .position = {-10, 0}});
+    w.AddBox(mover, {0.5f, 0.1f}, {}, 0);
+    w.MoveKinematic(mover, {-9.5f, 0.25f}, 0, kDt);
+    w.Step(kDt);
+    s.kinematic = w.Position(mover);
+    for (int i = 0; i < 60 && w.Events().empty(); ++i) w.Step(kDt);
+    s.fall = w.Position(faller);
+    s.fallVelocity = w.Velocity(faller);
+    s.pushed = w.Position(pushed);
+    if (!w.Events().empty()) s.contact = w.Events().front().point;
+    auto hits = w.Raycast({1, 5}, {0, -1}, 10);
+    if (!hits.empty()) {
+      s.rayPoint = hits.back().point;
+      s.rayDistance = hits.back().distance;
+    }
+    s.circleHits = w.OverlapCircle({0, 0.35f}, 0.3f).size();
+    s.pointHit = w.FirstAtPoint({2.9f, 0.09f}) == floor;
+    return s;
+  };
+  const Seen a = run(1), b = run(4);
+  EXPECT_NEAR(a.mass, b.mass, 1e-4f);
+  EXPECT_NEAR(a.fall.y, b.fall.y, 0.01f);
+  EXPECT_NEAR(a.fallVelocity.y, b.fallVelocity.y, 0.05f);
+  EXPECT_NEAR(a.pushed.x, b.pushed.x, 1e-4f);
+  EXPECT_NEAR(a.pushed.y, b.pushed.y, 1e-4f);
+  EXPECT_GT(b.pushed.x, 10.0f);
+  EXPECT_NEAR(b.kinematic.x, -9.5f, 1e-4f);
+  EXPECT_NEAR(b.kinematic.y, 0.25f, 1e-4f);
+  EXPECT_NEAR(a.contact.y, b.contact.y, 0.01f);
+  EXPECT_NEAR(b.contact.y, 0.1f, 0.02f);
+  EXPECT_NEAR(b.rayPoint.y, 0.1f, 1e-3f);
+  EXPECT_NEAR(b.rayDistance, 4.9f, 1e-3f);
+  EXPECT_EQ(a.circleHits, b.circleHits);
+  EXPECT_TRUE(a.pointHit);
+  EXPECT_TRUE(b.pointHit);
+}
+
+TEST(PhysicsWorldTest, LengthScaleChangesOnlyInAnEmptyWorld) {
+  PhysicsWorld w({.lengthScale = 2});
+  BodyId b = Drop(w, {0, 0});
+  w.SetSettings({.lengthScale = 8});
+  EXPECT_EQ(w.Settings().lengthScale, 2.0f);
+  w.DestroyBody(b);
+  w.SetSettings({.lengthScale = 8});
+  EXPECT_EQ(w.Settings().lengthScale, 8.0f);
+  BodyId c = Drop(w, {0, 1});
+  StepFor(w, 0.5f);
+  EXPECT_NEAR(w.Position(c).y, 1 - 0.5f * 9.81f * 0.25f, 0.05f);
+  w.SetSettings({.lengthScale = 0.5f});  // outside 1..64: the default
+  EXPECT_EQ(w.Settings().lengthScale, 8.0f);  // not empty: kept
+}
+
 void BuildPile(PhysicsWorld& w, float jitter) {
   StaticBox(w, {0, 0}, {4, 0.1f});
   StaticBox(w, {-4, 3}, {0.1f, 3});
