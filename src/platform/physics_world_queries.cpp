@@ -114,8 +114,8 @@ void PhysicsWorld::CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, boo
         shape->ComputeAABB(&box, xf, i);
         // Widened so that rounding never drops a ray that grazes the shape.
         constexpr float kHair = 0.01f;
-        out->push_back({self->IdOfSlot(slot), i, {box.lowerBound.x - kHair, box.lowerBound.y - kHair},
-                        {box.upperBound.x + kHair, box.upperBound.y + kHair}, c.serial});
+        Vec2 lo = self->Out(box.lowerBound), hi = self->Out(box.upperBound);
+        out->push_back({self->IdOfSlot(slot), i, {lo.x - kHair, lo.y - kHair}, {hi.x + kHair, hi.y + kHair}, c.serial});
       }
       return true;
     }
@@ -125,8 +125,8 @@ void PhysicsWorld::CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, boo
   cb.triggers = includeTriggers;
   cb.out = &out;
   b2AABB box;
-  box.lowerBound = ToB2(lower);
-  box.upperBound = ToB2(upper);
+  box.lowerBound = impl_->In(lower);
+  box.upperBound = impl_->In(upper);
   impl_->world->QueryAABB(&cb, box);
 }
 
@@ -141,12 +141,13 @@ bool PhysicsWorld::FirstRayHit(const std::vector<NearCollider>& near, Vec2 origi
     return true;
   }
   // The same ray and the same fixture tests as Raycast, so the same numbers come out.
+  const Vec2 end = origin + dir * distance;
   b2RayCastInput input;
-  input.p1 = ToB2(origin);
-  input.p2 = ToB2(origin + dir * distance);
+  input.p1 = impl_->In(origin);
+  input.p2 = impl_->In(end);
   input.maxFraction = 1.0f;
-  const Vec2 lo{std::min(input.p1.x, input.p2.x), std::min(input.p1.y, input.p2.y)};
-  const Vec2 hi{std::max(input.p1.x, input.p2.x), std::max(input.p1.y, input.p2.y)};
+  const Vec2 lo{std::min(origin.x, end.x), std::min(origin.y, end.y)};
+  const Vec2 hi{std::max(origin.x, end.x), std::max(origin.y, end.y)};
   bool found = false;
   uint64_t bestSerial = 0;
   for (const NearCollider& n : near) {
@@ -160,7 +161,7 @@ bool PhysicsWorld::FirstRayHit(const std::vector<NearCollider>& near, Vec2 origi
     const float d = fraction * distance;
     if (found && (d > hit.distance || (d == hit.distance && n.serial >= bestSerial))) continue;
     b2Vec2 p = (1.0f - fraction) * input.p1 + fraction * input.p2;
-    hit = {n.id, FromB2(p), FromB2(output.normal), d};
+    hit = {n.id, impl_->Out(p), FromB2(output.normal), d};
     bestSerial = n.serial;
     found = true;
   }
