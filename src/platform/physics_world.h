@@ -3,7 +3,9 @@
 // queries, and contact events. Plain ids in, plain values out; no engine types, so the scene
 // engine puts its body/collider components on top and tests drive it directly.
 //
-// Units are metres (world units), angles are degrees, gravity is (0, -9.81).
+// Units are metres (world units), angles are degrees, gravity is (0, -9.81). Inside, Box2D runs
+// at `PhysicsSettings::lengthScale` (4) of its units per metre; every length, speed, force and
+// density is converted here, so callers never see it (see the stepping choice below).
 //
 // Stepping choice (bench/bench_physics.cpp; 30 s of drops r 0.15 released by a pin through two
 // funnels into a cup, per 0.02 s step on one core):
@@ -26,6 +28,19 @@
 //     measured no faster on piles of shipped drops (deep piles converge worse and churn more
 //     contacts) and one step of 0.02 s at a clamp of 11 m/s blew 2,000-drop piles up (p99
 //     227 ms against 39 ms).
+//   * Box2D at 4 units per metre (bench_physics BM_ShippedDrops/BM_BareDrops, water drops r
+//     0.135 at gravity x10). Box2D's tolerances are fixed in its own units and sized for bodies
+//     of about a metre; a drop is 0.27 across. Its AABB margin (0.1) then makes ~2/3 of all
+//     contacts in a pool non-touching pairs (1,000 drops: ~8,000 contacts, ~2,750 touching);
+//     at scale 4 the margin is 0.025 m and a pool keeps ~2,950. Bare Box2D on 1,000 drops:
+//     rest 3.3-3.4 ms per step at scale 1, 2.7 at 3.33; 2,000 drops p99 12.2 -> 8.4 ms. What
+//     else shrinks with it, in metres: linear slop 0.00125 (drops overlap less), polygon skin
+//     0.0025 (each polygon face sits 0.0075 closer in, so a gap is 0.015 wider), max correction 0.05 per iteration, restitution threshold 0.25 m/s (bouncy
+//     colliders bounce at lower speeds), Box2D's own sleep tolerance 0.0025 m/s (ours is set
+//     in metres, see below), and max translation 0.5 m per sub-step: a kinematic body is
+//     limited to 50 m/s, and MoveKinematic teleports a move faster than that. A power of two
+//     keeps the conversions exact, so a position read back and written again is the same.
+//     All 40 level verdicts hold at scales 1 and 4.
 //   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTime`): Box2D also waits for
 //     overlaps to be solved, which a pool of drops at gravity x10 never reaches, so such pools
 //     stayed awake at full cost for ever. The default speed is Box2D's own 0.01 m/s: at 0.2 m/s
@@ -124,6 +139,9 @@ struct PhysicsSettings {
   // `sleepSpeed` (m/s) for `sleepTime` seconds. 0 leaves sleeping to Box2D alone.
   float sleepSpeed = 0.01f;
   float sleepTime = 0.5f;
+  // Box2D units per metre (1..64; a power of two converts exactly). Takes effect only in an
+  // empty world: at construction, Clear, or SetSettings with no bodies.
+  float lengthScale = 4;
 };
 
 class PhysicsWorld {
@@ -264,6 +282,21 @@ class PhysicsWorld {
   // the hits at the origin and distance 0.
   std::vector<RayHit> Raycast(Vec2 origin, Vec2 direction, float distance,
                               uint16_t layerMask = kAllLayers, bool includeTriggers = true) const;
+  // Many short rays in one area (a particle system's step): the colliders whose bounds meet
+  // the box [lower, upper] are gathered once, each ray is then tested against those alone.
+  // FirstRayHit gives Raycast's first hit for any ray inside the box, without a search of
+  // the whole world per ray.
+  struct NearCollider {
+    ColliderId id;
+    int child = 0;      // a chain's segment
+    Vec2 lower, upper;  // its bounds, widened a hair
+    uint64_t serial = 0;
+  };
+  // False (the gathering cut short) when more than `limit` segments are near.
+  bool CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, bool includeTriggers, size_t limit,
+                     std::vector<NearCollider>& out) const;
+  bool FirstRayHit(const std::vector<NearCollider>& near, Vec2 origin, Vec2 direction, float distance,
+                   uint16_t layerMask, bool includeTriggers, RayHit& hit) const;
 
   // ---- Stepping ----
   void Step(float dt);
