@@ -189,3 +189,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, PhysicsChangeCaseTest, ::testing::ValuesIn(kChan
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#ifndef NDEBUG
+namespace {
+// Debug builds check every step that no designer field was written without its mark.
+TEST_F(PhysicsChangeNoticeTest, DebugBuildsStopAtAFieldWrittenWithoutMark) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        SetLogToStderr(true);
+        s.floorBox()->size = {1, 1};
+        Step(1);
+      },
+      "written without MarkChanged");
+}
+}  // namespace
+#endif
