@@ -26,12 +26,16 @@
 //     measured no faster on piles of shipped drops (deep piles converge worse and churn more
 //     contacts) and one step of 0.02 s at a clamp of 11 m/s blew 2,000-drop piles up (p99
 //     227 ms against 39 ms).
-//   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTime`): Box2D also waits for
-//     overlaps to be solved, which a pool of drops at gravity x10 never reaches, so such pools
-//     stayed awake at full cost for ever. The default speed is Box2D's own 0.01 m/s: at 0.2 m/s
-//     the benchmark's 400, 1,000 and 2,000-drop pools sleep 8-15 s after the pull, but water
-//     seeping slowly through a gap (level 19) froze at 0.05 m/s and above, and at 0.02 m/s
-//     level 25's solution stopped winning. Level verdicts hang on such slow flows.
+//   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTravel`, `sleepSinkSpeed`,
+//     `sleepTime`): Box2D also waits for overlaps to be solved, which a pool of drops at gravity
+//     x10 never reaches, so such pools stayed awake at full cost for ever. A deep pool jitters
+//     (bottom drops up to ~0.5 m/s, going nowhere) and now and then slumps; seeping or sliding
+//     water sinks steadily, however slowly. So a body rests while slower than 0.7 m/s and not
+//     sinking steadily, and a group sleeps once all of it rested 1 s and its weight is not going
+//     down. The benchmark's 400, 1,000 and 2,000-drop pools then sleep 10, 9.5 and 17 s after
+//     the pull (Box2D alone: 21 s, never, never). A speed limit alone froze the tail of a clump
+//     creeping down a gentle ramp; 0.5 s of rest instead of 1 s froze a draining tank mid-jam
+//     (tests/platform/PhysicsSleepTest.cpp).
 //   * A world whose bodies all sleep, with nothing changed since, skips Box2D's step.
 
 // Callbacks: Box2D is locked during a step, so nothing runs inside its callbacks. Contact
@@ -119,11 +123,16 @@ struct PhysicsSettings {
   float maxSpeed = 16.0f;  // m/s, dynamic bodies; 0 = no limit
   bool continuous = false;
   bool allowSleep = true;
-  // Our own sleeping (Box2D's also needs overlaps solved, which piles of heavy drops never
-  // reach): a group of touching bodies sleeps when all of it has moved slower than
-  // `sleepSpeed` (m/s) for `sleepTime` seconds. 0 leaves sleeping to Box2D alone.
-  float sleepSpeed = 0.01f;
-  float sleepTime = 0.5f;
+  // Our own sleeping (Box2D's also needs overlaps solved, which pools of heavy drops never
+  // reach). A body rests while it moves slower than `sleepSpeed` (m/s) and does not sink
+  // steadily: sunk more than `sleepTravel` (m) along its gravity, most of its path that way.
+  // A group of touching bodies sleeps once all of it has rested for `sleepTime` seconds and its
+  // weight sank no faster than `sleepSinkSpeed` (m/s) over the last 0.5 s. A `sleepTime` of 0
+  // leaves sleeping to Box2D alone.
+  float sleepSpeed = 0.7f;
+  float sleepTravel = 0.02f;
+  float sleepSinkSpeed = 0.003f;
+  float sleepTime = 1.0f;
 };
 
 class PhysicsWorld {
