@@ -11,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -311,9 +312,37 @@ struct ShippedRun {
 struct ShippedResult {
   double fallMean = 0, restMean = 0;
 };
-std::map<int, ShippedResult>& EngineResults() {
-  static std::map<int, ShippedResult> r;
+std::map<std::pair<int, int>, ShippedResult>& EngineResults() {
+  static std::map<std::pair<int, int>, ShippedResult> r;
   return r;
+}
+
+// Stepping variants, the second argument of both cases (0: the engine's default).
+pf::PhysicsSettings ShippedSettings(int64_t id) {
+  pf::PhysicsSettings s;
+  switch (id) {
+    case 1: s.lengthScale = 1; break;  // Box2D units are metres: the choice before scaling
+    case 2: s.velocityIterations = 4; s.positionIterations = 2; break;
+    case 3: s.velocityIterations = 4; s.positionIterations = 1; break;
+    case 4: s.velocityIterations = 3; s.positionIterations = 2; break;
+    case 5: s.lengthScale = 2; break;
+    case 6: s.lengthScale = 8; break;
+    case 7: s.velocityIterations = 6; s.positionIterations = 2; break;
+    case 8: s.subSteps = 3; s.velocityIterations = 3; s.positionIterations = 1; break;
+    case 10: s.lengthScale = 1; s.sleepSpeed = 0.05f; break;
+    case 11: s.sleepSpeed = 0.05f; break;
+    case 12: s.lengthScale = 1; s.sleepSpeed = 0.2f; break;
+    case 13: s.sleepSpeed = 0.2f; break;
+    default: break;
+  }
+  return s;
+}
+
+std::string ShippedLabel(const pf::PhysicsSettings& s) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "scale%g_sub%d_it%d/%d_clamp%g_sleep%g", s.lengthScale,
+                s.subSteps, s.velocityIterations, s.positionIterations, s.maxSpeed, s.sleepSpeed);
+  return buf;
 }
 
 double MeanOf(const std::vector<double>& v, size_t from, size_t to) {
@@ -351,10 +380,18 @@ bool Escaped(const ShippedLayout& l, float x, float y) {
 
 void BM_ShippedDrops(benchmark::State& state) {
   const int drops = static_cast<int>(state.range(0));
+  const int variant = static_cast<int>(state.range(1));
   const ShippedLayout l = ShippedShape(drops);
+  const pf::PhysicsSettings settings = ShippedSettings(variant);
+  state.SetLabel(ShippedLabel(settings));
   pf::InstallPhysics();
   for (auto _ : state) {
     pf::Engine::Get().Reset();
+    pf::Physics().SetSettings(settings);
+    if (pf::Physics().Settings().lengthScale != settings.lengthScale) {
+      state.SkipWithError("the physics world was not empty");
+      return;
+    }
     pf::GameObject* tpl = pf::engine().LoadResource("LiquidPhysics/WaterDrop");
     if (!tpl) {
       state.SkipWithError("no LiquidPhysics/WaterDrop prefab");
@@ -393,43 +430,49 @@ void BM_ShippedDrops(benchmark::State& state) {
       r.escaped += Escaped(l, p.x, p.y);
     }
     ReportShipped(state, r);
-    EngineResults()[drops] = {r.fallMean, r.restMean};
+    EngineResults()[{drops, variant}] = {r.fallMean, r.restMean};
   }
   pf::Engine::Get().Reset();
+  pf::Physics().SetSettings({});
 }
 
 void BM_BareDrops(benchmark::State& state) {
   const int drops = static_cast<int>(state.range(0));
+  const int variant = static_cast<int>(state.range(1));
   const ShippedLayout l = ShippedShape(drops);
-  const pf::PhysicsSettings s;  // the engine's stepping settings
+  const pf::PhysicsSettings s = ShippedSettings(variant);  // the engine's stepping settings
+  state.SetLabel(ShippedLabel(s));
+  // The engine's length scale: lengths, speeds and gravity times k, densities over k^2.
+  const float k = s.lengthScale;
+  const float density = 1 / (k * k);
   for (auto _ : state) {
-    b2World world(b2Vec2(s.gravity.x, s.gravity.y));
+    b2World world(b2Vec2(s.gravity.x * k, s.gravity.y * k));
     world.SetContinuousPhysics(s.continuous);
     world.SetAllowSleeping(s.allowSleep);
     ShippedWalls(l, [&](float cx, float cy, float hx, float hy, float a) {
       b2BodyDef def;
-      def.position.Set(cx, cy);
+      def.position.Set(cx * k, cy * k);
       def.angle = a * pf::kDeg2Rad;
       b2Body* body = world.CreateBody(&def);
       b2PolygonShape shape;
-      shape.SetAsBox(hx, hy);
+      shape.SetAsBox(hx * k, hy * k);
       b2FixtureDef fd;
       fd.shape = &shape;
       fd.friction = 0.4f;
-      fd.density = 1;
+      fd.density = density;
       body->CreateFixture(&fd);
     });
     b2BodyDef pinDef;
     pinDef.type = b2_kinematicBody;
-    pinDef.position.Set(0, l.pinY);
+    pinDef.position.Set(0, l.pinY * k);
     b2Body* pin = world.CreateBody(&pinDef);
     {
       b2PolygonShape shape;
-      shape.SetAsBox(l.half, 0.15f);
+      shape.SetAsBox(l.half * k, 0.15f * k);
       b2FixtureDef fd;
       fd.shape = &shape;
       fd.friction = 0.4f;
-      fd.density = 1;
+      fd.density = density;
       pin->CreateFixture(&fd);
     }
     std::vector<b2Body*> bodies;
@@ -437,24 +480,24 @@ void BM_BareDrops(benchmark::State& state) {
       for (int col = 0; col < l.cols; ++col) {
         b2BodyDef def;
         def.type = b2_dynamicBody;
-        def.position.Set(l.topLeftX + col * kShippedPitch, l.topLeftY - row * kShippedPitch);
+        def.position.Set((l.topLeftX + col * kShippedPitch) * k, (l.topLeftY - row * kShippedPitch) * k);
         def.fixedRotation = true;
         def.gravityScale = kShippedGravityScale;
         def.angularDamping = 0.05f;
         b2Body* body = world.CreateBody(&def);
         b2CircleShape shape;
-        shape.m_radius = kShippedRadius;
+        shape.m_radius = kShippedRadius * k;
         b2FixtureDef fd;
         fd.shape = &shape;
         fd.friction = kShippedFriction;
-        fd.density = 1;
+        fd.density = density;
         fd.filter.categoryBits = 1 << 9;
         body->CreateFixture(&fd);
         bodies.push_back(body);
       }
     }
     const float h = kDt / static_cast<float>(s.subSteps);
-    const float maxSpeed2 = s.maxSpeed * s.maxSpeed;
+    const float maxSpeed = s.maxSpeed * k, maxSpeed2 = maxSpeed * maxSpeed;
     ShippedRun r;
     RunShipped(
         r,
@@ -466,7 +509,7 @@ void BM_BareDrops(benchmark::State& state) {
               if (b->GetType() != b2_dynamicBody || !b->IsAwake()) continue;
               b2Vec2 v = b->GetLinearVelocity();
               float v2 = v.LengthSquared();
-              if (v2 > maxSpeed2) b->SetLinearVelocity((s.maxSpeed / std::sqrt(v2)) * v);
+              if (v2 > maxSpeed2) b->SetLinearVelocity((maxSpeed / std::sqrt(v2)) * v);
             }
           }
         },
@@ -476,9 +519,9 @@ void BM_BareDrops(benchmark::State& state) {
           return n;
         },
         [&] { world.DestroyBody(pin); });
-    for (b2Body* b : bodies) r.escaped += Escaped(l, b->GetPosition().x, b->GetPosition().y);
+    for (b2Body* b : bodies) r.escaped += Escaped(l, b->GetPosition().x / k, b->GetPosition().y / k);
     ReportShipped(state, r);
-    auto it = EngineResults().find(drops);
+    auto it = EngineResults().find({drops, variant});
     if (it != EngineResults().end()) {
       state.counters["fall_ratio"] = r.fallMean > 0 ? it->second.fallMean / r.fallMean : 0;
       state.counters["rest_ratio"] = r.restMean > 0 ? it->second.restMean / r.restMean : 0;
@@ -569,13 +612,37 @@ void FunnelArgs(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-// Engine and bare twin alternate: each count runs as a pair.
-BENCHMARK(BM_ShippedDrops)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDrops)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShippedDrops)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDrops)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShippedDrops)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareDrops)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Engine and bare twin alternate: each count and variant runs as a pair.
+#define PF_SHIPPED_PAIR(drops, variant)                                                       \
+  BENCHMARK(BM_ShippedDrops)->Args({drops, variant})->Iterations(1)->Unit(benchmark::kMillisecond); \
+  BENCHMARK(BM_BareDrops)->Args({drops, variant})->Iterations(1)->Unit(benchmark::kMillisecond)
+PF_SHIPPED_PAIR(400, 0);
+PF_SHIPPED_PAIR(1000, 0);
+PF_SHIPPED_PAIR(2000, 0);
+PF_SHIPPED_PAIR(400, 1);
+PF_SHIPPED_PAIR(1000, 1);
+PF_SHIPPED_PAIR(2000, 1);
+PF_SHIPPED_PAIR(400, 2);
+PF_SHIPPED_PAIR(1000, 2);
+PF_SHIPPED_PAIR(2000, 2);
+PF_SHIPPED_PAIR(1000, 3);
+PF_SHIPPED_PAIR(2000, 3);
+PF_SHIPPED_PAIR(1000, 4);
+PF_SHIPPED_PAIR(2000, 4);
+PF_SHIPPED_PAIR(1000, 5);
+PF_SHIPPED_PAIR(2000, 5);
+PF_SHIPPED_PAIR(1000, 6);
+PF_SHIPPED_PAIR(2000, 6);
+PF_SHIPPED_PAIR(1000, 7);
+PF_SHIPPED_PAIR(2000, 7);
+PF_SHIPPED_PAIR(1000, 8);
+PF_SHIPPED_PAIR(2000, 8);
+PF_SHIPPED_PAIR(400, 10);
+PF_SHIPPED_PAIR(400, 11);
+PF_SHIPPED_PAIR(400, 12);
+PF_SHIPPED_PAIR(400, 13);
+PF_SHIPPED_PAIR(1000, 12);
+PF_SHIPPED_PAIR(1000, 13);
 BENCHMARK(BM_Funnel)->Apply(FunnelArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunnelBareBox2D)
     ->Args({400, 0})->Args({1000, 0})->Args({2000, 0})

@@ -150,6 +150,7 @@ void GameObject::UpdateHierarchyActive(bool parentActive, bool lifecycle) {
   bool now = parentActive && activeSelf_ && !template_;
   bool changed = now != activeInHierarchy_;
   activeInHierarchy_ = now;
+  if (changed) Engine::Get().MarkStructureChanged();
   if (changed && lifecycle && live_) {
     // Copies: hooks may add components or objects.
     std::vector<Component*> comps;
@@ -178,6 +179,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  Engine::Get().MarkStructureChanged();
   if (live_ && activeInHierarchy_) {
     raw->awoken_ = true;
     raw->Awake();
@@ -194,6 +196,7 @@ Component* GameObject::AddComponentDetached(const TypeInfo* t) {
   raw->type_ = t;
   raw->object_ = this;
   components_.push_back(std::move(c));
+  Engine::Get().MarkStructureChanged();
   return raw;
 }
 
@@ -394,6 +397,7 @@ GameObject* Engine::CreateDetached(const std::string& name, int sceneId, bool is
   raw->sceneId_ = sceneId;
   raw->template_ = isTemplate;
   objects_.push_back(std::move(o));
+  MarkStructureChanged();
   return raw;
 }
 
@@ -422,6 +426,7 @@ void Engine::GoLive(const std::vector<GameObject*>& roots) {
   // Awake sees the scene as loaded (other objects findable); then the hooks run,
   // each object checked again at its turn since an earlier hook may switch it off.
   std::vector<GameObject*> order;
+  MarkStructureChanged();
   std::function<void(GameObject*, bool)> mark = [&](GameObject* g, bool parentActive) {
     order.push_back(g);
     g->live_ = true;

@@ -371,6 +371,8 @@ class Engine {
   size_t ObjectCount() const { return objects_.size(); }
 
   // Internal: used by GameObject, the loader.
+  // Objects or components came or went, or their activity changed: the pass lists go stale.
+  void MarkStructureChanged() { ++structureVersion_; }
   void NotifyLayerChanged(GameObject* o);
   void NotifyActiveChanged(GameObject* o);
   GameObject* CreateDetached(const std::string& name, int sceneId, bool isTemplate);
@@ -394,8 +396,17 @@ class Engine {
   bool BuildScene(const std::string& name, int sceneId, std::vector<GameObject*>& roots);
   // Live components that need `hook` this pass (or have not started yet).
   void CollectComponents(std::vector<Component*>& out, bool fixed) const;
+  // The components of a pass, collected again only after the set of objects, components,
+  // their activity or a first Start changed (a settled level changes none of these).
+  const std::vector<Component*>& PassComponents(bool fixed);
   GameObject* CopyTree(GameObject* src, GameObject* parent, std::vector<std::pair<Object*, Object*>>& map);
-  std::vector<Component*> scratch_;
+  struct PassList {
+    uint64_t version = 0;
+    std::vector<Component*> components;
+  };
+  PassList fixedPass_, updatePass_;
+  uint64_t structureVersion_ = 1;
+  bool objectsToRemove_ = false;  // DestroyNow marked objects for the flush to free
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::unordered_map<GameObject*, size_t> index_;

@@ -36,6 +36,7 @@ GameObject* Engine::CopyTree(GameObject* src, GameObject* parent, std::vector<st
     map.emplace_back(c.get(), cc.get());
     copy->components_.push_back(std::move(cc));
   }
+  MarkStructureChanged();
   for (GameObject* ch : src->transform_.children_)
     if (!ch->dying_) CopyTree(ch, copy, map);
   return copy;
@@ -84,6 +85,7 @@ GameObject* Engine::Instantiate(GameObject* original, Vec3 position, float rotat
     root->transform_.SetPosition(position);
     root->transform_.SetRotation(rotation);
   }
+  MarkStructureChanged();
   std::function<void(GameObject*)> setScene = [&](GameObject* g) {
     g->sceneId_ = root->sceneId_;
     g->template_ = parent ? parent->template_ : false;
@@ -147,6 +149,8 @@ void Engine::DestroyNow(GameObject* o) {
   }
   o->live_ = false;
   o->sceneId_ = -1;  // marks it for removal
+  objectsToRemove_ = true;
+  MarkStructureChanged();
 }
 
 void Engine::FlushDestroys() {
@@ -167,6 +171,7 @@ void Engine::FlushDestroys() {
       for (EngineService* s : services_) s->OnComponentDestroyed(c);
       auto& v = o->components_;
       v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
+      MarkStructureChanged();
     }
     std::vector<PendingDestroy> keep, now;
     for (auto& p : pendingDestroys_) {
@@ -183,6 +188,9 @@ void Engine::FlushDestroys() {
     }
     if (!any) break;
   }
+  if (!objectsToRemove_) return;
+  objectsToRemove_ = false;
+  MarkStructureChanged();
   auto dead = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return o->sceneId_ != -1; });
   std::vector<std::unique_ptr<GameObject>> trash;
   for (auto it = dead; it != objects_.end(); ++it) trash.push_back(std::move(*it));
@@ -243,16 +251,30 @@ void Engine::CollectComponents(std::vector<Component*>& out, bool fixed) const {
   }
 }
 
+const std::vector<Component*>& Engine::PassComponents(bool fixed) {
+  PassList& pass = fixed ? fixedPass_ : updatePass_;
+  if (pass.version != structureVersion_) {
+    CollectComponents(pass.components, fixed);
+    pass.version = structureVersion_;
+  }
+  return pass.components;
+}
+
 void Engine::RunFixedStep(float dt) {
   FrameTime& t = Time();
   t.inFixedStep = true;
   t.fixedTime += dt;
-  CollectComponents(scratch_, true);
-  std::vector<Ref<Component>> refs(scratch_.begin(), scratch_.end());
+  const auto& pass = PassComponents(true);
+  std::vector<Ref<Component>> refs(pass.begin(), pass.end());
   for (auto& r : refs) {
     Component* c = r.get();
     if (!c || c->dying_ || !c->enabled_ || !c->object_->activeInHierarchy_ || c->object_->dying_) continue;
-    if (!c->started_) { c->started_ = true; c->Start(); if (!r.get() || !c->isActiveAndEnabled()) continue; }
+    if (!c->started_) {
+      c->started_ = true;
+      MarkStructureChanged();  // a started component without the hook leaves the lists
+      c->Start();
+      if (!r.get() || !c->isActiveAndEnabled()) continue;
+    }
     c->FixedUpdate();
   }
   for (EngineService* s : services_) s->BeforeFixedStep(dt);
@@ -261,13 +283,14 @@ void Engine::RunFixedStep(float dt) {
 }
 
 void Engine::RunUpdate() {
-  CollectComponents(scratch_, false);
-  std::vector<Ref<Component>> refs(scratch_.begin(), scratch_.end());
+  const auto& pass = PassComponents(false);
+  std::vector<Ref<Component>> refs(pass.begin(), pass.end());
   for (auto& r : refs) {
     Component* c = r.get();
     if (!c || c->dying_ || !c->enabled_ || !c->object_->activeInHierarchy_ || c->object_->dying_) continue;
     if (!c->started_) {
       c->started_ = true;
+      MarkStructureChanged();
       c->Start();
       if (!r.get() || !c->isActiveAndEnabled()) continue;
     }
@@ -374,6 +397,7 @@ void Engine::DestroyDetachedTree(GameObject* root) {
   };
   mark(root);
   RemoveRoot(root);
+  MarkStructureChanged();
   auto dead = std::stable_partition(objects_.begin(), objects_.end(), [](const auto& o) { return o->sceneId_ != -1; });
   objects_.erase(dead, objects_.end());
 }
@@ -394,6 +418,7 @@ void Engine::Reset() {
   for (EngineService* s : services_) s->OnSceneUnloaded();
   FlushDestroys();
   objects_.clear();
+  MarkStructureChanged();
   roots_.clear();
   pendingDestroys_.clear();
   pendingComponentDestroys_.clear();

@@ -85,6 +85,7 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       simulated(o.simulated) {}
 
 Vec2 Rigidbody2D::velocity() const { return Physics().Velocity(body_); }
+bool Rigidbody2D::IsAwake() const { return body_.Valid() && Physics().IsAwake(body_); }
 void Rigidbody2D::SetVelocity(Vec2 v) { Physics().SetVelocity(body_, v); }
 float Rigidbody2D::angularVelocity() const { return Physics().AngularVelocityDeg(body_); }
 void Rigidbody2D::SetAngularVelocity(float degPerSec) {

@@ -57,6 +57,8 @@ class Rigidbody2D : public Component {
   void MovePosition(Vec2 p);
   void MoveRotation(float deg);
   Vec2 position() const;
+  // Moving or able to move (false for a body that sleeps, or has none yet).
+  bool IsAwake() const;
   BodyId body() const { return body_; }
 
   void Awake() override;

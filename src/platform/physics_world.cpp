@@ -9,21 +9,38 @@ namespace pf {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+float ValidScale(float scale) {
+  return Finite(scale) && scale >= 1 && scale <= 64 ? scale : PhysicsSettings{}.lengthScale;
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : settings_(settings) {
   if (settings_.subSteps < 1) settings_.subSteps = 1;
+  settings_.lengthScale = ValidScale(settings_.lengthScale);
   impl_ = std::make_unique<Impl>(*this);
 }
 
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
+  const float oldScale = settings_.lengthScale;
   settings_ = settings;
+  settings_.lengthScale = ValidScale(settings_.lengthScale);
+  if (settings_.lengthScale != oldScale && impl_->liveBodies > 0) {
+    LogError("physics: the length scale changes only in an empty world; kept");
+    settings_.lengthScale = oldScale;
+  }
   if (settings_.subSteps < 1) settings_.subSteps = 1;
   if (settings_.velocityIterations < 1) settings_.velocityIterations = 1;
   if (settings_.positionIterations < 0) settings_.positionIterations = 0;
   if (!Finite(settings_.maxSpeed) || settings_.maxSpeed < 0) settings_.maxSpeed = 0;
   if (!Finite(settings_.gravity)) settings_.gravity = {0, -9.81f};
-  impl_->ApplySettings();
+  if (settings_.lengthScale != impl_->scale) {
+    impl_->MakeWorld();  // empty: nothing to carry over
+  } else {
+    impl_->ApplySettings();
+  }
   impl_->changed = true;
 }
 
@@ -33,7 +50,7 @@ void PhysicsWorld::SetGravity(Vec2 g) {
     return;
   }
   settings_.gravity = g;
-  impl_->world->SetGravity(ToB2(g));
+  impl_->world->SetGravity(impl_->In(g));
 }
 
 void PhysicsWorld::Clear() {
@@ -89,7 +106,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, std::string* error) {
   Impl::BodyRec& r = m.bodies[slot];
   b2BodyDef def;
   def.type = ToB2(desc.type);
-  def.position = ToB2(desc.position);
+  def.position = m.In(desc.position);
   def.angle = desc.angleDeg * kDeg2Rad;
   def.gravityScale = desc.gravityScale;
   def.linearDamping = std::max(0.0f, desc.linearDamping);
@@ -134,7 +151,7 @@ size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
 
 Vec2 PhysicsWorld::Position(BodyId id) const {
   auto* r = impl_->Body(id);
-  return r ? FromB2(r->body->GetPosition()) : Vec2{};
+  return r ? impl_->Out(r->body->GetPosition()) : Vec2{};
 }
 float PhysicsWorld::AngleDeg(BodyId id) const {
   auto* r = impl_->Body(id);
@@ -146,7 +163,7 @@ void PhysicsWorld::SetPosition(BodyId id, Vec2 p) {
 }
 void PhysicsWorld::SetAngle(BodyId id, float a) {
   auto* r = impl_->Body(id);
-  if (r) SetTransform(id, FromB2(r->body->GetPosition()), a);
+  if (r) SetTransform(id, impl_->Out(r->body->GetPosition()), a);
 }
 void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
   auto* r = impl_->Body(id);
@@ -157,12 +174,12 @@ void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
   }
   // Box2D wakes the body and what it touches on every teleport, even to where it already is:
   // one to the same place changes nothing, so it wakes nothing.
-  if (r->body->GetPosition() == ToB2(p) && r->body->GetAngle() == a * kDeg2Rad) return;
+  if (impl_->Out(r->body->GetPosition()) == p && r->body->GetAngle() == a * kDeg2Rad) return;
   // Box2D does not wake what rests on a static (or resting kinematic) body that is
   // moved by hand: a pin pulled out from under sleeping drops would leave them hanging.
   for (b2ContactEdge* ce = r->body->GetContactList(); ce; ce = ce->next)
     if (ce->other) ce->other->SetAwake(true);
-  r->body->SetTransform(ToB2(p), a * kDeg2Rad);
+  r->body->SetTransform(impl_->In(p), a * kDeg2Rad);
   impl_->changed = true;
   r->body->SetAwake(true);
   for (b2ContactEdge* ce = r->body->GetContactList(); ce; ce = ce->next)
@@ -171,7 +188,7 @@ void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
 
 Vec2 PhysicsWorld::Velocity(BodyId id) const {
   auto* r = impl_->Body(id);
-  return r ? FromB2(r->body->GetLinearVelocity()) : Vec2{};
+  return r ? impl_->Out(r->body->GetLinearVelocity()) : Vec2{};
 }
 void PhysicsWorld::SetVelocity(BodyId id, Vec2 v) {
   auto* r = impl_->Body(id);
@@ -180,7 +197,7 @@ void PhysicsWorld::SetVelocity(BodyId id, Vec2 v) {
     LogError("physics: non-finite velocity ignored");
     return;
   }
-  r->body->SetLinearVelocity(ToB2(v));
+  r->body->SetLinearVelocity(impl_->In(v));
 }
 float PhysicsWorld::AngularVelocityDeg(BodyId id) const {
   auto* r = impl_->Body(id);
@@ -216,7 +233,7 @@ void PhysicsWorld::AddImpulse(BodyId id, Vec2 j) {
     LogError("physics: non-finite impulse ignored");
     return;
   }
-  r->body->ApplyLinearImpulseToCenter(ToB2(j), true);
+  r->body->ApplyLinearImpulseToCenter(impl_->In(j), true);
 }
 void PhysicsWorld::SetConstantForce(BodyId id, Vec2 f) {
   auto* r = impl_->Body(id);
@@ -248,10 +265,20 @@ void PhysicsWorld::MoveKinematic(BodyId id, Vec2 target, float targetAngleDeg, f
     return;
   }
   b2Vec2 p = r->body->GetPosition();
+  b2Vec2 goal = impl_->In(target);
+  // Box2D moves nothing farther than b2_maxTranslation per sub-step (0.5 m at scale 4): a
+  // move too fast for that would stop short, so it is a teleport (and too fast to push).
+  const float perSubStep = (goal - p).Length() / static_cast<float>(settings_.subSteps);
+  if (perSubStep > 0.99f * b2_maxTranslation) {
+    SetTransform(id, target, targetAngleDeg);
+    r->body->SetLinearVelocity(b2Vec2(0, 0));
+    r->body->SetAngularVelocity(0);
+    return;
+  }
   float angle = r->body->GetAngle() * kRad2Deg;
   // Shortest way round, so a pin swinging through 360 does not spin back.
   float turn = WrapAngle(targetAngleDeg - angle);
-  r->body->SetLinearVelocity(b2Vec2((target.x - p.x) / dt, (target.y - p.y) / dt));
+  r->body->SetLinearVelocity(b2Vec2((goal.x - p.x) / dt, (goal.y - p.y) / dt));
   r->body->SetAngularVelocity(turn * kDeg2Rad / dt);
   r->body->SetAwake(true);
   r->stopAfterStep = true;
@@ -364,7 +391,7 @@ void PhysicsWorld::Step(float dt) {
   m.awake.clear();
   const int n = settings_.subSteps;
   const float h = dt / static_cast<float>(n);
-  const float maxSpeed = settings_.maxSpeed;
+  const float maxSpeed = settings_.maxSpeed * m.scale;
   const float maxSpeed2 = maxSpeed * maxSpeed;
   m.stepping = true;
   for (int s = 0; s < n; ++s) {
@@ -372,7 +399,7 @@ void PhysicsWorld::Step(float dt) {
       auto& r = m.bodies[slot];
       if (!r.alive) continue;
       Vec2 f = r.pendingForce + r.constantForce;
-      if (f.x != 0 || f.y != 0) r.body->ApplyForceToCenter(ToB2(f), true);
+      if (f.x != 0 || f.y != 0) r.body->ApplyForceToCenter(m.In(f), true);
     }
     m.world->Step(h, settings_.velocityIterations, settings_.positionIterations);
     if (maxSpeed > 0 && s + 1 < n) {  // the last sub-step's clamp is in Settle's pass

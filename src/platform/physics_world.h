@@ -3,7 +3,9 @@
 // queries, and contact events. Plain ids in, plain values out; no engine types, so the scene
 // engine puts its body/collider components on top and tests drive it directly.
 //
-// Units are metres (world units), angles are degrees, gravity is (0, -9.81).
+// Units are metres (world units), angles are degrees, gravity is (0, -9.81). Inside, Box2D runs
+// at `PhysicsSettings::lengthScale` (4) of its units per metre; every length, speed, force and
+// density is converted here, so callers never see it (see the stepping choice below).
 //
 // Stepping choice (bench/bench_physics.cpp; 30 s of drops r 0.15 released by a pin through two
 // funnels into a cup, per 0.02 s step on one core):
@@ -26,16 +28,30 @@
 //     measured no faster on piles of shipped drops (deep piles converge worse and churn more
 //     contacts) and one step of 0.02 s at a clamp of 11 m/s blew 2,000-drop piles up (p99
 //     227 ms against 39 ms).
+//   * Box2D at 4 units per metre (bench_physics BM_ShippedDrops/BM_BareDrops, water drops r
+//     0.135 at gravity x10). Box2D's tolerances are fixed in its own units and sized for bodies
+//     of about a metre; a drop is 0.27 across. Its AABB margin (0.1) then makes ~2/3 of all
+//     contacts in a pool non-touching pairs (1,000 drops: ~8,000 contacts, ~2,750 touching);
+//     at scale 4 the margin is 0.025 m and a pool keeps ~2,950. Bare Box2D on 1,000 drops:
+//     rest 3.3-3.4 ms per step at scale 1, 2.7 at 3.33; 2,000 drops p99 12.2 -> 8.4 ms. What
+//     else shrinks with it, in metres: linear slop 0.00125 (drops overlap less), polygon skin
+//     0.0025 (each polygon face sits 0.0075 closer in, so a gap is 0.015 wider), max correction 0.05 per iteration, restitution threshold 0.25 m/s (bouncy
+//     colliders bounce at lower speeds), Box2D's own sleep tolerance 0.0025 m/s (ours is set
+//     in metres, see below), and max translation 0.5 m per sub-step: a kinematic body is
+//     limited to 50 m/s, and MoveKinematic teleports a move faster than that. A power of two
+//     keeps the conversions exact, so a position read back and written again is the same.
+//     All 40 level verdicts hold at scales 1 and 4.
 //   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTravel`, `sleepSinkSpeed`,
 //     `sleepTime`): Box2D also waits for overlaps to be solved, which a pool of drops at gravity
 //     x10 never reaches, so such pools stayed awake at full cost for ever. A deep pool jitters
-//     (bottom drops up to ~0.5 m/s, going nowhere) and now and then slumps; seeping or sliding
-//     water sinks steadily, however slowly. So a body rests while slower than 0.7 m/s and not
-//     sinking steadily, and a group sleeps once all of it rested 1 s and its weight is not going
-//     down. The benchmark's 400, 1,000 and 2,000-drop pools then sleep 10, 9.5 and 17 s after
-//     the pull (Box2D alone: 21 s, never, never). A speed limit alone froze the tail of a clump
-//     creeping down a gentle ramp; 0.5 s of rest instead of 1 s froze a draining tank mid-jam
-//     (tests/platform/PhysicsSleepTest.cpp).
+//     (going nowhere) and now and then slumps; seeping or sliding water sinks steadily, however
+//     slowly, and a jammed gap stands still for a moment before it runs on. So a body rests while
+//     slower than 0.3 m/s and not sinking steadily, and a group sleeps once all of it rested
+//     1 s and its weight is not going down. The benchmark's 400, 1,000 and 2,000-drop pools
+//     then sleep 6.5, 13 and 17.5 s after the pull (Box2D alone: 21 s, never, never). Half a
+//     second of rest froze a draining tank at its first jam (tests/platform/PhysicsSleepTest.cpp);
+//     0.5-0.7 m/s changed the late variants of the swing-hopper levels 28 and 35, whose water
+//     clings to the hinge and keeps the verdict on a knife's edge.
 //   * A world whose bodies all sleep, with nothing changed since, skips Box2D's step.
 
 // Callbacks: Box2D is locked during a step, so nothing runs inside its callbacks. Contact
@@ -129,10 +145,13 @@ struct PhysicsSettings {
   // A group of touching bodies sleeps once all of it has rested for `sleepTime` seconds and its
   // weight sank no faster than `sleepSinkSpeed` (m/s) over the last 0.5 s. A `sleepTime` of 0
   // leaves sleeping to Box2D alone.
-  float sleepSpeed = 0.7f;
+  float sleepSpeed = 0.3f;
   float sleepTravel = 0.02f;
   float sleepSinkSpeed = 0.003f;
   float sleepTime = 1.0f;
+  // Box2D units per metre (1..64; a power of two converts exactly). Takes effect only in an
+  // empty world: at construction, Clear, or SetSettings with no bodies.
+  float lengthScale = 4;
 };
 
 class PhysicsWorld {
@@ -273,6 +292,20 @@ class PhysicsWorld {
   // the hits at the origin and distance 0.
   std::vector<RayHit> Raycast(Vec2 origin, Vec2 direction, float distance,
                               uint16_t layerMask = kAllLayers, bool includeTriggers = true) const;
+  // Many short rays in one area (a particle system's step): the colliders whose bounds meet
+  // the box [lower, upper] are gathered once, each ray is then tested against those alone.
+  // FirstRayHit gives Raycast's first hit for any ray inside the box, without a search of
+  // the whole world per ray.
+  struct NearCollider {
+    ColliderId id;
+    int child = 0;      // a chain's segment
+    Vec2 lower, upper;  // its bounds, widened a hair
+    uint64_t serial = 0;
+  };
+  void CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, bool includeTriggers,
+                     std::vector<NearCollider>& out) const;
+  bool FirstRayHit(const std::vector<NearCollider>& near, Vec2 origin, Vec2 direction, float distance,
+                   uint16_t layerMask, bool includeTriggers, RayHit& hit) const;
 
   // ---- Stepping ----
   void Step(float dt);

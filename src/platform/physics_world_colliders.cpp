@@ -236,7 +236,7 @@ void PhysicsWorld::SetDensity(ColliderId id, float d) {
   if (!c || !Finite(d) || d < 0 || impl_->Locked("SetDensity")) return;
   c->desc.density = d;
   if (c->fixture) {
-    c->fixture->SetDensity(d);
+    c->fixture->SetDensity(impl_->DensityIn(d));
     impl_->bodies[c->body].body->ResetMassData();
   }
 }

@@ -43,14 +43,16 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
 }
 
 void PhysicsWorld::Impl::MakeWorld() {
-  world = std::make_unique<b2World>(ToB2(owner.settings_.gravity));
+  scale = owner.settings_.lengthScale;
+  invScale = 1.0f / scale;
+  world = std::make_unique<b2World>(In(owner.settings_.gravity));
   world->SetContactListener(this);
   ApplySettings();
   changed = true;
 }
 
 void PhysicsWorld::Impl::ApplySettings() {
-  world->SetGravity(ToB2(owner.settings_.gravity));
+  world->SetGravity(In(owner.settings_.gravity));
   world->SetAllowSleeping(owner.settings_.allowSleep);
   world->SetContinuousPhysics(owner.settings_.continuous);
 }
@@ -67,46 +69,48 @@ void PhysicsWorld::Impl::AttachFixture(uint32_t slot) {
   changed = true;
   ColliderRec& c = colliders[slot];
   b2Body* body = bodies[c.body].body;
+  std::vector<b2Vec2> pts(c.points.size());
+  for (size_t i = 0; i < pts.size(); ++i) pts[i] = In(c.points[i]);
   b2FixtureDef def;
   def.friction = c.desc.friction;
   def.restitution = c.desc.bounciness;
-  def.density = c.desc.density;
+  def.density = DensityIn(c.desc.density);
   def.isSensor = c.desc.isTrigger;
   def.filter = FilterFor(c.desc.layer);
   def.userData.pointer = uintptr_t{slot} + 1;
   switch (c.kind) {
     case ShapeKind::Circle: {
       b2CircleShape s;
-      s.m_radius = c.radius;
-      s.m_p = c.offset;
+      s.m_radius = c.radius * scale;
+      s.m_p = In(c.offset);
       def.shape = &s;
       c.fixture = body->CreateFixture(&def);
       break;
     }
     case ShapeKind::Polygon: {
       b2PolygonShape s;
-      s.Set(c.points.data(), static_cast<int32>(c.points.size()));
+      s.Set(pts.data(), static_cast<int32>(pts.size()));
       def.shape = &s;
       c.fixture = body->CreateFixture(&def);
       break;
     }
     case ShapeKind::Edge: {
       b2EdgeShape s;
-      s.SetTwoSided(c.points[0], c.points[1]);
+      s.SetTwoSided(pts[0], pts[1]);
       def.shape = &s;
       c.fixture = body->CreateFixture(&def);
       break;
     }
     case ShapeKind::Chain: {
       b2ChainShape s;
-      const auto n = static_cast<int32>(c.points.size());
+      const auto n = static_cast<int32>(pts.size());
       if (c.loop) {
-        s.CreateLoop(c.points.data(), n);
+        s.CreateLoop(pts.data(), n);
       } else {
         // Ghost vertices continue the end segments straight on.
-        b2Vec2 prev = c.points[0] + (c.points[0] - c.points[1]);
-        b2Vec2 next = c.points[n - 1] + (c.points[n - 1] - c.points[n - 2]);
-        s.CreateChain(c.points.data(), n, prev, next);
+        b2Vec2 prev = pts[0] + (pts[0] - pts[1]);
+        b2Vec2 next = pts[n - 1] + (pts[n - 1] - pts[n - 2]);
+        s.CreateChain(pts.data(), n, prev, next);
       }
       def.shape = &s;
       c.fixture = body->CreateFixture(&def);
@@ -219,7 +223,7 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
     b2AABB B = fb->GetAABB(contact->GetChildIndexB());
     b2Vec2 lo = b2Max(A.lowerBound, B.lowerBound);
     b2Vec2 hi = b2Min(A.upperBound, B.upperBound);
-    e.point = FromB2(0.5f * (lo + hi));
+    e.point = Out(0.5f * (lo + hi));
   } else {
     e.kind = ContactKind::Collision;
     swap = cb.serial < ca.serial;
@@ -229,7 +233,7 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
     b2Vec2 p(0, 0);
     for (int i = 0; i < n; ++i) p += wm.points[i];
     if (n > 0) p *= 1.0f / static_cast<float>(n);
-    e.point = FromB2(p);
+    e.point = Out(p);
     e.normal = FromB2(swap ? -wm.normal : wm.normal);
   }
   uint32_t first = swap ? sb : sa, second = swap ? sa : sb;
@@ -268,9 +272,11 @@ void PhysicsWorld::Impl::Settle(float dt) {
   ++stepCount;
   awake.clear();
   const bool sleeping = s.allowSleep && s.sleepTime > 0;
-  const float speed2 = s.sleepSpeed * s.sleepSpeed;
+  // Box2D's units: `scale` per metre.
+  const float speed2 = s.sleepSpeed * s.sleepSpeed * scale * scale;
+  const float travel = s.sleepTravel * scale;
   const float angTol = 2.0f * kDeg2Rad;
-  const float maxSpeed = s.maxSpeed, maxSpeed2 = maxSpeed * maxSpeed;
+  const float maxSpeed = s.maxSpeed * scale, maxSpeed2 = maxSpeed * maxSpeed;
   const b2Vec2 g = world->GetGravity();
   const float gLen = g.Length();
   const b2Vec2 down = gLen > 0 ? (1.0f / gLen) * g : b2Vec2(0, 0);
@@ -304,7 +310,7 @@ void PhysicsWorld::Impl::Settle(float dt) {
     }
     // Sinking along this body's own gravity (a negative scale falls upwards).
     const float sunk = b2Dot(down, p - r.anchor) * (b->GetGravityScale() < 0 ? -1.0f : 1.0f);
-    const bool steady = sunk > s.sleepTravel && sunk > kSteadyShare * r.path;
+    const bool steady = sunk > travel && sunk > kSteadyShare * r.path;
     if (steady || b->GetLinearVelocity().LengthSquared() > speed2 ||
         std::fabs(b->GetAngle() - r.anchorAngle) > angTol) {
       r.anchor = p;
@@ -317,7 +323,7 @@ void PhysicsWorld::Impl::Settle(float dt) {
     }
   }
   if (!sleeping || stepCount % kWindowSteps != 0) return;
-  if (someRest) SleepRestingGroups(down, s.sleepSinkSpeed * dt * static_cast<float>(kWindowSteps));
+  if (someRest) SleepRestingGroups(down, s.sleepSinkSpeed * scale * dt * static_cast<float>(kWindowSteps));
   // The next window starts here for everything still awake.
   for (BodyId id : awake) {
     BodyRec& r = bodies[id.slot];

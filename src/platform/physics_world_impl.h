@@ -95,6 +95,15 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   // contacts to find, so the step runs even when every body sleeps.
   bool changed = true;
 
+  // Box2D runs at `scale` of its units per metre (see physics_world.h): lengths, speeds,
+  // accelerations and forces are multiplied on the way in and divided on the way out, masses
+  // stay (densities are divided by scale squared). A power of two keeps both ways exact.
+  float scale = 1, invScale = 1;
+  b2Vec2 In(Vec2 v) const { return {v.x * scale, v.y * scale}; }
+  b2Vec2 In(const b2Vec2& v) const { return {v.x * scale, v.y * scale}; }
+  Vec2 Out(const b2Vec2& v) const { return {v.x * invScale, v.y * invScale}; }
+  float DensityIn(float d) const { return d * invScale * invScale; }
+
   explicit Impl(PhysicsWorld& o);
   void MakeWorld();
   void ApplySettings();

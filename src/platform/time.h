@@ -133,6 +133,9 @@ struct WaitUntilTrue {
 inline WaitSeconds Wait(double seconds) { return {seconds}; }
 inline WaitSecondsRealtime WaitRealtime(double seconds) { return {seconds}; }
 inline WaitNextFrame NextFrame() { return {}; }
+// g++ 12: a lambda that captures a shared_ptr by value, written straight into
+// `co_await WaitUntil(...)`, is destroyed too early (the temporary dies before the await ends;
+// ASan reports a use after free). Capture plain pointers to objects a local keeps alive.
 inline WaitUntilTrue WaitUntil(std::function<bool()> pred) { return {std::move(pred)}; }
 
 // Runs every task; owned by the engine.

@@ -63,15 +63,26 @@ void DynamicParticle::Update() {
   if (currentState == STATES::NONE) return;
   Rigidbody2D* rb = Body();
   Vec2 v = rb ? rb->velocity() : Vec2{};
-  if (currentState == STATES::GAS) {
-    if (rb && v.y < 50) rb->AddForce({0, GAS_FLOATABILITY});
-  } else if (GameObject* img = currentImage.get()) {
-    // Stretch with speed: wider when moving sideways; the vertical term goes to depth.
-    img->transform().SetLocalScale({1 + std::fabs(v.x) / 30, 1, 1 + std::fabs(v.y) / 30});
-  }
+  if (currentState == STATES::GAS && rb && v.y < 50) rb->AddForce({0, GAS_FLOATABILITY});
   float k = 1 - static_cast<float>(Time().time - startTime) / particleLifeTime;
-  if (k > 0) transform().SetLocalScale({k, k, 0});
-  else pf::Destroy(gameObject());
+  if (k <= 0) {
+    pf::Destroy(gameObject());
+    return;
+  }
+  // The drop is drawn shrinking all the time, but its own scale (its collider's) follows only
+  // while it moves: a resting pool of long-lived drops would otherwise be rebuilt and woken
+  // over and over for a change of a hair. The picture makes up the difference.
+  if (bodyScale_ <= 0 || !rb || rb->IsAwake()) bodyScale_ = k;
+  Vec3 own{bodyScale_, bodyScale_, 0};
+  if (transform().localScale() != own) transform().SetLocalScale(own);
+  const float f = k / bodyScale_;
+  if (GameObject* img = currentImage.get()) {
+    // Stretch with speed: wider when moving sideways; the vertical term goes to depth. Gas is
+    // not stretched.
+    Vec3 s = currentState == STATES::GAS ? Vec3{1, 1, 1} : Vec3{1 + std::fabs(v.x) / 30, 1, 1 + std::fabs(v.y) / 30};
+    s = {s.x * f, s.y * f, s.z * f};
+    if (img->transform().localScale() != s) img->transform().SetLocalScale(s);
+  }
 }
 
 void DynamicParticle::OnCollisionEnter2D(const Collision2D& c) {

@@ -27,4 +27,5 @@ class DynamicParticle : public pf::Component {
  private:
   pf::Rigidbody2D* Body();
   pf::Ref<pf::Rigidbody2D> body_;  // looked up once: a level has hundreds of drops
+  float bodyScale_ = 0;             // the drop's own scale (its collider's); 0: not set yet
 };

@@ -55,6 +55,12 @@ void PipeConnector::SetStream(bool on) {
     if (WaterCreator* c = w->GetComponent<WaterCreator>()) c->SetEnabled(on);
 }
 
+bool PipeConnector::StreamOn() const {
+  GameObject* w = waterGenerator.get();
+  WaterCreator* c = w ? w->GetComponent<WaterCreator>() : nullptr;
+  return c && c->enabled();
+}
+
 void PipeConnector::Start() {
   if (!originPoint || !defaultEndPoint || !pointToConnect || !waterGenerator || !waterEndPoint || !_line || !pipeSealRef) {
     engine().ReportAssetError("PipeConnector on \"" + gameObject()->Path() +
@@ -102,9 +108,20 @@ void PipeConnector::DragTo(Vec3 finger) {
 }
 
 void PipeConnector::Update() {
+  // A stream nobody watches need not run for ever: a loose hose left alone rests, and any
+  // touch opens it again (before the finger logic below, which may stop it over a rock).
+  const bool held = Input().GetMouseButton(0);
+  sinceTouch_ = held ? 0 : sinceTouch_ + Time().deltaTime;
+  if (resting_ && (held || connected)) {
+    resting_ = false;
+    SetStream(true);
+  } else if (!resting_ && !connected && sinceTouch_ > kRestAfter && StreamOn()) {
+    resting_ = true;
+    SetStream(false);
+  }
   // A finger bends the pipe only while the level is being played (not before it starts, not
   // under the pause page, not once it is over).
-  if (Input().GetMouseButton(0) && !connected && GameManager::gameActive && !GameManager::isPause) {
+  if (held && !connected && GameManager::gameActive && !GameManager::isPause) {
     Vec2 pointer = Input().mousePosition();
     float h = static_cast<float>(Screen().height);
     if (pointer.y > kBandLow * h && pointer.y < kBandHigh * h) {

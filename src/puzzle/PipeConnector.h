@@ -3,6 +3,8 @@
 // player drags the end with a finger, the pipe bending as a smooth curve; brought close to the
 // connection point it locks, a seal appears, the water pours from the fixed outlet, and five
 // seconds later the level is won with three stars. There is no way to lose a pipe level.
+// Left alone, the loose hose pours for a few seconds and then rests (its drops run out and
+// nothing moves any more); the next touch opens it again.
 #include <vector>
 
 #include "platform/engine.h"
@@ -26,6 +28,8 @@ class PipeConnector : public pf::Component {
   static constexpr float kBandLow = 0.2f, kBandHigh = 0.8f;
   static constexpr float kConnectDistance = 0.5f;
   static constexpr float kSecondsToWin = 5.0f;
+  // Seconds without a finger after which the loose hose stops pouring.
+  static constexpr float kRestAfter = 4.5f;
 
   static pf::Vec3 CalculateQuardraticBezierPoint(float t, pf::Vec3 p0, pf::Vec3 p1, pf::Vec3 p2);
   pf::Sequence ShowStarsAndComplete();
@@ -41,5 +45,8 @@ class PipeConnector : public pf::Component {
   void DragTo(pf::Vec3 finger);
   void SetStream(bool on);
   void MoveStreamToEnd();
+  bool StreamOn() const;
   bool sealed_ = false;
+  float sinceTouch_ = 0;
+  bool resting_ = false;  // stopped by the rest above, opened again by a touch
 };

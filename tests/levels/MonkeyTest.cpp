@@ -4,7 +4,6 @@
 // the plain build checks that no script crashes or fails a load. Seeded: every run is the same.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "support/TestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using pf::test::RunPinfish;
+using pf::test::RunResult;
+using pf::test::Stderr;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kScriptsPerLevel = 1;  // each play costs ten times more under the sanitizers
@@ -73,24 +78,6 @@ std::string RandomScript(uint32_t seed) {
   return s;
 }
 
-struct PlayResult {
-  int code = -1;
-  std::string out;
-};
-
-PlayResult Play(const std::string& args) {
-  std::string cmd = std::string(PINFISH_BINARY) + " " + args + " 2>&1";
-  PlayResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
-}
-
 class Monkey : public ::testing::TestWithParam<int> {};
 
 TEST_P(Monkey, RandomPlayNeverFaults) {
@@ -102,8 +89,9 @@ TEST_P(Monkey, RandomPlayNeverFaults) {
     const uint32_t seed = static_cast<uint32_t>(level * 1000 + k);
     const fs::path script = dir / ("monkey" + std::to_string(k) + ".script");
     std::ofstream(script) << RandomScript(seed);
-    PlayResult r = Play("--headless --level " + std::to_string(level) + " --script " + script.string() + " --seconds " +
-                 std::to_string(kSeconds) + " --seed " + std::to_string(seed) + " --data-dir " + (dir / "data").string());
+    RunResult r = RunPinfish("--headless --level " + std::to_string(level) + " --script " + script.string() + " --seconds " +
+                 std::to_string(kSeconds) + " --seed " + std::to_string(seed) + " --data-dir " + (dir / "data").string(),
+                               Stderr::Keep);
     EXPECT_EQ(r.code, 0) << "level " << level << " seed " << seed << "\n" << r.out.substr(0, 4000);
     EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out.substr(0, 4000);
     EXPECT_EQ(r.out.find("AddressSanitizer"), std::string::npos) << r.out.substr(0, 4000);

@@ -57,6 +57,54 @@ TEST_F(EngineTest, LifecycleOrderAndObjectsAddedDuringAPassWaitForTheNext) {
   EXPECT_EQ(log, (std::vector<std::string>{"A:OnDisable", "A:OnDestroy"}));
 }
 
+// The engine keeps the list of components to update between frames: every change to
+// the objects, their components or their activity must still reach the next pass.
+TEST_F(EngineTest, UpdatesFollowEveryChangeToASettledScene) {
+  std::vector<std::string> log;
+  auto probe = [&log](GameObject* g) {
+    auto* p = g->AddComponent<Probe>();
+    p->log = &log;
+    return p;
+  };
+  GameObject* parent = engine().CreateObject("P");
+  GameObject* child = engine().CreateObject("C", parent);
+  GameObject* hidden = engine().CreateObject("H");
+  probe(parent);
+  probe(child);
+  probe(hidden);
+  hidden->SetActive(false);
+  Frames(3);  // settled: the same list frame after frame
+  auto updates = [&log] {
+    std::vector<std::string> u;
+    for (auto& s : log)
+      if (s.ends_with(":Update")) u.push_back(s);
+    log.clear();
+    return u;
+  };
+  updates();
+  parent->SetActive(false);
+  Frames(1);
+  EXPECT_TRUE(updates().empty());
+  parent->SetActive(true);
+  hidden->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"P:Update", "C:Update", "H:Update"}));
+  hidden->SetActive(false);
+  Probe* second = probe(child);  // a component added to a live object
+  GameObject* copy = engine().Instantiate(child, parent);
+  copy->name = "D";
+  for (Component* c : copy->GetComponents<Component>()) static_cast<Probe*>(c)->log = &log;
+  Frames(1);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"P:Update", "C:Update", "C:Update", "D:Update", "D:Update"}));
+  engine().Destroy(second);
+  Destroy(copy);
+  Frames(1);
+  log.clear();
+  Frames(1);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"P:Update", "C:Update"}));
+  Engine::Get().Reset();  // OnDestroy still logs
+}
+
 TEST_F(EngineTest, HandlesTestFalseAfterDestroyAndSlotReuseDoesNotRevive) {
   GameObject* a = engine().CreateObject("A");
   Ref<GameObject> ra = a;

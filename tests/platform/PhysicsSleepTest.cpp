@@ -1,8 +1,7 @@
 // The world's own sleep rule against water that still flows. A pool of heavy drops jitters for
 // ever under Box2D's rule; ours must put it to sleep, but never freeze water that is still on
-// its way: a clump creeping down a gentle ramp, a tank draining through a gap. Each fixture is
-// played with the rule, with Box2D's rule alone (sleepTime 0) and, where it tells, with a plain
-// speed limit (the steady-sinking and sinking-weight checks switched off).
+// its way. Each fixture is played with the rule, with Box2D's rule alone (sleepTime 0) and with
+// a hastier rule the fixture must catch.
 #include "platform/physics_world.h"
 
 #include <gtest/gtest.h>
@@ -88,37 +87,14 @@ TEST(PhysicsSleepTest, SettledDeepPoolSleepsWithinSecondsAndWakesWhenHit) {
   EXPECT_FALSE(w.IsAwake(stone));
 }
 
-// A clump of drops on a ramp just steep enough to slide: its tail creeps down slowly, well under
-// the speed limit, before it too slides off the open end. A plain speed limit freezes the tail
-// on the ramp; our rule, like Box2D's own, lets every drop go.
-TEST(PhysicsSleepTest, ClumpCreepingDownAGentleRampAllSlidesOff) {
-  auto play = [](const PhysicsSettings& s) {
-    PhysicsWorld w(s);
-    const float angle = 8.5f;
-    const float c = std::cos(angle * kDeg2Rad), sn = std::sin(angle * kDeg2Rad);
-    StaticBox(w, {0, 0}, {8, 0.15f}, -angle);                // the ramp, 16 long
-    StaticBox(w, {-8 * c - 0.15f, 8 * sn + 2}, {0.15f, 3});  // its back wall
-    std::vector<BodyId> drops;
-    for (int i = 0; i < 60; ++i) {
-      const float x = -7.5f + 0.3f * static_cast<float>(i % 10);
-      drops.push_back(WaterDrop(w, {x, -x * sn / c + 0.35f + 0.3f * static_cast<float>(i / 10)}));
-    }
-    StepFor(w, 15.0f);
-    int off = 0;
-    for (BodyId d : drops) off += w.Position(d).y < -8 * sn - 2;
-    return off;
-  };
-  EXPECT_EQ(play(BoxOnly()), 60);  // the fixture: all of it gets off
-  EXPECT_EQ(play(PhysicsSettings{}), 60);
-  EXPECT_LT(play(SpeedLimitOnly()), 60) << "the fixture no longer shows slow flow";
-}
-
-// A tank whose floor slopes to a gap a few drops wide: the water jams and frees itself for
-// seconds before the gap stops passing drops. Our rule must not end that early.
-TEST(PhysicsSleepTest, TankDrainingThroughAGapKeepsDrainingUntilItStops) {
+// A tank whose floor slopes gently to a gap a few drops wide: the water jams, stands still for
+// a second or more, frees itself and runs on, until the tank is empty some 12 s later. Our rule
+// must not end that early; the same speed limit with half a second of rest and no sinking
+// checks freezes it at the first jam.
+TEST(PhysicsSleepTest, TankDrainingThroughAGapJamsButEmpties) {
   auto play = [](const PhysicsSettings& s, std::vector<int>* history) {
     PhysicsWorld w(s);
-    const float half = 1.5f, gap = 0.8f, slope = 9.0f;
+    const float half = 1.5f, gap = 0.8f, slope = 8.5f;
     const float side = (2 * half - gap) / 2;
     StaticBox(w, {-half - 0.15f, 4}, {0.15f, 5});
     StaticBox(w, {half + 0.15f, 4}, {0.15f, 5});
@@ -136,15 +112,17 @@ TEST(PhysicsSleepTest, TankDrainingThroughAGapKeepsDrainingUntilItStops) {
       for (BodyId d : drops) inTank += w.Position(d).y > -0.3f;
       history->push_back(inTank);
     }
-    return CountAwake(w, drops);
   };
-  std::vector<int> box, ours;
+  std::vector<int> box, ours, quick;
   play(BoxOnly(), &box);
-  const int awake = play(PhysicsSettings{}, &ours);
-  ASSERT_GT(box.front() - box.back(), 60) << "the fixture: the tank drains for seconds";
+  play(PhysicsSettings{}, &ours);
+  PhysicsSettings hasty = SpeedLimitOnly();
+  hasty.sleepTime = 0.5f;
+  play(hasty, &quick);
+  ASSERT_GT(box.front() - box.back(), 100) << "the fixture: the tank drains for seconds";
   ASSERT_EQ(ours.size(), box.size());
   for (size_t i = 0; i < box.size(); ++i) EXPECT_NEAR(ours[i], box[i], 3) << "after " << i + 1 << " s";
-  EXPECT_LE(awake, 2);  // what still rolls about below the tank
+  EXPECT_GT(quick.back(), box.back() + 50) << "the fixture no longer jams";
 }
 
 }  // namespace

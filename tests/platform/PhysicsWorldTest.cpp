@@ -267,6 +267,51 @@ TEST(PhysicsWorldTest, RaycastSortsHitsByDistance) {
   EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 1.0f).size(), 0u);
 }
 
+// Rays cast among the colliders gathered near an area give exactly Raycast's first hit:
+// the particles' collisions (and so level play) must not change with the shortcut.
+TEST(PhysicsWorldTest, FirstRayHitAmongNearCollidersIsRaycastsFirstHit) {
+  PhysicsWorld w;
+  BodyId b = w.CreateBody({.type = BodyType::Static, .position = {}});
+  w.AddBox(b, {0.5f, 0.5f}, {1.2f, 0.3f}, 20);
+  w.AddBox(b, {2.0f, 0.2f}, {0, -2}, 0, {.layer = 3});
+  w.AddCircle(b, 0.4f, {-1.5f, 1.0f}, {.isTrigger = true});
+  w.AddChain(b, std::vector<Vec2>{{-3, -3}, {-3, 3}, {3, 3}, {3, -3}}, true);
+  w.AddEdge(b, {-1, -1}, {0.5f, -1.4f});
+  for (int i = 0; i < 12; ++i) Drop(w, {-2.0f + 0.35f * static_cast<float>(i), 1.8f});
+  StepFor(w, 0.3f);  // the drops move, so their bounds are not where they were made
+  uint32_t seed = 12345;
+  auto rnd = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (uint16_t mask : {PhysicsWorld::kAllLayers, uint16_t(1u << 3), uint16_t(0xFFFF & ~(1u << 3))}) {
+    for (bool triggers : {false, true}) {
+      std::vector<PhysicsWorld::NearCollider> near;
+      w.CollidersNear({-3.5f, -3.5f}, {3.5f, 3.5f}, mask, triggers, near);
+      int hits = 0;
+      for (int i = 0; i < 3000; ++i) {
+        Vec2 from{rnd(-3.4f, 3.4f), rnd(-3.4f, 3.4f)};
+        Vec2 to = from + Vec2{rnd(-0.4f, 0.4f), rnd(-0.4f, 0.4f)};
+        if (i % 100 == 0) to = from;  // no length: a point query
+        Vec2 seg = to - from;
+        Vec2 back{std::clamp(to.x, -3.5f, 3.5f), std::clamp(to.y, -3.5f, 3.5f)};
+        seg = back - from;
+        auto all = w.Raycast(from, seg, seg.Length(), mask, triggers);
+        RayHit h;
+        bool got = w.FirstRayHit(near, from, seg, seg.Length(), mask, triggers, h);
+        ASSERT_EQ(got, !all.empty()) << i;
+        if (!got) continue;
+        ++hits;
+        EXPECT_EQ(h.collider, all[0].collider) << i;
+        EXPECT_EQ(h.distance, all[0].distance) << i;
+        EXPECT_EQ(h.point, all[0].point) << i;
+        EXPECT_EQ(h.normal, all[0].normal) << i;
+      }
+      EXPECT_GT(hits, 30) << mask;  // the rays do meet things
+    }
+  }
+}
+
 struct BadShape {
   const char* name;
   int kind;  // 0 circle, 1 box, 2 polygon, 3 chain
@@ -492,6 +537,79 @@ TEST(PhysicsWorldTest, ForcesActOverOneStepOrEveryStep) {
   w.SetConstantForce(b, {});
   StepFor(w, 0.5f);
   EXPECT_NEAR(w.Velocity(b).y, 3.5f, 1e-3f);
+}
+
+// Box2D's inner length scale never shows: the same scene in metres gives the same figures at
+// scale 1 and 4 (up to Box2D's own tolerances, which differ by the scale).
+TEST(PhysicsWorldTest, LengthScaleIsInvisibleToCallers) {
+  struct Seen {
+    Vec2 fall, fallVelocity, pushed, kinematic, contact, rayPoint;
+    float mass = 0, rayDistance = 0;
+    size_t circleHits = 0;
+    bool pointHit = false;
+  };
+  auto run = [](float scale) {
+    PhysicsWorld w({.lengthScale = scale});
+    EXPECT_EQ(w.Settings().lengthScale, scale);
+    Seen s;
+    ColliderId floor;
+    StaticBox(w, {0, 0}, {3, 0.1f}, {}, &floor);
+    BodyId faller = Drop(w, {0, 1.5f}, 0.2f);
+    BodyId pushed = w.CreateBody({.position = {10, 0}, .gravityScale = 0});
+    w.AddCircle(pushed, 0.5f, {}, {.density = 2});
+    s.mass = w.Mass(pushed);
+    w.AddForce(pushed, {s.mass * 10, 0});
+    w.AddImpulse(pushed, {0, s.mass});
+    BodyId mover = w.CreateBody({.type = BodyType::Kinematic, .position = {-10, 0}});
+    w.AddBox(mover, {0.5f, 0.1f}, {}, 0);
+    w.MoveKinematic(mover, {-9.5f, 0.25f}, 0, kDt);
+    w.Step(kDt);
+    s.kinematic = w.Position(mover);
+    for (int i = 0; i < 60 && w.Events().empty(); ++i) w.Step(kDt);
+    s.fall = w.Position(faller);
+    s.fallVelocity = w.Velocity(faller);
+    s.pushed = w.Position(pushed);
+    if (!w.Events().empty()) s.contact = w.Events().front().point;
+    auto hits = w.Raycast({1, 5}, {0, -1}, 10);
+    if (!hits.empty()) {
+      s.rayPoint = hits.back().point;
+      s.rayDistance = hits.back().distance;
+    }
+    s.circleHits = w.OverlapCircle({0, 0.35f}, 0.3f).size();
+    s.pointHit = w.FirstAtPoint({2.9f, 0.09f}) == floor;
+    return s;
+  };
+  const Seen a = run(1), b = run(4);
+  EXPECT_NEAR(a.mass, b.mass, 1e-4f);
+  EXPECT_NEAR(a.fall.y, b.fall.y, 0.01f);
+  EXPECT_NEAR(a.fallVelocity.y, b.fallVelocity.y, 0.05f);
+  EXPECT_NEAR(a.pushed.x, b.pushed.x, 1e-4f);
+  EXPECT_NEAR(a.pushed.y, b.pushed.y, 1e-4f);
+  EXPECT_GT(b.pushed.x, 10.0f);
+  EXPECT_NEAR(b.kinematic.x, -9.5f, 1e-4f);
+  EXPECT_NEAR(b.kinematic.y, 0.25f, 1e-4f);
+  EXPECT_NEAR(a.contact.y, b.contact.y, 0.01f);
+  EXPECT_NEAR(b.contact.y, 0.1f, 0.02f);
+  EXPECT_NEAR(b.rayPoint.y, 0.1f, 1e-3f);
+  EXPECT_NEAR(b.rayDistance, 4.9f, 1e-3f);
+  EXPECT_EQ(a.circleHits, b.circleHits);
+  EXPECT_TRUE(a.pointHit);
+  EXPECT_TRUE(b.pointHit);
+}
+
+TEST(PhysicsWorldTest, LengthScaleChangesOnlyInAnEmptyWorld) {
+  PhysicsWorld w({.lengthScale = 2});
+  BodyId b = Drop(w, {0, 0});
+  w.SetSettings({.lengthScale = 8});
+  EXPECT_EQ(w.Settings().lengthScale, 2.0f);
+  w.DestroyBody(b);
+  w.SetSettings({.lengthScale = 8});
+  EXPECT_EQ(w.Settings().lengthScale, 8.0f);
+  BodyId c = Drop(w, {0, 1});
+  StepFor(w, 0.5f);
+  EXPECT_NEAR(w.Position(c).y, 1 - 0.5f * 9.81f * 0.25f, 0.05f);
+  w.SetSettings({.lengthScale = 0.5f});  // outside 1..64: the default
+  EXPECT_EQ(w.Settings().lengthScale, 8.0f);  // not empty: kept
 }
 
 void BuildPile(PhysicsWorld& w, float jitter) {

@@ -273,6 +273,28 @@ TEST_F(LiquidTest, DropStretchesWithSidewaysSpeedAndShrinksOverItsLife) {
   EXPECT_FALSE(ref);
 }
 
+TEST_F(LiquidTest, ARestingDropIsDrawnShrinkingWithoutWakingAndItsShapeCatchesUpWhenItMoves) {
+  Box("Floor", {0, -0.4f}, {4, 0.4f});
+  DynamicParticle* d = SmartDrop({0, 0.6f});
+  d->particleLifeTime = 200;  // as level 4's steam drops
+  auto* rb = d->GetComponent<Rigidbody2D>();
+  Run(kDt);
+  for (int i = 0; i < 600 && rb->IsAwake(); ++i) Run(kDt);
+  ASSERT_FALSE(rb->IsAwake());
+  const float rested = d->transform().localScale().x;
+  Run(20);  // 10 % of its life: its shape would have been rebuilt and woken
+  EXPECT_FALSE(rb->IsAwake());
+  EXPECT_EQ(d->transform().localScale().x, rested);
+  const float k = 1 - static_cast<float>(Time().time - d->startTime) / 200;
+  GameObject* img = d->currentImage.get();
+  ASSERT_NE(img, nullptr);
+  EXPECT_NEAR(d->transform().localScale().x * img->transform().localScale().x, k, 1e-3);  // drawn as before
+  EXPECT_NEAR(d->transform().localScale().y * img->transform().localScale().y, k, 1e-3);
+  rb->SetVelocity({0, 2});
+  Run(kDt);
+  EXPECT_NEAR(d->transform().localScale().x, k, 1e-3);
+}
+
 TEST_F(LiquidTest, CopyOfALiveDropDrivesItsOwnBody) {
   DynamicParticle* original = SmartDrop({0, 5});
   Run(kDt);  // the original has found its body

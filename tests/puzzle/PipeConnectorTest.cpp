@@ -119,6 +119,29 @@ TEST_F(PipeConnectorTest, OverARockThatIgnoresThePipeTheWaterStopsAndOffItFlowsA
   EXPECT_FALSE(p->connected);
 }
 
+TEST_F(PipeConnectorTest, LeftAloneTheHoseRestsItsDropsRunOutAndATouchOpensItAgain) {
+  PipeConnector* p = Load(13);
+  ASSERT_NE(p, nullptr);
+  WaterCreator* stream = p->waterGenerator->GetComponent<WaterCreator>();
+  GameObject* drops = stream->waterContainer.get();
+  ASSERT_NE(drops, nullptr);
+  EXPECT_TRUE(StreamOn(p));
+  EXPECT_GT(drops->transform().children().size(), 0u);
+  Run(PipeConnector::kRestAfter - 1.2 - 0.1);  // Load ran 1.2 s already
+  EXPECT_TRUE(StreamOn(p));
+  Run(0.2);
+  EXPECT_FALSE(StreamOn(p));
+  Run(5.1);  // the last drop lived its 5 s
+  EXPECT_EQ(drops->transform().children().size(), 0u);
+  Vec2 end = p->_line->positions.back().xy();
+  Press({end.x, end.y});
+  EXPECT_TRUE(StreamOn(p));
+  Release();
+  Run(PipeConnector::kRestAfter - 0.2);
+  EXPECT_TRUE(StreamOn(p));  // the rest counts from the last touch
+  EXPECT_GT(drops->transform().children().size(), 0u);
+}
+
 TEST_F(PipeConnectorTest, TheSealIsPlacedOnceAndThreeStarsComeFiveSixSevenSecondsLaterThenTheLevelEnds) {
   PipeConnector* p = Load(13);
   ASSERT_NE(p, nullptr);

@@ -70,13 +70,16 @@ inline std::string ReadFile(const std::filesystem::path& p) {
 }
 
 struct RunResult {
-  int code = -1;    // exit status; -1 when the program did not exit normally
-  std::string out;  // standard output
+  int code = -1;    // exit status; 128 + the signal when a signal ended it; -1 when it could not start
+  std::string out;  // standard output (and standard error, when kept)
 };
 
-// Runs the pinfish binary with `args` (a shell word list); standard error is dropped.
-inline RunResult RunPinfish(const std::string& args) {
-  std::string cmd = std::string(PINFISH_BINARY) + " " + args + " 2>/dev/null";
+enum class Stderr { Drop, Keep };
+
+// Runs the pinfish binary with `args` (a shell word list). Standard error is dropped unless
+// kept, which the sanitizer checks need: their reports go there.
+inline RunResult RunPinfish(const std::string& args, Stderr err = Stderr::Drop) {
+  std::string cmd = std::string(PINFISH_BINARY) + " " + args + (err == Stderr::Keep ? " 2>&1" : " 2>/dev/null");
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -84,7 +87,7 @@ inline RunResult RunPinfish(const std::string& args) {
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
   int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   return r;
 }
 
