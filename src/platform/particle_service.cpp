@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr int kMaxLoopsPerFrame = 64;  // a tiny looping duration must not stall a long frame
+constexpr size_t kMaxNearColliders = 48;
 
 Vec2 Rotate(Vec2 v, float deg) {
   float r = deg * kDeg2Rad, c = std::cos(r), s = std::sin(r);
@@ -124,9 +125,31 @@ void ParticleService::Emit(ParticleSystem& ps, float dt) {
 }
 
 void ParticleService::Move(ParticleSystem& ps, float dt) {
-  const bool collide = ps.collisionEnabled;
   const auto mask = static_cast<uint16_t>(ps.collidesWith & 0xFFFF);
+  const bool collide = ps.collisionEnabled && mask != 0;
   const float fall = ps.gravityModifier * kGravity * dt;
+  // The colliders near this step's moves are gathered once; each particle's ray is then cast
+  // against those alone (a settled level's gas cloud casts ninety rays a frame).
+  static std::vector<PhysicsWorld::NearCollider> near;  // kept for its room; Move never nests
+  near.clear();
+  bool nearOnly = false;
+  if (collide) {
+    Vec2 lo{0, 0}, hi{0, 0};
+    bool any = false;
+    for (const Particle& p : ps.particles_) {
+      if (p.remainingLifetime - dt <= 0) continue;
+      Vec2 from = p.position.xy();
+      Vec2 to = from + Vec2{p.velocity.x, p.velocity.y - fall} * dt;
+      Vec2 a{std::min(from.x, to.x), std::min(from.y, to.y)}, b{std::max(from.x, to.x), std::max(from.y, to.y)};
+      lo = any ? Vec2{std::min(lo.x, a.x), std::min(lo.y, a.y)} : a;
+      hi = any ? Vec2{std::max(hi.x, b.x), std::max(hi.y, b.y)} : b;
+      any = true;
+    }
+    if (any) {
+      Physics().CollidersNear(lo, hi, mask, false, near);
+      nearOnly = near.size() <= kMaxNearColliders;  // else the world's own search is quicker
+    }
+  }
   for (Particle& p : ps.particles_) {
     p.remainingLifetime -= dt;
     if (p.remainingLifetime <= 0) continue;
@@ -134,9 +157,17 @@ void ParticleService::Move(ParticleSystem& ps, float dt) {
     v.y -= fall;
     Vec2 from = p.position.xy();
     Vec2 to = from + v * dt;
-    if (collide && mask != 0 && to != from) {
+    if (collide && to != from) {
       Vec2 seg = to - from;
-      for (const RayHit& h : Physics().Raycast(from, seg, seg.Length(), mask, false)) {
+      RayHit h;
+      bool hit = false;
+      if (nearOnly) {
+        hit = Physics().FirstRayHit(near, from, seg, seg.Length(), mask, false, h);
+      } else {
+        std::vector<RayHit> all = Physics().Raycast(from, seg, seg.Length(), mask, false);
+        if ((hit = !all.empty())) h = all.front();
+      }
+      if (hit) {
         Collider2D* c = Physics2D::ColliderFor(h.collider);
         Vec2 n = h.normal;
         // Off the surface by a hair so the next ray does not start inside the collider.
@@ -158,7 +189,6 @@ void ParticleService::Move(ParticleSystem& ps, float dt) {
         float vn = Vec2::Dot(v, n);
         if (vn < 0) v = v - n * (vn * (1 + ps.bounce));
         p.remainingLifetime -= p.startLifetime * ps.lifetimeLoss;
-        break;
       }
     }
     p.position = {to.x, to.y, p.position.z};

@@ -289,6 +289,20 @@ class PhysicsWorld {
   // the hits at the origin and distance 0.
   std::vector<RayHit> Raycast(Vec2 origin, Vec2 direction, float distance,
                               uint16_t layerMask = kAllLayers, bool includeTriggers = true) const;
+  // Many short rays in one area (a particle system's step): the colliders whose bounds meet
+  // the box [lower, upper] are gathered once, each ray is then tested against those alone.
+  // FirstRayHit gives Raycast's first hit for any ray inside the box, without a search of
+  // the whole world per ray.
+  struct NearCollider {
+    ColliderId id;
+    int child = 0;      // a chain's segment
+    Vec2 lower, upper;  // its bounds, widened a hair
+    uint64_t serial = 0;
+  };
+  void CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, bool includeTriggers,
+                     std::vector<NearCollider>& out) const;
+  bool FirstRayHit(const std::vector<NearCollider>& near, Vec2 origin, Vec2 direction, float distance,
+                   uint16_t layerMask, bool includeTriggers, RayHit& hit) const;
 
   // ---- Stepping ----
   void Step(float dt);

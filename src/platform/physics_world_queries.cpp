@@ -90,4 +90,82 @@ std::vector<RayHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float dis
   return out;
 }
 
+void PhysicsWorld::CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, bool includeTriggers,
+                                 std::vector<NearCollider>& out) const {
+  out.clear();
+  if (!Finite(lower) || !Finite(upper)) return;
+  struct Cb : b2QueryCallback {
+    const PhysicsWorld::Impl* self;
+    uint16_t mask;
+    bool triggers;
+    std::vector<NearCollider>* out;
+    bool ReportFixture(b2Fixture* f) override {
+      uint32_t slot = PhysicsWorld::Impl::SlotOf(f);
+      const auto& c = self->colliders[slot];
+      if (!((1u << c.desc.layer) & mask)) return true;
+      if (!triggers && f->IsSensor()) return true;
+      const b2Shape* shape = f->GetShape();
+      const b2Transform& xf = f->GetBody()->GetTransform();
+      // A chain reports once per segment that is near: gather each of its segments once.
+      for (const auto& n : *out)
+        if (n.id.slot == slot) return true;
+      for (int32 i = 0; i < shape->GetChildCount(); ++i) {
+        b2AABB box;
+        shape->ComputeAABB(&box, xf, i);
+        // Widened so that rounding never drops a ray that grazes the shape.
+        constexpr float kHair = 0.01f;
+        Vec2 lo = self->Out(box.lowerBound), hi = self->Out(box.upperBound);
+        out->push_back({self->IdOfSlot(slot), i, {lo.x - kHair, lo.y - kHair}, {hi.x + kHair, hi.y + kHair}, c.serial});
+      }
+      return true;
+    }
+  } cb;
+  cb.self = impl_.get();
+  cb.mask = layerMask;
+  cb.triggers = includeTriggers;
+  cb.out = &out;
+  b2AABB box;
+  box.lowerBound = impl_->In(lower);
+  box.upperBound = impl_->In(upper);
+  impl_->world->QueryAABB(&cb, box);
+}
+
+bool PhysicsWorld::FirstRayHit(const std::vector<NearCollider>& near, Vec2 origin, Vec2 direction, float distance,
+                               uint16_t layerMask, bool includeTriggers, RayHit& hit) const {
+  if (!Finite(origin) || !Finite(direction) || !Finite(distance)) return false;
+  Vec2 dir = direction.Normalized();
+  if (distance <= 0 || (dir.x == 0 && dir.y == 0)) {
+    auto hits = Raycast(origin, direction, distance, layerMask, includeTriggers);  // a point query
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
+  }
+  // The same ray and the same fixture tests as Raycast, so the same numbers come out.
+  const Vec2 end = origin + dir * distance;
+  b2RayCastInput input;
+  input.p1 = impl_->In(origin);
+  input.p2 = impl_->In(end);
+  input.maxFraction = 1.0f;
+  const Vec2 lo{std::min(origin.x, end.x), std::min(origin.y, end.y)};
+  const Vec2 hi{std::max(origin.x, end.x), std::max(origin.y, end.y)};
+  bool found = false;
+  uint64_t bestSerial = 0;
+  for (const NearCollider& n : near) {
+    if (hi.x < n.lower.x || lo.x > n.upper.x || hi.y < n.lower.y || lo.y > n.upper.y) continue;
+    const auto* c = impl_->Collider(n.id);
+    if (!c || !c->fixture) continue;
+    if (!((1u << c->desc.layer) & layerMask) || (!includeTriggers && c->fixture->IsSensor())) continue;
+    b2RayCastOutput output;
+    if (!c->fixture->RayCast(&output, input, n.child)) continue;
+    const float fraction = output.fraction;
+    const float d = fraction * distance;
+    if (found && (d > hit.distance || (d == hit.distance && n.serial >= bestSerial))) continue;
+    b2Vec2 p = (1.0f - fraction) * input.p1 + fraction * input.p2;
+    hit = {n.id, impl_->Out(p), FromB2(output.normal), d};
+    bestSerial = n.serial;
+    found = true;
+  }
+  return found;
+}
+
 }  // namespace pf

@@ -267,6 +267,51 @@ TEST(PhysicsWorldTest, RaycastSortsHitsByDistance) {
   EXPECT_EQ(w.Raycast({0, 0}, {1, 0}, 1.0f).size(), 0u);
 }
 
+// Rays cast among the colliders gathered near an area give exactly Raycast's first hit:
+// the particles' collisions (and so level play) must not change with the shortcut.
+TEST(PhysicsWorldTest, FirstRayHitAmongNearCollidersIsRaycastsFirstHit) {
+  PhysicsWorld w;
+  BodyId b = w.CreateBody({.type = BodyType::Static, .position = {}});
+  w.AddBox(b, {0.5f, 0.5f}, {1.2f, 0.3f}, 20);
+  w.AddBox(b, {2.0f, 0.2f}, {0, -2}, 0, {.layer = 3});
+  w.AddCircle(b, 0.4f, {-1.5f, 1.0f}, {.isTrigger = true});
+  w.AddChain(b, std::vector<Vec2>{{-3, -3}, {-3, 3}, {3, 3}, {3, -3}}, true);
+  w.AddEdge(b, {-1, -1}, {0.5f, -1.4f});
+  for (int i = 0; i < 12; ++i) Drop(w, {-2.0f + 0.35f * static_cast<float>(i), 1.8f});
+  StepFor(w, 0.3f);  // the drops move, so their bounds are not where they were made
+  uint32_t seed = 12345;
+  auto rnd = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (uint16_t mask : {PhysicsWorld::kAllLayers, uint16_t(1u << 3), uint16_t(0xFFFF & ~(1u << 3))}) {
+    for (bool triggers : {false, true}) {
+      std::vector<PhysicsWorld::NearCollider> near;
+      w.CollidersNear({-3.5f, -3.5f}, {3.5f, 3.5f}, mask, triggers, near);
+      int hits = 0;
+      for (int i = 0; i < 3000; ++i) {
+        Vec2 from{rnd(-3.4f, 3.4f), rnd(-3.4f, 3.4f)};
+        Vec2 to = from + Vec2{rnd(-0.4f, 0.4f), rnd(-0.4f, 0.4f)};
+        if (i % 100 == 0) to = from;  // no length: a point query
+        Vec2 seg = to - from;
+        Vec2 back{std::clamp(to.x, -3.5f, 3.5f), std::clamp(to.y, -3.5f, 3.5f)};
+        seg = back - from;
+        auto all = w.Raycast(from, seg, seg.Length(), mask, triggers);
+        RayHit h;
+        bool got = w.FirstRayHit(near, from, seg, seg.Length(), mask, triggers, h);
+        ASSERT_EQ(got, !all.empty()) << i;
+        if (!got) continue;
+        ++hits;
+        EXPECT_EQ(h.collider, all[0].collider) << i;
+        EXPECT_EQ(h.distance, all[0].distance) << i;
+        EXPECT_EQ(h.point, all[0].point) << i;
+        EXPECT_EQ(h.normal, all[0].normal) << i;
+      }
+      EXPECT_GT(hits, 30) << mask;  // the rays do meet things
+    }
+  }
+}
+
 struct BadShape {
   const char* name;
   int kind;  // 0 circle, 1 box, 2 polygon, 3 chain
