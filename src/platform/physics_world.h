@@ -299,7 +299,8 @@ class PhysicsWorld {
     Vec2 lower, upper;  // its bounds, widened a hair
     uint64_t serial = 0;
   };
-  void CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, bool includeTriggers,
+  // False (the gathering cut short) when more than `limit` segments are near.
+  bool CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, bool includeTriggers, size_t limit,
                      std::vector<NearCollider>& out) const;
   bool FirstRayHit(const std::vector<NearCollider>& near, Vec2 origin, Vec2 direction, float distance,
                    uint16_t layerMask, bool includeTriggers, RayHit& hit) const;
