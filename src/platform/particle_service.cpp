@@ -145,10 +145,8 @@ void ParticleService::Move(ParticleSystem& ps, float dt) {
       hi = any ? Vec2{std::max(hi.x, b.x), std::max(hi.y, b.y)} : b;
       any = true;
     }
-    if (any) {
-      Physics().CollidersNear(lo, hi, mask, false, near);
-      nearOnly = near.size() <= kMaxNearColliders;  // else the world's own search is quicker
-    }
+    // With many colliders near, the world's own search per ray is quicker.
+    if (any) nearOnly = Physics().CollidersNear(lo, hi, mask, false, kMaxNearColliders, near);
   }
   for (Particle& p : ps.particles_) {
     p.remainingLifetime -= dt;

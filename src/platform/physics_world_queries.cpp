@@ -90,14 +90,15 @@ std::vector<RayHit> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float dis
   return out;
 }
 
-void PhysicsWorld::CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, bool includeTriggers,
+bool PhysicsWorld::CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, bool includeTriggers, size_t limit,
                                  std::vector<NearCollider>& out) const {
   out.clear();
-  if (!Finite(lower) || !Finite(upper)) return;
+  if (!Finite(lower) || !Finite(upper)) return false;
   struct Cb : b2QueryCallback {
     const PhysicsWorld::Impl* self;
     uint16_t mask;
     bool triggers;
+    size_t limit;
     std::vector<NearCollider>* out;
     bool ReportFixture(b2Fixture* f) override {
       uint32_t slot = PhysicsWorld::Impl::SlotOf(f);
@@ -107,8 +108,9 @@ void PhysicsWorld::CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, boo
       const b2Shape* shape = f->GetShape();
       const b2Transform& xf = f->GetBody()->GetTransform();
       // A chain reports once per segment that is near: gather each of its segments once.
-      for (const auto& n : *out)
-        if (n.id.slot == slot) return true;
+      if (shape->GetChildCount() > 1)
+        for (const auto& n : *out)
+          if (n.id.slot == slot) return true;
       for (int32 i = 0; i < shape->GetChildCount(); ++i) {
         b2AABB box;
         shape->ComputeAABB(&box, xf, i);
@@ -117,17 +119,19 @@ void PhysicsWorld::CollidersNear(Vec2 lower, Vec2 upper, uint16_t layerMask, boo
         Vec2 lo = self->Out(box.lowerBound), hi = self->Out(box.upperBound);
         out->push_back({self->IdOfSlot(slot), i, {lo.x - kHair, lo.y - kHair}, {hi.x + kHair, hi.y + kHair}, c.serial});
       }
-      return true;
+      return out->size() <= limit;  // more than the caller wants: it searches the world instead
     }
   } cb;
   cb.self = impl_.get();
   cb.mask = layerMask;
   cb.triggers = includeTriggers;
+  cb.limit = limit;
   cb.out = &out;
   b2AABB box;
   box.lowerBound = impl_->In(lower);
   box.upperBound = impl_->In(upper);
   impl_->world->QueryAABB(&cb, box);
+  return out.size() <= limit;
 }
 
 bool PhysicsWorld::FirstRayHit(const std::vector<NearCollider>& near, Vec2 origin, Vec2 direction, float distance,

@@ -287,7 +287,7 @@ TEST(PhysicsWorldTest, FirstRayHitAmongNearCollidersIsRaycastsFirstHit) {
   for (uint16_t mask : {PhysicsWorld::kAllLayers, uint16_t(1u << 3), uint16_t(0xFFFF & ~(1u << 3))}) {
     for (bool triggers : {false, true}) {
       std::vector<PhysicsWorld::NearCollider> near;
-      w.CollidersNear({-3.5f, -3.5f}, {3.5f, 3.5f}, mask, triggers, near);
+      ASSERT_TRUE(w.CollidersNear({-3.5f, -3.5f}, {3.5f, 3.5f}, mask, triggers, 100, near));
       int hits = 0;
       for (int i = 0; i < 3000; ++i) {
         Vec2 from{rnd(-3.4f, 3.4f), rnd(-3.4f, 3.4f)};
@@ -310,6 +310,8 @@ TEST(PhysicsWorldTest, FirstRayHitAmongNearCollidersIsRaycastsFirstHit) {
       EXPECT_GT(hits, 30) << mask;  // the rays do meet things
     }
   }
+  std::vector<PhysicsWorld::NearCollider> few;
+  EXPECT_FALSE(w.CollidersNear({-3.5f, -3.5f}, {3.5f, 3.5f}, PhysicsWorld::kAllLayers, true, 5, few));
 }
 
 struct BadShape {
