@@ -127,7 +127,8 @@ pf::PhysicsSettings Config(int64_t id) {
       s.subSteps = 1;
       s.maxSpeed = 0;
       break;
-    case 4:  // two sub-steps with half the solver iterations each
+    case 4:  // two sub-steps, 4/2 iterations each
+      s.subSteps = 2;
       s.velocityIterations = 4;
       s.positionIterations = 2;
       break;
@@ -142,7 +143,7 @@ const char* ConfigName(int64_t id) {
     case 2: return "ccd_off_1step_clamp8";
     case 4: return "ccd_off_2steps_iter4x2";
     case 3: return "ccd_off_1step_noclamp";
-    default: return "default_ccd_off_2sub_clamp16";
+    default: return "default_ccd_off_3sub_it4x1_clamp16";
   }
 }
 
@@ -320,19 +321,17 @@ std::map<std::pair<int, int>, ShippedResult>& EngineResults() {
 // Stepping variants, the second argument of both cases (0: the engine's default).
 pf::PhysicsSettings ShippedSettings(int64_t id) {
   pf::PhysicsSettings s;
+  auto set = [&s](float scale, int subSteps, int velocity, int position) {
+    s.lengthScale = scale;
+    s.subSteps = subSteps;
+    s.velocityIterations = velocity;
+    s.positionIterations = position;
+  };
   switch (id) {
-    case 1: s.lengthScale = 1; break;  // Box2D units are metres: the choice before scaling
-    case 2: s.velocityIterations = 4; s.positionIterations = 2; break;
-    case 3: s.velocityIterations = 4; s.positionIterations = 1; break;
-    case 4: s.velocityIterations = 3; s.positionIterations = 2; break;
-    case 5: s.lengthScale = 2; break;
-    case 6: s.lengthScale = 8; break;
-    case 7: s.velocityIterations = 6; s.positionIterations = 2; break;
-    case 8: s.subSteps = 3; s.velocityIterations = 3; s.positionIterations = 1; break;
-    case 10: s.lengthScale = 1; s.sleepSpeed = 0.05f; break;
-    case 11: s.sleepSpeed = 0.05f; break;
-    case 12: s.lengthScale = 1; s.sleepSpeed = 0.2f; break;
-    case 13: s.sleepSpeed = 0.2f; break;
+    case 1: set(1, 2, 8, 3); break;  // the choice before Box2D was scaled
+    case 2: set(4, 2, 8, 3); break;  // scaled, the old iterations
+    case 3: set(4, 3, 4, 2); break;
+    case 4: set(4, 2, 4, 3); break;
     default: break;
   }
   return s;
@@ -629,20 +628,6 @@ PF_SHIPPED_PAIR(1000, 3);
 PF_SHIPPED_PAIR(2000, 3);
 PF_SHIPPED_PAIR(1000, 4);
 PF_SHIPPED_PAIR(2000, 4);
-PF_SHIPPED_PAIR(1000, 5);
-PF_SHIPPED_PAIR(2000, 5);
-PF_SHIPPED_PAIR(1000, 6);
-PF_SHIPPED_PAIR(2000, 6);
-PF_SHIPPED_PAIR(1000, 7);
-PF_SHIPPED_PAIR(2000, 7);
-PF_SHIPPED_PAIR(1000, 8);
-PF_SHIPPED_PAIR(2000, 8);
-PF_SHIPPED_PAIR(400, 10);
-PF_SHIPPED_PAIR(400, 11);
-PF_SHIPPED_PAIR(400, 12);
-PF_SHIPPED_PAIR(400, 13);
-PF_SHIPPED_PAIR(1000, 12);
-PF_SHIPPED_PAIR(1000, 13);
 BENCHMARK(BM_Funnel)->Apply(FunnelArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunnelBareBox2D)
     ->Args({400, 0})->Args({1000, 0})->Args({2000, 0})

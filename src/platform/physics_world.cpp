@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/log.h"
 #include "platform/physics_world_impl.h"
 
@@ -10,6 +14,24 @@ namespace pf {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
+
+// Box2D's solver takes its per-step arrays (~150 bytes per touching contact) from the heap once
+// they outgrow its 100 KB stack, i.e. from ~700 touching contacts on. With glibc's adaptive
+// thresholds that block sat at the top of the heap and was handed back to the system at every
+// free, then page-faulted in again at the next sub-step: a 400-drop pool took 120,000 page
+// faults in 30 s and 0.15 ms more per step (20 %). Keeping freed memory in the heap costs no
+// resident memory (measured the same) and stops the churn.
+void KeepSolverMemory() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
 float ValidScale(float scale) {
   return Finite(scale) && scale >= 1 && scale <= 64 ? scale : PhysicsSettings{}.lengthScale;
 }
@@ -18,6 +40,7 @@ float ValidScale(float scale) {
 PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : settings_(settings) {
   if (settings_.subSteps < 1) settings_.subSteps = 1;
   settings_.lengthScale = ValidScale(settings_.lengthScale);
+  KeepSolverMemory();
   impl_ = std::make_unique<Impl>(*this);
 }
 
@@ -124,6 +147,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, std::string* error) {
   r.constantForce = {};
   r.stopAfterStep = false;
   r.still = 0;
+  r.awakeStep = 0;
   r.colliders.clear();
   ++m.liveBodies;
   return {slot, r.generation};

@@ -7,46 +7,60 @@
 // at `PhysicsSettings::lengthScale` (4) of its units per metre; every length, speed, force and
 // density is converted here, so callers never see it (see the stepping choice below).
 //
-// Stepping choice (bench/bench_physics.cpp; 30 s of drops r 0.15 released by a pin through two
-// funnels into a cup, per 0.02 s step on one core):
+// Stepping choice (bench/bench_physics.cpp, one core, per 0.02 s step; BM_Funnel: drops r 0.15
+// through two funnels; BM_ShippedDrops: the shipped water drop, r 0.135 at gravity x10, a block
+// released by a pin through a funnel into a cup, with its bare-Box2D twin BM_BareDrops):
 //   * Continuous collision is OFF. Box2D runs its continuous pass for every dynamic body against
 //     every static one; with piles of drops that is where the spikes come from. Measured p99/max:
 //     1,000 drops 13.4/28.8 ms with it, 4.6/7.2 ms without; 2,000 drops 50/54 ms vs 14/18 ms.
 //     `bullet` therefore only matters when `PhysicsSettings::continuous` is switched on.
-//   * Instead a fixed step is split into `subSteps` (2) Box2D steps and every dynamic body's
+//   * Instead a fixed step is split into `subSteps` (3) Box2D steps and every dynamic body's
 //     speed is clamped to `maxSpeed` after each one. A drop tunnels when one sub-step carries its
 //     centre past the middle of a collider, so the safe travel per sub-step is drop radius + half
 //     the collider's thickness: 0.22 for the smallest drops (r 0.12) on a 0.2-thick pin.
-//     16 m/s over 0.01 s is 0.16. Water drops use gravity scale 10 and would reach 54 m/s in a
+//     16 m/s over 0.0067 s is 0.11. Water drops use gravity scale 10 and would reach 54 m/s in a
 //     15-unit fall; the clamp is the liquid's terminal speed. Without clamp or sub-steps, 20 of
 //     100 drops (normal gravity) and 50 of 100 (scale 10) fell through a 0.2 pin; with them, none.
-//   * One step with a clamp of 8 m/s is as safe and ~25-40% cheaper (1,000 drops mean 2.2 ms vs
-//     2.9 ms) but liquid then falls visibly slowly; two sub-steps also stack piles more firmly.
+//     One step (clamp 8) is cheaper at rest but the fall is much worse and drops escape.
 //   * Edges and chains have no thickness: the safe travel there is only the drop radius, so
 //     walls that liquid hits fast should be boxes at least 0.2 thick.
-//   * 8 velocity / 3 position iterations (Box2D's usual). Fewer (4/2, 6/2, 4/1 per sub-step)
-//     measured no faster on piles of shipped drops (deep piles converge worse and churn more
-//     contacts) and one step of 0.02 s at a clamp of 11 m/s blew 2,000-drop piles up (p99
-//     227 ms against 39 ms).
-//   * Box2D at 4 units per metre (bench_physics BM_ShippedDrops/BM_BareDrops, water drops r
-//     0.135 at gravity x10). Box2D's tolerances are fixed in its own units and sized for bodies
-//     of about a metre; a drop is 0.27 across. Its AABB margin (0.1) then makes ~2/3 of all
-//     contacts in a pool non-touching pairs (1,000 drops: ~8,000 contacts, ~2,750 touching);
-//     at scale 4 the margin is 0.025 m and a pool keeps ~2,950. Bare Box2D on 1,000 drops:
-//     rest 3.3-3.4 ms per step at scale 1, 2.7 at 3.33; 2,000 drops p99 12.2 -> 8.4 ms. What
-//     else shrinks with it, in metres: linear slop 0.00125 (drops overlap less), polygon skin
-//     0.0025 (each polygon face sits 0.0075 closer in, so a gap is 0.015 wider), max correction 0.05 per iteration, restitution threshold 0.25 m/s (bouncy
-//     colliders bounce at lower speeds), Box2D's own sleep tolerance 0.0025 m/s (ours is set
-//     in metres, see below), and max translation 0.5 m per sub-step: a kinematic body is
-//     limited to 50 m/s, and MoveKinematic teleports a move faster than that. A power of two
-//     keeps the conversions exact, so a position read back and written again is the same.
-//     All 40 level verdicts hold at scales 1 and 4.
-//   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTime`): Box2D also waits for
-//     overlaps to be solved, which a pool of drops at gravity x10 never reaches, so such pools
-//     stayed awake at full cost for ever. The default speed is Box2D's own 0.01 m/s: at 0.2 m/s
-//     the benchmark's 400, 1,000 and 2,000-drop pools sleep 8-15 s after the pull, but water
-//     seeping slowly through a gap (level 19) froze at 0.05 m/s and above, and at 0.02 m/s
-//     level 25's solution stopped winning. Level verdicts hang on such slow flows.
+//   * Box2D at 4 units per metre (`lengthScale`). Its tolerances are fixed in its own units and
+//     sized for bodies of about a metre; a drop is 0.27 across. Its AABB margin (0.1) made ~2/3
+//     of the contacts in a pool non-touching pairs (1,000 drops: ~8,000 contacts, ~2,750
+//     touching); at scale 4 the margin is 0.025 m and the pool keeps ~2,950. Same process,
+//     2 sub-steps 8/3: 1,000 drops mean 4.1 -> 3.3 ms, 2,000 drops 10.2 -> 7.5 (engine), bare
+//     Box2D 3.9 -> 2.9 and 16 -> 7.0. What else shrinks with it, in metres: linear slop
+//     0.00125 (drops overlap less), polygon skin 0.0025 (a polygon face sits 0.0075 closer in,
+//     a gap is 0.015 wider), max correction 0.05 per iteration, restitution threshold 0.25 m/s
+//     (bouncy colliders bounce at lower speeds), Box2D's own sleep tolerance 0.0025 m/s (ours
+//     is in metres, see below; a pool still settles: at 0.05 m/s the 400 pool slept 4.8 s after
+//     the pull against 15.9 s at scale 1), and max translation 0.5 m per sub-step: a kinematic
+//     body is limited to 75 m/s, MoveKinematic teleports a move faster than that. A power of
+//     two keeps the conversions exact: a position read back and written again is the same.
+//   * 3 sub-steps of 4 velocity / 1 position iterations. The falling crowd makes the p99: the
+//     drops' fat AABBs reach 4 sub-steps of travel ahead, so tens of thousands of pairs meet at
+//     the funnel, and fewer iterations barely help there; a shorter sub-step does. Engine,
+//     same process, two runs each, mean / p99 / max ms:
+//       400:   2x 8/3 0.92-1.00 / 1.31-1.49 / 2.5-3.0;  3x 4/1 0.74-0.75 / 1.31 / 2.0-2.1
+//       1,000: 2x 8/3 2.45-2.56 / 4.46-4.78 / 10-12;    3x 4/1 2.13-2.31 / 4.04-4.25 / 5.8-6.0
+//       2,000: 2x 8/3 5.12-5.39 / 10.2-12.9 / 18-23;    3x 4/1 4.67-5.02 / 9.25-9.94 / 12-13
+//     3x 4/2 is as fast in the fall and ~10 % dearer at rest; 2x 4/2 and 2x 4/3 are cheaper at
+//     rest but keep the fall's spikes. Level verdicts decide too, and they hang on fine
+//     details of the flow: 2x 4/2, 2x 6/2 and 3x 3/1 lose level 35's solution, 2x 4/3 level
+//     28, 2x 6/3 level 25; 3x 4/1 and 3x 4/2 keep all 40. Piles stay as firm as at 2x 8/3.
+//   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTravel`, `sleepSinkSpeed`,
+//     `sleepTime`): Box2D also waits for overlaps to be solved, which a pool of drops at gravity
+//     x10 never reaches, so such pools stayed awake at full cost for ever. A deep pool jitters
+//     (going nowhere) and now and then slumps; seeping or sliding water sinks steadily, however
+//     slowly, and a jammed gap stands still for a moment before it runs on. So a body rests while
+//     slower than 0.3 m/s and not sinking steadily, and a group sleeps once all of it rested
+//     1 s and its weight is not going down. The benchmark's 400, 1,000 and 2,000-drop pools
+//     then sleep 5.5, 12 and 18 s after the pull (Box2D alone: 21 s, never, never). Half a
+//     second of rest froze a jammed gap that seeps on (tests/platform/PhysicsSleepTest.cpp);
+//     a jam that stands still for more than the 1 s still sleeps, as a pool would (3 s of rest
+//     lets such jams drain, but then pulling every pin of level 25 at once wins, as it does
+//     with Box2D's sleeping alone); 0.5-0.7 m/s changed the late variants of the swing-hopper
+//     levels 28 and 35, whose water clings to the hinge.
 //   * A world whose bodies all sleep, with nothing changed since, skips Box2D's step.
 
 // Callbacks: Box2D is locked during a step, so nothing runs inside its callbacks. Contact
@@ -128,17 +142,22 @@ struct RayHit {
 
 struct PhysicsSettings {
   Vec2 gravity{0, -9.81f};
-  int velocityIterations = 8;
-  int positionIterations = 3;
-  int subSteps = 2;        // Box2D steps per Step(dt)
+  int velocityIterations = 4;
+  int positionIterations = 1;
+  int subSteps = 3;        // Box2D steps per Step(dt)
   float maxSpeed = 16.0f;  // m/s, dynamic bodies; 0 = no limit
   bool continuous = false;
   bool allowSleep = true;
-  // Our own sleeping (Box2D's also needs overlaps solved, which piles of heavy drops never
-  // reach): a group of touching bodies sleeps when all of it has moved slower than
-  // `sleepSpeed` (m/s) for `sleepTime` seconds. 0 leaves sleeping to Box2D alone.
-  float sleepSpeed = 0.01f;
-  float sleepTime = 0.5f;
+  // Our own sleeping (Box2D's also needs overlaps solved, which pools of heavy drops never
+  // reach). A body rests while it moves slower than `sleepSpeed` (m/s) and does not sink
+  // steadily: sunk more than `sleepTravel` (m) along its gravity, most of its path that way.
+  // A group of touching bodies sleeps once all of it has rested for `sleepTime` seconds and its
+  // weight sank no faster than `sleepSinkSpeed` (m/s) over the last 0.5 s. A `sleepTime` of 0
+  // leaves sleeping to Box2D alone.
+  float sleepSpeed = 0.3f;
+  float sleepTravel = 0.02f;
+  float sleepSinkSpeed = 0.003f;
+  float sleepTime = 1.0f;
   // Box2D units per metre (1..64; a power of two converts exactly). Takes effect only in an
   // empty world: at construction, Clear, or SetSettings with no bodies.
   float lengthScale = 4;
