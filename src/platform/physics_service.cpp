@@ -282,6 +282,7 @@ void PhysicsService::Build(Collider2D* c, ColliderRec& recIn) {
   Vec2 scale{ls.x, ls.y};
   recIn.builtScale = scale;
   recIn.builtKey = c->ShapeKey();
+  recIn.drifting = false;
   std::string err;
   if (!c->Validate(err)) {
     LogError("physics: " + o->Path() + ": " + c->TypeName() + ": " + err + "; the collider has no shape");
@@ -526,6 +527,9 @@ void PhysicsService::PushCollider(ColliderRec& rec, uint8_t bits) {
     Reshape(c, rec, {ls.x, ls.y});
     return;
   }
+  const bool drifting = rec.builtScale != Vec2{ls.x, ls.y};
+  if (drifting && !rec.drifting) drifting_.push_back(c->rec_);
+  rec.drifting = drifting;
   if (!rec.ownBody.Valid()) return;
   Vec2 pos = t.position().xy();
   float rot = t.rotation();
@@ -546,7 +550,19 @@ void PhysicsService::PushCollider(ColliderRec& rec, uint8_t bits) {
 void PhysicsService::PushTransforms(float dt) {
   PhysicsWorld& w = Physics();
   work_ = {};
+  ++step_;
   TakeNotices();
+  // A drifted shape is looked at again once its body moved (and so may have woken).
+  size_t kept = 0;
+  for (int i : drifting_) {
+    ColliderRec& rec = colliders_[static_cast<size_t>(i)];
+    if (!rec.used || !rec.drifting) continue;
+    drifting_[kept++] = i;
+    Collider2D* c = rec.col.get();
+    Rigidbody2D* rb = c ? c->attached_.get() : nullptr;
+    if (rb && rb->rec_ >= 0 && bodies_[static_cast<size_t>(rb->rec_)].writtenStep + 1 == step_) MarkCollider(i, kMoved);
+  }
+  drifting_.resize(kept);
   visit_.clear();
   visit_.insert(visit_.end(), dirtyBodies_.begin(), dirtyBodies_.end());
   visit_.insert(visit_.end(), heldBodies_.begin(), heldBodies_.end());
@@ -679,6 +695,7 @@ void PhysicsService::WriteBack() {
     }
     Transform& t = rb->transform();
     ++work_.writtenBack;
+    r.writtenStep = step_;
     // Not listed as moved by code (children, if any, are).
     t.SetPoseUnlisted({p.x, p.y, t.positionZ()}, w.AngleDeg(r.id));
     // Read back, so rounding through parent transforms is not taken for a move by code.
@@ -806,6 +823,7 @@ void PhysicsService::OnSceneUnloaded() {
     dirtyBodies_.clear();
     dirtyColliders_.clear();
     heldBodies_.clear();
+    drifting_.clear();
   }
 }
 

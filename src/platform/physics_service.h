@@ -79,11 +79,13 @@ class PhysicsService : public EngineService {
     int constraints = 0;
     bool enabled = true;
     Vec2 preStepPos;
+    uint64_t writtenStep = 0;  // the step that last wrote it back
   };
   struct ColliderRec {
     bool used = false;
     bool queued = false;  // listed in dirtyColliders_
     uint8_t dirty = 0;    // kept while the collider is off, looked at when it is on again
+    bool drifting = false;  // its object's scale is off the built one (within the tolerance)
     Ref<Collider2D> col;
     std::vector<ColliderId> ids;
     BodyId ownBody;
@@ -124,6 +126,10 @@ class PhysicsService : public EngineService {
   std::vector<int> freeColliders_;
   std::vector<Ref<ConstantForce2D>> forces_;
   std::vector<int> dirtyBodies_, dirtyColliders_, heldBodies_, visit_;
+  // Colliders whose scale drifted within the tolerance: looked at again after their body
+  // moved, as the tolerance shrinks once it is awake.
+  std::vector<int> drifting_;
+  uint64_t step_ = 0;
   std::vector<Ref<GameObject>> listed_;
   std::vector<GameObject*> walk_;
   StepWork work_;
