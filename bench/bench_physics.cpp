@@ -332,6 +332,13 @@ pf::PhysicsSettings ShippedSettings(int64_t id) {
     case 2: set(4, 2, 8, 3); break;  // scaled, the old iterations
     case 3: set(4, 3, 4, 2); break;
     case 4: set(4, 2, 4, 3); break;
+    case 5:  // the sleep rule before: a speed limit alone, 0.01 m/s for 0.5 s
+      s.sleepSpeed = 0.01f;
+      s.sleepTime = 0.5f;
+      s.sleepTravel = 1e9f;
+      s.sleepSinkSpeed = 1e9f;
+      break;
+    case 6: s.sleepTime = 0; break;  // Box2D's sleeping alone
     default: break;
   }
   return s;
@@ -628,6 +635,8 @@ PF_SHIPPED_PAIR(1000, 3);
 PF_SHIPPED_PAIR(2000, 3);
 PF_SHIPPED_PAIR(1000, 4);
 PF_SHIPPED_PAIR(2000, 4);
+// Sleep rules (no bare twin: bare Box2D sleeps its own way).
+BENCHMARK(BM_ShippedDrops)->ArgsProduct({{400, 1000, 2000}, {5, 6}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Funnel)->Apply(FunnelArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunnelBareBox2D)
     ->Args({400, 0})->Args({1000, 0})->Args({2000, 0})

@@ -147,6 +147,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, std::string* error) {
   r.constantForce = {};
   r.stopAfterStep = false;
   r.still = 0;
+  r.awakeStep = 0;
   r.colliders.clear();
   ++m.liveBodies;
   return {slot, r.generation};

@@ -48,12 +48,19 @@
 //     rest but keep the fall's spikes. Level verdicts decide too, and they hang on fine
 //     details of the flow: 2x 4/2, 2x 6/2 and 3x 3/1 lose level 35's solution, 2x 4/3 level
 //     28, 2x 6/3 level 25; 3x 4/1 and 3x 4/2 keep all 40. Piles stay as firm as at 2x 8/3.
-//   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTime`): Box2D also waits for
-//     overlaps to be solved, which a pool of drops at gravity x10 never reaches, so such pools
-//     stayed awake at full cost for ever. The default speed is Box2D's own 0.01 m/s: at 0.2 m/s
-//     the benchmark's 400, 1,000 and 2,000-drop pools sleep 8-15 s after the pull, but water
-//     seeping slowly through a gap (level 19) froze at 0.05 m/s and above, and at 0.02 m/s
-//     level 25's solution stopped winning. Level verdicts hang on such slow flows.
+//   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTravel`, `sleepSinkSpeed`,
+//     `sleepTime`): Box2D also waits for overlaps to be solved, which a pool of drops at gravity
+//     x10 never reaches, so such pools stayed awake at full cost for ever. A deep pool jitters
+//     (going nowhere) and now and then slumps; seeping or sliding water sinks steadily, however
+//     slowly, and a jammed gap stands still for a moment before it runs on. So a body rests while
+//     slower than 0.3 m/s and not sinking steadily, and a group sleeps once all of it rested
+//     1 s and its weight is not going down. The benchmark's 400, 1,000 and 2,000-drop pools
+//     then sleep 5.5, 12 and 18 s after the pull (Box2D alone: 21 s, never, never). Half a
+//     second of rest froze a jammed gap that seeps on (tests/platform/PhysicsSleepTest.cpp);
+//     a jam that stands still for more than the 1 s still sleeps, as a pool would (3 s of rest
+//     lets such jams drain, but then pulling every pin of level 25 at once wins, as it does
+//     with Box2D's sleeping alone); 0.5-0.7 m/s changed the late variants of the swing-hopper
+//     levels 28 and 35, whose water clings to the hinge.
 //   * A world whose bodies all sleep, with nothing changed since, skips Box2D's step.
 
 // Callbacks: Box2D is locked during a step, so nothing runs inside its callbacks. Contact
@@ -141,11 +148,16 @@ struct PhysicsSettings {
   float maxSpeed = 16.0f;  // m/s, dynamic bodies; 0 = no limit
   bool continuous = false;
   bool allowSleep = true;
-  // Our own sleeping (Box2D's also needs overlaps solved, which piles of heavy drops never
-  // reach): a group of touching bodies sleeps when all of it has moved slower than
-  // `sleepSpeed` (m/s) for `sleepTime` seconds. 0 leaves sleeping to Box2D alone.
-  float sleepSpeed = 0.01f;
-  float sleepTime = 0.5f;
+  // Our own sleeping (Box2D's also needs overlaps solved, which pools of heavy drops never
+  // reach). A body rests while it moves slower than `sleepSpeed` (m/s) and does not sink
+  // steadily: sunk more than `sleepTravel` (m) along its gravity, most of its path that way.
+  // A group of touching bodies sleeps once all of it has rested for `sleepTime` seconds and its
+  // weight sank no faster than `sleepSinkSpeed` (m/s) over the last 0.5 s. A `sleepTime` of 0
+  // leaves sleeping to Box2D alone.
+  float sleepSpeed = 0.3f;
+  float sleepTravel = 0.02f;
+  float sleepSinkSpeed = 0.003f;
+  float sleepTime = 1.0f;
   // Box2D units per metre (1..64; a power of two converts exactly). Takes effect only in an
   // empty world: at construction, Clear, or SetSettings with no bodies.
   float lengthScale = 4;

@@ -252,22 +252,34 @@ void PhysicsWorld::Impl::MarkBusy(uint32_t slot) {
 }
 
 // Box2D sends an island to sleep only when its position constraints are also solved, which a
-// pile of drops at gravity x10 never reaches: the bottom rows always overlap a little more
-// than the slop allows, so such a pile stays awake for ever at full cost. Here a group of
-// touching bodies sleeps once every one of them has moved slower than `sleepSpeed` for
-// `sleepTime` seconds. Groups end at static bodies, as Box2D's islands do, and take in
-// kinematic ones (an awake kinematic body would wake what rests on it), which must stand
-// still. Anything that touches a sleeping group wakes it the Box2D way.
-constexpr uint64_t kSettleEvery = 5;
+// pool of drops at gravity x10 never reaches: the bottom rows always overlap a little more
+// than the slop allows, so the pool jitters and stays awake for ever at full cost. Our own rule
+// tells that jitter from water that still flows. A body rests while it stays slower than
+// `sleepSpeed` and does not sink steadily: jitter goes back and forth, so its path grows while
+// its travel along gravity does not; a drop seeping through a gap or a clump sliding off a
+// ledge goes one way, so once it has sunk `sleepTravel` with most of its path spent on that,
+// it counts as moving again. A group of touching bodies sleeps when every member has rested
+// for `sleepTime` and the group's weight as a whole sank no faster than `sleepSinkSpeed` over
+// the last window (its potential energy does not keep falling). Groups end at static bodies,
+// as Box2D's islands do, and take in kinematic ones (an awake kinematic body would wake what
+// rests on it), which must stand still. Anything that touches a sleeping group wakes it the
+// Box2D way, and so does a pin pulled or a gate moved (SetTransform wakes what it touches).
+constexpr uint64_t kWindowSteps = 25;  // groups are looked at, and sinking measured, per window
+constexpr float kSteadyShare = 0.5f;   // of the path spent sinking: steady, not jitter
 
 void PhysicsWorld::Impl::Settle(float dt) {
   const PhysicsSettings& s = owner.settings_;
   ++stepCount;
   awake.clear();
   const bool sleeping = s.allowSleep && s.sleepTime > 0;
-  const float tol2 = s.sleepSpeed * s.sleepSpeed * scale * scale;
-  const float angTol = 2.0f * kDeg2Rad;  // Box2D's own angular tolerance
+  // Box2D's units: `scale` per metre.
+  const float speed2 = s.sleepSpeed * s.sleepSpeed * scale * scale;
+  const float travel = s.sleepTravel * scale;
+  const float angTol = 2.0f * kDeg2Rad;
   const float maxSpeed = s.maxSpeed * scale, maxSpeed2 = maxSpeed * maxSpeed;
+  const b2Vec2 g = world->GetGravity();
+  const float gLen = g.Length();
+  const b2Vec2 down = gLen > 0 ? (1.0f / gLen) * g : b2Vec2(0, 0);
   bool someRest = false;
   for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) {
     if (!b->IsAwake() || b->GetType() == b2_staticBody) continue;
@@ -281,35 +293,67 @@ void PhysicsWorld::Impl::Settle(float dt) {
     BodyRec& r = bodies[slot];
     awake.push_back({slot, r.generation});
     if (!sleeping) continue;
-    if (r.awakeStep + 1 != stepCount) r.still = 0;  // asleep last step: counts again from now
-    r.awakeStep = stepCount;
-    bool slow;
-    if (b->GetType() == b2_kinematicBody) {
-      slow = b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0;
-    } else {
-      float w = b->GetAngularVelocity();
-      slow = b->GetLinearVelocity().LengthSquared() <= tol2 && w * w <= angTol * angTol;
+    const b2Vec2 p = b->GetPosition();
+    if (r.awakeStep + 1 != stepCount) {  // asleep last step: counts again from here
+      r.still = 0;
+      r.anchor = r.windowStart = r.last = p;
+      r.anchorAngle = b->GetAngle();
+      r.path = 0;
     }
-    r.still = slow ? r.still + dt : 0;
-    if (r.still >= s.sleepTime && b->GetType() == b2_dynamicBody) someRest = true;
+    r.awakeStep = stepCount;
+    r.path += std::fabs(p.x - r.last.x) + std::fabs(p.y - r.last.y);
+    r.last = p;
+    if (b->GetType() == b2_kinematicBody) {
+      bool stands = b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0;
+      r.still = stands ? r.still + dt : 0;
+      continue;
+    }
+    // Sinking along this body's own gravity (a negative scale falls upwards).
+    const float sunk = b2Dot(down, p - r.anchor) * (b->GetGravityScale() < 0 ? -1.0f : 1.0f);
+    const bool steady = sunk > travel && sunk > kSteadyShare * r.path;
+    if (steady || b->GetLinearVelocity().LengthSquared() > speed2 ||
+        std::fabs(b->GetAngle() - r.anchorAngle) > angTol) {
+      r.anchor = p;
+      r.anchorAngle = b->GetAngle();
+      r.path = 0;
+      r.still = 0;
+    } else {
+      r.still += dt;
+      if (r.still >= s.sleepTime) someRest = true;
+    }
   }
-  // Looking for groups walks every contact of the resting bodies: every fifth step is enough
-  // (a group sleeps at most 0.08 s later) and keeps the walk off steps of a pool that settles
-  // slowly, where most walks find a body still moving.
-  if (!someRest || stepCount % kSettleEvery != 0) return;
+  if (!sleeping || stepCount % kWindowSteps != 0) return;
+  if (someRest) SleepRestingGroups(down, s.sleepSinkSpeed * scale * dt * static_cast<float>(kWindowSteps));
+  // The next window starts here for everything still awake.
+  for (BodyId id : awake) {
+    BodyRec& r = bodies[id.slot];
+    if (r.body->IsAwake()) r.windowStart = r.body->GetPosition();
+  }
+}
+
+void PhysicsWorld::Impl::SleepRestingGroups(b2Vec2 down, float maxSink) {
+  const float sleepTime = owner.settings_.sleepTime;
   auto rec = [this](b2Body* b) -> BodyRec& { return bodies[b->GetUserData().pointer - 1]; };
+  const uint64_t mark = ++visitCount;
   for (b2Body* seed = world->GetBodyList(); seed; seed = seed->GetNext()) {
     if (!seed->IsAwake() || seed->GetType() != b2_dynamicBody) continue;
-    if (rec(seed).visit == visitCount + 1 || rec(seed).still < s.sleepTime) continue;
-    // Walk the whole group (so it is looked at once), noting whether all of it rests.
-    const uint64_t mark = visitCount + 1;
+    if (rec(seed).visit == mark || rec(seed).still < sleepTime) continue;
+    // Walk the whole group (so it is looked at once), noting whether all of it rests and how
+    // far its weight went down over the window.
     group.clear();
     group.push_back(seed);
     rec(seed).visit = mark;
     bool rests = true;
+    float sink = 0, weight = 0;
     for (size_t i = 0; i < group.size(); ++i) {
       b2Body* b = group[i];
-      if (rec(b).still < s.sleepTime) rests = false;
+      const BodyRec& r = rec(b);
+      if (r.still < sleepTime) rests = false;
+      if (b->GetType() == b2_dynamicBody) {
+        const float w = b->GetMass() * b->GetGravityScale();
+        sink += w * b2Dot(down, b->GetPosition() - r.windowStart);
+        weight += std::fabs(w);
+      }
       for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
         b2Contact* c = ce->contact;
         if (!c->IsTouching() || !c->IsEnabled()) continue;
@@ -320,13 +364,12 @@ void PhysicsWorld::Impl::Settle(float dt) {
         group.push_back(o);
       }
     }
-    if (!rests) continue;
+    if (!rests || sink > maxSink * weight) continue;
     for (b2Body* b : group) {
       b->SetAwake(false);
       rec(b).still = 0;
     }
   }
-  ++visitCount;
 }
 
 }  // namespace pf

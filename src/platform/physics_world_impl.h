@@ -46,7 +46,12 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     Vec2 constantForce;
     bool stopAfterStep = false;  // a MoveKinematic target is reached at the end of this step
     bool busy = false;           // listed in `busy`: has forces or a kinematic stop pending
-    float still = 0;             // seconds it has moved slower than the sleep speed
+    float still = 0;             // seconds it has rested (see Settle)
+    b2Vec2 anchor{0, 0};         // where it was when `still` started counting
+    float anchorAngle = 0;
+    float path = 0;              // distance travelled (|dx| + |dy|) since `anchor`
+    b2Vec2 last{0, 0};           // where it was at the end of the last step
+    b2Vec2 windowStart{0, 0};    // where it was when the current window began
     uint64_t awakeStep = 0;      // the last step it was seen awake
     uint64_t visit = 0;          // the last settling search that reached it
     std::vector<uint32_t> colliders;  // creation order
@@ -84,7 +89,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   std::vector<uint32_t> busy;
   uint64_t stepCount = 0;
   uint64_t visitCount = 0;
-  std::vector<b2Body*> group;  // scratch for Settle
+  std::vector<b2Body*> group;  // scratch for SleepRestingGroups
   std::vector<BodyId> awake;   // non-static bodies awake at the end of the last step's sub-steps
   // Bodies, fixtures, filters or transforms changed since the last step: Box2D may have new
   // contacts to find, so the step runs even when every body sleeps.
@@ -119,9 +124,11 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     return false;
   }
   // After the sub-steps: clamps the last sub-step's speeds, lists the awake bodies and, our
-  // own sleeping, puts to sleep each group of touching bodies that all moved slower than the
-  // sleep speed for the sleep time.
+  // own sleeping, puts to sleep each group of touching bodies that has come to rest.
   void Settle(float dt);
+  // At a window's end: puts to sleep each group whose members all rested for the sleep time
+  // and whose weight sank less than `maxSink` (metres, weighted mean) over the window.
+  void SleepRestingGroups(b2Vec2 down, float maxSink);
   // Contact recording: the world is locked here, so this only records.
   void BeginContact(b2Contact* contact) override;
 

@@ -403,9 +403,8 @@ TEST(PhysicsWorldTest, DeadBodyRejectsCollidersAndNonFiniteBodyIsRefused) {
 }
 
 // A deep pool of heavy drops (shipped size, gravity x10) never satisfies Box2D's own sleeping,
-// whose overlaps are never solved at the bottom; the world's sleep rule (here at 0.2 m/s)
-// stills it. Whatever
-// lands on it, and a kinematic body moving under it, wakes it again.
+// whose overlaps are never solved at the bottom; the world's own sleep rule stills it.
+// Whatever lands on it wakes it again.
 TEST(PhysicsWorldTest, DeepPoolOfHeavyDropsSleepsAndWakesWhenHit) {
   auto pool = [](PhysicsWorld& w) {
     StaticBox(w, {0, -0.15f}, {2.0f, 0.15f});
@@ -430,9 +429,7 @@ TEST(PhysicsWorldTest, DeepPoolOfHeavyDropsSleepsAndWakesWhenHit) {
   StepFor(plain, 8.0f);
   EXPECT_GT(awake(plain, plainDrops), 0);
 
-  PhysicsSettings ours;
-  ours.sleepSpeed = 0.2f;
-  PhysicsWorld w(ours);
+  PhysicsWorld w;  // the default settings: our own rule
   std::vector<BodyId> drops = pool(w);
   StepFor(w, 8.0f);
   ASSERT_EQ(awake(w, drops), 0);
