@@ -266,6 +266,7 @@ void PhysicsWorld::Impl::MarkBusy(uint32_t slot) {
 // Box2D way, and so does a pin pulled or a gate moved (SetTransform wakes what it touches).
 constexpr uint64_t kWindowSteps = 25;  // groups are looked at, and sinking measured, per window
 constexpr float kSteadyShare = 0.5f;   // of the path spent sinking: steady, not jitter
+constexpr float kPathLimit = 10;       // in sleepTravel: where a resting body's path starts over
 
 void PhysicsWorld::Impl::Settle(float dt) {
   const PhysicsSettings& s = owner.settings_;
@@ -275,6 +276,7 @@ void PhysicsWorld::Impl::Settle(float dt) {
   // Box2D's units: `scale` per metre.
   const float speed2 = s.sleepSpeed * s.sleepSpeed * scale * scale;
   const float travel = s.sleepTravel * scale;
+  const float pathLimit = kPathLimit * travel;
   const float angTol = 2.0f * kDeg2Rad;
   const float maxSpeed = s.maxSpeed * scale, maxSpeed2 = maxSpeed * maxSpeed;
   const b2Vec2 g = world->GetGravity();
@@ -318,6 +320,12 @@ void PhysicsWorld::Impl::Settle(float dt) {
       r.path = 0;
       r.still = 0;
     } else {
+      // A body that jittered long in an awake group has a long path, against which a later
+      // steady sinking would hardly show: measure afresh from here, still resting.
+      if (r.path > pathLimit) {
+        r.anchor = p;
+        r.path = 0;
+      }
       r.still += dt;
       if (r.still >= s.sleepTime) someRest = true;
     }
