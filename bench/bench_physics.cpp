@@ -508,7 +508,7 @@ void BM_BareDrops(benchmark::State& state) {
     RunShipped(
         r,
         [&] {
-          for (int k = 0; k < s.subSteps; ++k) {
+          for (int sub = 0; sub < s.subSteps; ++sub) {
             world.Step(h, s.velocityIterations, s.positionIterations);
             if (s.maxSpeed <= 0) continue;
             for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
