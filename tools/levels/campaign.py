@@ -300,7 +300,7 @@ def boss_lava(n):
         lines("# the water pin wakes the boss", "1.5 tap Pin1")
 
 
-def plank_gate_tank(stone_pin="Pin1"):
+def plank_gate_tank(stone_pin="Pin1", guide=((3.2, 0.0), (1.75, -3.0))):
     """A tank whose right side is a plank gate; a stone dropped on the plank knocks it into its slot."""
     p1, t1 = pin(stone_pin, 0.55, 5.85, 1.6)
     return [
@@ -313,7 +313,7 @@ def plank_gate_tank(stone_pin="Pin1"):
         wall("ChuteL", -0.25, 5.5, 0.05, 7.2, SLATE), wall("ChuteR", 1.05, 5.5, 1.35, 7.2, SLATE),
         stone("Stone", (0.55, 6.5), radius=0.42),
         p1, t1,
-        ramp("Guide", 3.2, 0.0, 1.75, -3.0),
+        ramp("Guide", guide[0][0], guide[0][1], guide[1][0], guide[1][1]),
     ]
 
 
@@ -332,8 +332,12 @@ def plank_lava(n):
 @campaign("The guide to the bowl is blocked by a pin that throws water away; pull it before the stone opens the gate.")
 def plank_divert(n):
     d, dt = pin("Pin2", 2.45, -1.0, 3.2, angle=-25)
-    ch = plank_gate_tank() + [water_block(-2.35, 4.36, 9, 12), d, dt,
-                              wall("DrainWall", 3.3, -6.0, 3.6, -3.0), wall("EdgeR", 5.35, -6.0, 5.65, -2.0)]
+    # The guide stays under the throw-away pin and meets the pit's wall: had it risen through
+    # the pin, the water would pool in the corner between them and pour into the bowl when the
+    # pin comes out late, so the wrong order would win too.
+    ch = plank_gate_tank(guide=((3.35, -2.0), (1.75, -3.0))) + [
+        water_block(-2.35, 4.36, 9, 12), d, dt,
+        wall("DrainWall", 3.3, -6.0, 3.6, -1.85), wall("EdgeR", 5.35, -6.0, 5.65, -2.0)]
     return ch, lines("# clear the throw-away pin, then drop the stone", "1.5 tap Pin2", "5.5 tap Pin1"), None
 
 
