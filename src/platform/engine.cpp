@@ -10,7 +10,44 @@ namespace pf {
 // ---- Transform ---------------------------------------------------------------------
 
 static uint64_t g_transformClock = 1;
-void Transform::Touch() { version_ = ++g_transformClock; }
+static bool g_noticeOn = false;
+static std::vector<Ref<GameObject>> g_listed;
+static size_t g_listedCompacted = 0;  // size after the last sweep of dead entries
+
+void Transform::SetChangeNotice(bool on) {
+  g_noticeOn = on;
+  if (!on) {
+    for (auto& r : g_listed)
+      if (GameObject* o = r.get()) o->transform_.listed_ = false;
+    g_listed.clear();
+  }
+}
+
+void Transform::TakeListed(std::vector<Ref<GameObject>>& out) {
+  for (auto& r : g_listed) {
+    if (GameObject* o = r.get()) o->transform_.listed_ = false;
+    out.push_back(r);
+  }
+  g_listed.clear();
+  g_listedCompacted = 0;
+}
+
+void Transform::List() {
+  if (listed_ || !g_noticeOn) return;
+  listed_ = true;
+  // Nobody takes the list while no fixed step runs (a paused game): each object is listed
+  // once, so it grows only with objects made and destroyed meanwhile; sweep those now and then.
+  if (g_listed.size() >= 4096 && g_listed.size() >= 2 * g_listedCompacted) {
+    g_listed.erase(std::remove_if(g_listed.begin(), g_listed.end(), [](auto& r) { return !r.get(); }), g_listed.end());
+    g_listedCompacted = g_listed.size();
+  }
+  g_listed.emplace_back(owner_);
+}
+
+void Transform::Touch() {
+  version_ = ++g_transformClock;
+  List();
+}
 
 uint64_t Transform::ChainVersion() const {
   uint64_t v = 0;
@@ -45,7 +82,15 @@ Vec2 Transform::InverseTransformPoint(Vec2 world) const {
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
   Vec2 xy = parent_->transform_.TransformPoint(localPosition_.xy());
-  return {xy.x, xy.y, localPosition_.z + parent_->transform_.position().z};
+  return {xy.x, xy.y, localPosition_.z + parent_->transform_.positionZ()};
+}
+
+Vec2 Transform::position2D() const {
+  return parent_ ? parent_->transform_.TransformPoint(localPosition_.xy()) : localPosition_.xy();
+}
+
+float Transform::positionZ() const {
+  return parent_ ? localPosition_.z + parent_->transform_.positionZ() : localPosition_.z;
 }
 
 void Transform::SetPosition(Vec3 p) {
@@ -62,6 +107,20 @@ float Transform::rotation() const {
 void Transform::SetRotation(float deg) {
   Touch();
   localRotation_ = parent_ ? deg - parent_->transform_.rotation() : deg;
+}
+
+void Transform::SetPoseUnlisted(Vec3 p, float deg) {
+  version_ = ++g_transformClock;
+  if (!parent_) {
+    localPosition_ = p;
+    localRotation_ = deg;
+  } else {
+    // As SetPosition then SetRotation.
+    Vec2 xy = parent_->transform_.InverseTransformPoint(p.xy());
+    localPosition_ = {xy.x, xy.y, p.z - parent_->transform_.positionZ()};
+    localRotation_ = deg - parent_->transform_.rotation();
+  }
+  if (!children_.empty()) List();
 }
 
 Vec3 Transform::lossyScale() const {

@@ -63,6 +63,8 @@ class Transform {
   void SetLocalScale(Vec3 s);
 
   Vec3 position() const;  // world
+  Vec2 position2D() const;  // world x, y (the same values, without working out z)
+  float positionZ() const;  // world z (without working out x, y)
   void SetPosition(Vec3 p);
   float rotation() const;  // world, degrees
   void SetRotation(float deg);
@@ -87,12 +89,26 @@ class Transform {
   // along the chain changes exactly when something in it did.
   uint64_t ChainVersion() const;
 
+  // Change notice: while it is on, setting a transform (or re-parenting it, or destroying
+  // its object) lists its object once until a service takes the list; a listed object
+  // stands for its whole subtree, whose world transforms moved with it. Lets a service visit
+  // only what code moved instead of checking every object at every step.
+  static void SetChangeNotice(bool on);
+  // Moves the listed objects into `out` (appended; dead ones come out as null refs).
+  static void TakeListed(std::vector<Ref<GameObject>>& out);
+  // Sets the world pose without listing this object (children, if any, are still listed:
+  // their world transforms moved): for a service writing back what it simulated itself.
+  void SetPoseUnlisted(Vec3 p, float deg);
+  // Lists the object as if its transform had been set.
+  void List();
+
  private:
   friend class GameObject;
   friend class Engine;
   void Touch();
   GameObject* owner_;
   uint64_t version_ = 1;
+  bool listed_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   Vec3 localPosition_;
@@ -174,6 +190,10 @@ class GameObject : public Object {
   // Object path from its scene root, "Root/Child/Leaf".
   std::string Path() const;
   int sceneId() const { return sceneId_; }
+  // Components of this object that a service follows through the transform change notice
+  // (so walks of a listed subtree look only at objects that have any).
+  int noticeWatchers() const { return noticeWatchers_; }
+  void AddNoticeWatcher(int delta) { noticeWatchers_ += delta; }
   uint64_t Key() const { return (uint64_t(handleIndex()) << 32) | handleGeneration(); }
 
  private:
@@ -199,6 +219,7 @@ class GameObject : public Object {
   bool template_ = false;
   bool live_ = false;  // lifecycle running (created in a live scene, not still loading)
   int sceneId_ = 0;
+  int noticeWatchers_ = 0;
 };
 
 // ---- Component ---------------------------------------------------------------------

@@ -107,6 +107,7 @@ void Engine::Destroy(GameObject* obj, float delay) {
     for (GameObject* ch : g->transform_.children_) mark(ch);
   };
   mark(obj);
+  obj->transform_.List();  // services hear of it before the flush
   pendingDestroys_.push_back({obj, -1});
 }
 

@@ -112,11 +112,14 @@ void Rigidbody2D::SetConstraints(int bits) {
 void Rigidbody2D::MovePosition(Vec2 p) {
   hasMoveTarget_ = true;
   moveTarget_ = p;
+  PhysicsService::Get().MarkBodyChanged(this);
 }
 void Rigidbody2D::MoveRotation(float deg) {
   hasRotTarget_ = true;
   rotTarget_ = deg;
+  PhysicsService::Get().MarkBodyChanged(this);
 }
+void Rigidbody2D::MarkChanged() { PhysicsService::Get().MarkBodyChanged(this); }
 Vec2 Rigidbody2D::position() const {
   return body_.Valid() ? Physics().Position(body_) : transform().position().xy();
 }
@@ -156,7 +159,9 @@ Rigidbody2D* Collider2D::attachedRigidbody() const { return attached_.get(); }
 void Collider2D::SetTrigger(bool on) {
   isTrigger = on;
   for (ColliderId id : ids_) Physics().SetTrigger(id, on);
+  MarkChanged();  // the shape is rebuilt from its new digest, as for any field written
 }
+void Collider2D::MarkChanged() { PhysicsService::Get().MarkColliderChanged(this); }
 
 uint64_t Collider2D::ShapeKey() const {
   return (KeyMix() << (isTrigger ? 1.0f : 0.0f) << offset << friction << bounciness << density).h;
@@ -373,6 +378,7 @@ int Physics2D::NameToLayer(const std::string& name) { return LayerByName(name); 
 void InstallPhysics() {
   static bool installed = false;
   Engine::Get().AddService(&PhysicsService::Get());
+  Transform::SetChangeNotice(true);  // the service visits only what code moved
   if (installed) return;
   installed = true;
   // One set of layer names for the scene files and the physics world.

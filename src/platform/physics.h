@@ -60,6 +60,11 @@ class Rigidbody2D : public Component {
   // Moving or able to move (false for a body that sleeps, or has none yet).
   bool IsAwake() const;
   BodyId body() const { return body_; }
+  // Designer fields written directly (`rb->bodyType = ...`) after the body woke reach it at
+  // the next fixed step only once marked: the physics service looks at nothing else unmoved.
+  // (The setters above apply at once.) Fields written right after AddComponent, before the
+  // first step, need no mark.
+  void MarkChanged();
 
   void Awake() override;
   void OnEnable() override;
@@ -75,7 +80,6 @@ class Rigidbody2D : public Component {
   int rec_ = -1;  // the service's record of this body
   Vec2 lastWrittenPos_;
   float lastWrittenRot_ = 0;
-  uint64_t lastVersion_ = 0;  // transform chain version when last synced; 0 = check
   bool hasMoveTarget_ = false;
   Vec2 moveTarget_;
   bool hasRotTarget_ = false;
@@ -109,6 +113,9 @@ class Collider2D : public Component {
   const std::vector<ColliderId>& ids() const { return ids_; }
   // Checks the designer values (also run when a scene loads); false with `err` on a bad one.
   virtual bool Validate(std::string& err) const;
+  // As Rigidbody2D::MarkChanged: fields written after the collider woke (size, radius,
+  // points, offset, isTrigger, friction...) reach the shape at the next fixed step once marked.
+  void MarkChanged();
 
   void Awake() override;
   void OnEnable() override;

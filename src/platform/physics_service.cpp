@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/log.h"
@@ -50,13 +51,6 @@ bool ScaleDrifted(Vec2 built, Vec2 now, float tolerance) {
 
 bool IsLive(const GameObject* o) { return o && !o->IsDying() && !o->IsTemplate() && o->sceneId() != -1; }
 
-// Whether `c` is still one of `o`'s components (not removed or marked for removal).
-bool StillOn(GameObject* o, Component* c) {
-  for (Component* x : o->GetComponents<Component>())
-    if (x == c) return true;
-  return false;
-}
-
 // Objects told about a contact of `c`: its own and, for a collider on a child of a body,
 // the body's object too.
 int Receivers(Collider2D* c, GameObject* out[2]) {
@@ -67,17 +61,30 @@ int Receivers(Collider2D* c, GameObject* out[2]) {
   return n;
 }
 
+// Calls `call` on each enabled component of `o` as it was when the delivery began. Runs for
+// every contact begin (hundreds a step while a pool falls): no allocation for objects of up
+// to eight components.
 template <class Fn>
 void Deliver(GameObject* o, Fn&& call) {
   Ref<GameObject> ro(o);
-  std::vector<Ref<Component>> comps;
-  for (Component* c : o->GetComponents<Component>()) comps.emplace_back(c);
-  for (auto& rc : comps) {
+  constexpr size_t kInline = 8;
+  Ref<Component> inlineComps[kInline];
+  std::vector<Ref<Component>> more;
+  size_t n = 0;
+  for (auto& up : o->components()) {
+    Component* c = up.get();
+    if (c->IsDying()) continue;
+    if (n < kInline) inlineComps[n] = c;
+    else more.emplace_back(c);
+    ++n;
+  }
+  for (size_t i = 0; i < n; ++i) {
     // A callback may destroy, switch off or remove anything: check again before each call.
     GameObject* g = ro.get();
     if (!g || g->IsDying() || !g->activeInHierarchy()) return;
-    Component* c = rc.get();
-    if (!c || !c->enabled() || !StillOn(g, c)) continue;
+    Component* c = (i < kInline ? inlineComps[i] : more[i - kInline]).get();
+    // Still one of its components (not removed or marked for removal)?
+    if (!c || !c->enabled() || c->gameObject() != g || c->IsDying()) continue;
     if (!call(c)) return;
   }
 }
@@ -167,6 +174,9 @@ void PhysicsService::EnsureBody(Rigidbody2D* rb) {
   r.enabled = d.enabled;
   rb->rec_ = i;
   rb->body_ = id;
+  rb->gameObject()->AddNoticeWatcher(1);
+  SetHeld(i, (r.constraints & kFreezePosition) != 0);
+  MarkBody(i, kFields | kMoved);  // fields written right after AddComponent arrive at the first step
   if (recOfSlot_.size() <= id.slot) recOfSlot_.resize(id.slot + 1, -1);
   recOfSlot_[id.slot] = i;
   rb->lastWrittenPos_ = d.position;
@@ -188,6 +198,8 @@ void PhysicsService::ReleaseBody(Rigidbody2D* rb) {
   }
   Physics().DestroyBody(id);  // its fixtures go with it
   if (id.slot < recOfSlot_.size()) recOfSlot_[id.slot] = -1;
+  SetHeld(i, false);
+  rb->gameObject()->AddNoticeWatcher(-1);
   bodies_[static_cast<size_t>(i)] = BodyRec{};
   freeBodies_.push_back(i);
   rb->rec_ = -1;
@@ -216,7 +228,7 @@ void PhysicsService::SyncBodyEnabled(Rigidbody2D* rb) {
     Physics().SetAwake(r.id, true);
     rb->lastWrittenPos_ = t.position().xy();
     rb->lastWrittenRot_ = t.rotation();
-    rb->lastVersion_ = 0;
+    MarkBody(rb->rec_, kMoved);
   }
 }
 
@@ -244,6 +256,7 @@ void PhysicsService::ApplyBodyFields(Rigidbody2D* rb) {
       if (fixed) w.SetAngularVelocityDeg(r.id, 0);
     }
     r.constraints = rb->constraints;
+    SetHeld(rb->rec_, (r.constraints & kFreezePosition) != 0);
   }
   SyncBodyEnabled(rb);
 }
@@ -256,6 +269,8 @@ void PhysicsService::EnsureCollider(Collider2D* c) {
   colliders_[static_cast<size_t>(i)].col = c;
   colliders_[static_cast<size_t>(i)].age = nextAge_++;
   c->rec_ = i;
+  c->gameObject()->AddNoticeWatcher(1);
+  MarkCollider(i, kFields | kMoved);
   Build(c, colliders_[static_cast<size_t>(i)]);
 }
 
@@ -267,6 +282,7 @@ void PhysicsService::Build(Collider2D* c, ColliderRec& recIn) {
   Vec2 scale{ls.x, ls.y};
   recIn.builtScale = scale;
   recIn.builtKey = c->ShapeKey();
+  recIn.drifting = false;
   std::string err;
   if (!c->Validate(err)) {
     LogError("physics: " + o->Path() + ": " + c->TypeName() + ": " + err + "; the collider has no shape");
@@ -336,6 +352,7 @@ void PhysicsService::ReleaseCollider(Collider2D* c) {
   colliders_[static_cast<size_t>(i)] = ColliderRec{};
   freeColliders_.push_back(i);
   c->rec_ = -1;
+  c->gameObject()->AddNoticeWatcher(-1);
 }
 
 void PhysicsService::RebuildCollider(Collider2D* c) {
@@ -358,6 +375,7 @@ void PhysicsService::SyncColliderEnabled(Collider2D* c) {
   if (!c || c->rec_ < 0) return;
   ColliderRec& rec = colliders_[static_cast<size_t>(c->rec_)];
   bool on = c->isActiveAndEnabled() && !c->gameObject()->IsDying();
+  if (on && rec.dirty) MarkCollider(c->rec_, 0);  // what changed while it was off
   for (ColliderId id : rec.ids) Physics().SetColliderEnabled(id, on);
   if (rec.ownBody.Valid() && Physics().IsBodyEnabled(rec.ownBody) != on) {
     Physics().SetBodyEnabled(rec.ownBody, on);
@@ -386,80 +404,199 @@ void PhysicsService::TrackForce(ConstantForce2D* f) {
 
 // ---- the step ---------------------------------------------------------------------------
 
+void PhysicsService::MarkBody(int i, uint8_t bits) {
+  if (i < 0) return;
+  BodyRec& r = bodies_[static_cast<size_t>(i)];
+  r.dirty |= bits;
+  if (!r.queued) {
+    r.queued = true;
+    dirtyBodies_.push_back(i);
+  }
+}
+
+void PhysicsService::MarkCollider(int i, uint8_t bits) {
+  if (i < 0) return;
+  ColliderRec& r = colliders_[static_cast<size_t>(i)];
+  r.dirty |= bits;
+  if (!r.queued) {
+    r.queued = true;
+    dirtyColliders_.push_back(i);
+  }
+}
+
+void PhysicsService::MarkBodyChanged(Rigidbody2D* rb) {
+  if (rb) MarkBody(rb->rec_, kFields);
+}
+void PhysicsService::MarkColliderChanged(Collider2D* c) {
+  if (c) MarkCollider(c->rec_, kFields);
+}
+
+void PhysicsService::SetHeld(int i, bool held) {
+  BodyRec& r = bodies_[static_cast<size_t>(i)];
+  if (r.held == held) return;
+  r.held = held;
+  if (held) heldBodies_.push_back(i);
+  else heldBodies_.erase(std::remove(heldBodies_.begin(), heldBodies_.end(), i), heldBodies_.end());
+}
+
+void PhysicsService::TakeNotices() {
+  listed_.clear();
+  Transform::TakeListed(listed_);
+  for (auto& ref : listed_) {
+    GameObject* root = ref.get();
+    if (!root) continue;
+    walk_.assign(1, root);
+    while (!walk_.empty()) {
+      GameObject* o = walk_.back();
+      walk_.pop_back();
+      for (GameObject* ch : o->transform().children()) walk_.push_back(ch);
+      if (o->noticeWatchers() == 0) continue;
+      for (auto& up : o->components()) {
+        Component* c = up.get();
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(c)) MarkBody(rb->rec_, kFields | kMoved);  // kFields: dying switches it off
+        else if (auto* col = dynamic_cast<Collider2D*>(c)) MarkCollider(col->rec_, kMoved);
+      }
+    }
+  }
+}
+
+// One body before the step. `bits` says why it is looked at; 0 for a held body, which is
+// looked at at every step while awake.
+void PhysicsService::PushBody(BodyRec& r, uint8_t bits, float dt) {
+  PhysicsWorld& w = Physics();
+  Rigidbody2D* rb = r.rb.get();
+  if (!rb) return;  // swept at unload
+  ++work_.bodies;
+  if (bits & kFields) ApplyBodyFields(rb);
+  if (!r.enabled) return;  // switching it on again looks at its transform
+  Transform& t = rb->transform();
+  const bool untouched = !(bits & kMoved);
+  const bool targets = rb->hasMoveTarget_ || rb->hasRotTarget_;
+  // Nothing in the transform chain changed since we wrote it and the body sleeps: it has
+  // not moved, its constraints hold, and there is nothing to tell Box2D.
+  if (untouched && !targets && (r.constraints == 0 || !w.IsAwake(r.id))) return;
+  Vec2 pos = untouched ? rb->lastWrittenPos_ : t.position().xy();
+  float rot = untouched ? rb->lastWrittenRot_ : t.rotation();
+  if (targets) {
+    Vec2 target = rb->hasMoveTarget_ ? rb->moveTarget_ : w.Position(r.id);
+    float angle = rb->hasRotTarget_ ? rb->rotTarget_ : w.AngleDeg(r.id);
+    if (pos != rb->lastWrittenPos_ || rot != rb->lastWrittenRot_) w.SetTransform(r.id, pos, rot);
+    w.MoveKinematic(r.id, target, angle, dt);
+    rb->hasMoveTarget_ = rb->hasRotTarget_ = false;
+  } else if (pos != rb->lastWrittenPos_ || rot != rb->lastWrittenRot_) {
+    // Moved by code since we last wrote it: kinematic and static bodies follow their
+    // transform, a dynamic one is teleported.
+    w.SetTransform(r.id, pos, rot);
+  }
+  rb->lastWrittenPos_ = pos;
+  rb->lastWrittenRot_ = rot;
+  // Box2D keeps turning a fixed-rotation body that was given a spin. (Only a move target can
+  // give one: the component's own setter and a change of constraints stop it, and Box2D
+  // never spins a fixed-rotation body itself, so an awake body left alone is not looked at.)
+  if ((r.constraints & FreezeRotation) && w.AngularVelocityDeg(r.id) != 0) w.SetAngularVelocityDeg(r.id, 0);
+  if (r.constraints & kFreezePosition) {
+    Vec2 v = w.Velocity(r.id), held = v;
+    if (r.constraints & FreezePositionX) held.x = 0;
+    if (r.constraints & FreezePositionY) held.y = 0;
+    if (held != v) w.SetVelocity(r.id, held);
+    r.preStepPos = w.Position(r.id);
+  }
+}
+
+// One collider before the step: a shape whose fields or object scale changed is rebuilt, a
+// collider's own static body follows its transform.
+void PhysicsService::PushCollider(ColliderRec& rec, uint8_t bits) {
+  PhysicsWorld& w = Physics();
+  Collider2D* c = rec.col.get();
+  if (!c) return;
+  ++work_.colliders;
+  if (!c->isActiveAndEnabled()) {
+    rec.dirty |= bits;  // looked at when it is switched on again
+    return;
+  }
+  if (!(bits & kMoved)) {
+    if (c->ShapeKey() != rec.builtKey) Reshape(c, rec, rec.builtScale);
+    return;
+  }
+  Transform& t = c->transform();
+  Vec3 ls = t.lossyScale();
+  float tolerance = kRescaleTolerance;
+  if (Rigidbody2D* rb = c->attached_.get())
+    if (w.Type(rb->body_) == BodyType::Dynamic && !w.IsAwake(rb->body_)) tolerance = kRescaleToleranceAsleep;
+  if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}, tolerance) || c->ShapeKey() != rec.builtKey) {
+    Reshape(c, rec, {ls.x, ls.y});
+    return;
+  }
+  const bool drifting = rec.builtScale != Vec2{ls.x, ls.y};
+  if (drifting && !rec.drifting) drifting_.push_back(c->rec_);
+  rec.drifting = drifting;
+  if (!rec.ownBody.Valid()) return;
+  Vec2 pos = t.position().xy();
+  float rot = t.rotation();
+  if (pos != rec.ownPos || rot != rec.ownRot) {
+    // A static body moved away would leave sleeping bodies resting on thin air; as a
+    // kinematic one (still immovable) its moves wake what it touches.
+    if (w.Type(rec.ownBody) == BodyType::Static) w.SetType(rec.ownBody, BodyType::Kinematic);
+    w.SetTransform(rec.ownBody, pos, rot);
+    rec.ownPos = pos;
+    rec.ownRot = rot;
+  }
+}
+
+// Looks only at what changed: records marked by a setter or MarkChanged, records under
+// objects that code moved (the transform change notice), bodies with a frozen position axis
+// (held every step while awake) and new records. In record order, as Box2D hears of moves in
+// the order they are made.
 void PhysicsService::PushTransforms(float dt) {
   PhysicsWorld& w = Physics();
-  for (auto& r : bodies_) {
-    if (!r.used) continue;
-    Rigidbody2D* rb = r.rb.get();
-    if (!rb) continue;  // swept at unload
-    ApplyBodyFields(rb);
-    if (!r.enabled) continue;
-    Transform& t = rb->transform();
-    const uint64_t version = t.ChainVersion();
-    const bool untouched = version == rb->lastVersion_;
-    rb->lastVersion_ = version;
-    const bool targets = rb->hasMoveTarget_ || rb->hasRotTarget_;
-    // Nothing in the transform chain changed since we wrote it and the body sleeps: it has
-    // not moved, its constraints hold, and there is nothing to tell Box2D.
-    if (untouched && !targets && (r.constraints == 0 || !w.IsAwake(r.id))) continue;
-    Vec2 pos = untouched ? rb->lastWrittenPos_ : t.position().xy();
-    float rot = untouched ? rb->lastWrittenRot_ : t.rotation();
-    if (targets) {
-      Vec2 target = rb->hasMoveTarget_ ? rb->moveTarget_ : w.Position(r.id);
-      float angle = rb->hasRotTarget_ ? rb->rotTarget_ : w.AngleDeg(r.id);
-      if (pos != rb->lastWrittenPos_ || rot != rb->lastWrittenRot_) w.SetTransform(r.id, pos, rot);
-      w.MoveKinematic(r.id, target, angle, dt);
-      rb->hasMoveTarget_ = rb->hasRotTarget_ = false;
-    } else if (pos != rb->lastWrittenPos_ || rot != rb->lastWrittenRot_) {
-      // Moved by code since we last wrote it: kinematic and static bodies follow their
-      // transform, a dynamic one is teleported.
-      w.SetTransform(r.id, pos, rot);
-    }
-    rb->lastWrittenPos_ = pos;
-    rb->lastWrittenRot_ = rot;
-    // Box2D keeps turning a fixed-rotation body that was given a spin.
-    if ((r.constraints & FreezeRotation) && w.AngularVelocityDeg(r.id) != 0) w.SetAngularVelocityDeg(r.id, 0);
-    if (r.constraints & kFreezePosition) {
-      Vec2 v = w.Velocity(r.id), held = v;
-      if (r.constraints & FreezePositionX) held.x = 0;
-      if (r.constraints & FreezePositionY) held.y = 0;
-      if (held != v) w.SetVelocity(r.id, held);
-      r.preStepPos = w.Position(r.id);
-    }
-  }
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    ColliderRec& rec = colliders_[i];
-    if (!rec.used) continue;
+  work_ = {};
+  ++step_;
+  TakeNotices();
+  // A drifted shape is looked at again once its body moved (and so may have woken).
+  size_t kept = 0;
+  for (int i : drifting_) {
+    ColliderRec& rec = colliders_[static_cast<size_t>(i)];
+    if (!rec.used || !rec.drifting) continue;
+    drifting_[kept++] = i;
     Collider2D* c = rec.col.get();
-    if (!c || !c->isActiveAndEnabled()) continue;
-    Transform& t = c->transform();
-    const uint64_t version = t.ChainVersion();
-    const bool untouched = version == rec.ownVersion;
-    if (untouched) {
-      if (c->ShapeKey() != rec.builtKey) Reshape(c, rec, rec.builtScale);
-      continue;
-    }
-    Vec3 ls = t.lossyScale();
-    float tolerance = kRescaleTolerance;
-    if (Rigidbody2D* rb = c->attached_.get())
-      if (w.Type(rb->body_) == BodyType::Dynamic && !w.IsAwake(rb->body_)) tolerance = kRescaleToleranceAsleep;
-    if (ScaleDrifted(rec.builtScale, {ls.x, ls.y}, tolerance) || c->ShapeKey() != rec.builtKey) {
-      Reshape(c, rec, {ls.x, ls.y});
-      continue;
-    }
-    rec.ownVersion = version;
-    if (!rec.ownBody.Valid()) continue;
-    Vec2 pos = t.position().xy();
-    float rot = t.rotation();
-    if (pos != rec.ownPos || rot != rec.ownRot) {
-      // A static body moved away would leave sleeping bodies resting on thin air; as a
-      // kinematic one (still immovable) its moves wake what it touches.
-      if (w.Type(rec.ownBody) == BodyType::Static) w.SetType(rec.ownBody, BodyType::Kinematic);
-      w.SetTransform(rec.ownBody, pos, rot);
-      rec.ownPos = pos;
-      rec.ownRot = rot;
-    }
+    Rigidbody2D* rb = c ? c->attached_.get() : nullptr;
+    if (rb && rb->rec_ >= 0 && bodies_[static_cast<size_t>(rb->rec_)].writtenStep + 1 == step_) MarkCollider(i, kMoved);
   }
+  drifting_.resize(kept);
+  visit_.clear();
+  visit_.insert(visit_.end(), dirtyBodies_.begin(), dirtyBodies_.end());
+  visit_.insert(visit_.end(), heldBodies_.begin(), heldBodies_.end());
+  dirtyBodies_.clear();
+  std::sort(visit_.begin(), visit_.end());
+  visit_.erase(std::unique(visit_.begin(), visit_.end()), visit_.end());
+  for (int i : visit_) {
+    BodyRec& r = bodies_[static_cast<size_t>(i)];
+    if (!r.used) continue;
+    uint8_t bits = 0;
+    if (r.queued) {
+      bits = r.dirty;
+      r.queued = false;
+      r.dirty = 0;
+    } else if (!r.held) {
+      continue;  // released and reused meanwhile
+    }
+    PushBody(r, bits, dt);  // may mark records again (a re-enabled body): next step
+  }
+  visit_.clear();
+  visit_.swap(dirtyColliders_);
+  std::sort(visit_.begin(), visit_.end());
+  visit_.erase(std::unique(visit_.begin(), visit_.end()), visit_.end());
+  for (int i : visit_) {
+    ColliderRec& rec = colliders_[static_cast<size_t>(i)];
+    if (!rec.used || !rec.queued) continue;
+    uint8_t bits = rec.dirty;
+    rec.queued = false;
+    rec.dirty = 0;
+    PushCollider(rec, bits);
+  }
+#ifndef NDEBUG
+  CheckNothingMissed();
+#endif
   forces_.erase(std::remove_if(forces_.begin(), forces_.end(), [](auto& r) { return !r.get(); }), forces_.end());
   for (auto& rf : forces_) {
     ConstantForce2D* f = rf.get();
@@ -467,6 +604,31 @@ void PhysicsService::PushTransforms(float dt) {
     if (Rigidbody2D* rb = f->GetComponent<Rigidbody2D>()) w.AddForce(rb->body_, f->force);
   }
 }
+
+#ifndef NDEBUG
+void PhysicsService::CheckNothingMissed() {
+  auto fail = [](GameObject* o, const char* what) {
+    LogError(std::string("physics: ") + o->Path() + ": " + what +
+             " written without MarkChanged() after it woke; the world never heard of it");
+    std::abort();
+  };
+  for (auto& r : bodies_) {
+    if (!r.used || r.queued) continue;
+    Rigidbody2D* rb = r.rb.get();
+    if (!rb) continue;
+    if (r.type != rb->bodyType || r.constraints != rb->constraints || r.gravityScale != rb->gravityScale ||
+        r.linearDrag != rb->linearDrag)
+      fail(rb->gameObject(), "a Rigidbody2D field was");
+    bool on = rb->isActiveAndEnabled() && rb->simulated && !rb->gameObject()->IsDying();
+    if (on != r.enabled) fail(rb->gameObject(), "Rigidbody2D.simulated was");
+  }
+  for (auto& rec : colliders_) {
+    if (!rec.used || rec.queued || rec.dirty) continue;
+    Collider2D* c = rec.col.get();
+    if (c && c->isActiveAndEnabled() && c->ShapeKey() != rec.builtKey) fail(c->gameObject(), "a collider field was");
+  }
+}
+#endif
 
 void PhysicsService::Reshape(Collider2D* c, ColliderRec& rec, Vec2 scaleNow) {
   Reshaped r{c, {}};
@@ -482,7 +644,7 @@ void PhysicsService::Reshape(Collider2D* c, ColliderRec& rec, Vec2 scaleNow) {
     }
     float radius = 0.5f * std::sqrt(b.w * b.w + b.h * b.h) * grow + 0.05f;
     for (ColliderId id : Physics().OverlapCircle({b.x + b.w * 0.5f, b.y + b.h * 0.5f}, radius))
-      if (Collider2D* other = Physics2D::ColliderFor(id); other && other != c && reported_.count(PairKey(c, other)))
+      if (Collider2D* other = Physics2D::ColliderFor(id); other && other != c && reported_.contains(PairKey(c, other)))
         r.touching.push_back(other);
   }
   RebuildCollider(c);
@@ -532,13 +694,13 @@ void PhysicsService::WriteBack() {
       if (held != v) w.SetVelocity(r.id, held);
     }
     Transform& t = rb->transform();
-    float z = t.position().z;
-    t.SetPosition({p.x, p.y, z});
-    t.SetRotation(w.AngleDeg(r.id));
+    ++work_.writtenBack;
+    r.writtenStep = step_;
+    // Not listed as moved by code (children, if any, are).
+    t.SetPoseUnlisted({p.x, p.y, t.positionZ()}, w.AngleDeg(r.id));
     // Read back, so rounding through parent transforms is not taken for a move by code.
-    rb->lastWrittenPos_ = t.position().xy();
+    rb->lastWrittenPos_ = t.position2D();
     rb->lastWrittenRot_ = t.rotation();
-    rb->lastVersion_ = t.ChainVersion();
   }
 }
 
@@ -566,9 +728,9 @@ void PhysicsService::BeforeFixedStep(float dt) {
 
 void PhysicsService::AfterFixedStep() {
   const double t0 = timing_ ? ThreadCpuMs() : 0;
-  std::vector<ContactEvent> events;
-  events.swap(pending_);
-  for (const ContactEvent& e : events) Dispatch(e);
+  dispatching_.swap(pending_);
+  for (const ContactEvent& e : dispatching_) Dispatch(e);
+  dispatching_.clear();
   if (timing_) stepCpuMs_ += ThreadCpuMs() - t0;
 }
 
@@ -579,9 +741,9 @@ void PhysicsService::Dispatch(const ContactEvent& e) {
   auto side = [&](const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
     GameObject* to[2];
     int n = Receivers(self.get(), to);
-    std::vector<Ref<GameObject>> targets(to, to + n);
-    for (auto& rt : targets) {
-      GameObject* g = rt.get();
+    Ref<GameObject> targets[2] = {to[0], n > 1 ? to[1] : nullptr};
+    for (int k = 0; k < n; ++k) {
+      GameObject* g = targets[k].get();
       if (!g) continue;
       Deliver(g, [&](Component* c) {
         Collider2D* me = self.get();
@@ -643,6 +805,7 @@ void PhysicsService::OnSceneUnloaded() {
     if (!r.used || r.rb.get()) continue;
     Physics().DestroyBody(r.id);
     if (r.id.slot < recOfSlot_.size()) recOfSlot_[r.id.slot] = -1;
+    SetHeld(static_cast<int>(i), false);
     r = BodyRec{};
     freeBodies_.push_back(static_cast<int>(i));
   }
@@ -657,6 +820,10 @@ void PhysicsService::OnSceneUnloaded() {
     recOfSlot_.clear();
     colliders_.clear();
     freeColliders_.clear();
+    dirtyBodies_.clear();
+    dirtyColliders_.clear();
+    heldBodies_.clear();
+    drifting_.clear();
   }
 }
 

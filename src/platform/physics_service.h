@@ -4,10 +4,10 @@
 // and hands the world's contact events to the components after each step.
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/key_set.h"
 #include "platform/physics.h"
 
 namespace pf {
@@ -26,6 +26,9 @@ class PhysicsService : public EngineService {
   void RebuildCollider(Collider2D* c);
   void SyncColliderEnabled(Collider2D* c);
   void TrackForce(ConstantForce2D* f);
+  // Designer fields written directly: looked at in the next fixed step (see MarkChanged).
+  void MarkBodyChanged(Rigidbody2D* rb);
+  void MarkColliderChanged(Collider2D* c);
 
   // Marks a collider's user key so that ids of other users of the world never map back.
   static uint64_t KeyOf(const Collider2D* c);
@@ -52,9 +55,21 @@ class PhysicsService : public EngineService {
   size_t BodyRecordCount() const;
   size_t ColliderRecordCount() const;
 
+  // Records the last fixed step looked at before stepping (marked, moved or held) and the
+  // bodies it wrote back: with nothing changed and everything asleep, all are zero.
+  struct StepWork {
+    size_t bodies = 0, colliders = 0, writtenBack = 0;
+  };
+  StepWork LastStepWork() const { return work_; }
+
  private:
+  // Why a record is looked at in the next step.
+  enum : uint8_t { kFields = 1, kMoved = 2 };
   struct BodyRec {
     bool used = false;
+    bool queued = false;  // listed in dirtyBodies_
+    bool held = false;    // a frozen position axis: listed in heldBodies_
+    uint8_t dirty = 0;
     Ref<Rigidbody2D> rb;
     BodyId id;
     // What the body was last given, so field changes made without a setter still arrive.
@@ -64,9 +79,13 @@ class PhysicsService : public EngineService {
     int constraints = 0;
     bool enabled = true;
     Vec2 preStepPos;
+    uint64_t writtenStep = 0;  // the step that last wrote it back
   };
   struct ColliderRec {
     bool used = false;
+    bool queued = false;  // listed in dirtyColliders_
+    uint8_t dirty = 0;    // kept while the collider is off, looked at when it is on again
+    bool drifting = false;  // its object's scale is off the built one (within the tolerance)
     Ref<Collider2D> col;
     std::vector<ColliderId> ids;
     BodyId ownBody;
@@ -75,7 +94,6 @@ class PhysicsService : public EngineService {
     uint64_t age = 0;  // wake order
     Vec2 ownPos;
     float ownRot = 0;
-    uint64_t ownVersion = 0;  // transform chain version when last synced; 0 = check
   };
 
   PhysicsService() = default;
@@ -87,7 +105,19 @@ class PhysicsService : public EngineService {
   void Reattach(GameObject* root);
   void Dispatch(const ContactEvent& e);
   void PushTransforms(float dt);
+  void PushBody(BodyRec& r, uint8_t bits, float dt);
+  void PushCollider(ColliderRec& rec, uint8_t bits);
   void WriteBack();
+  void MarkBody(int i, uint8_t bits);
+  void MarkCollider(int i, uint8_t bits);
+  void SetHeld(int i, bool held);
+  // Marks the records under every object code moved (the transform change notice).
+  void TakeNotices();
+#ifndef NDEBUG
+  // Debug builds: every designer field still matches what the world was given, so no write
+  // went unmarked.
+  void CheckNothingMissed();
+#endif
 
   std::vector<BodyRec> bodies_;
   std::vector<int> freeBodies_;
@@ -95,7 +125,16 @@ class PhysicsService : public EngineService {
   std::vector<ColliderRec> colliders_;
   std::vector<int> freeColliders_;
   std::vector<Ref<ConstantForce2D>> forces_;
+  std::vector<int> dirtyBodies_, dirtyColliders_, heldBodies_, visit_;
+  // Colliders whose scale drifted within the tolerance: looked at again after their body
+  // moved, as the tolerance shrinks once it is awake.
+  std::vector<int> drifting_;
+  uint64_t step_ = 0;
+  std::vector<Ref<GameObject>> listed_;
+  std::vector<GameObject*> walk_;
+  StepWork work_;
   std::vector<ContactEvent> pending_;
+  std::vector<ContactEvent> dispatching_;  // pending_ while it is dispatched (kept for its capacity)
   // A shape rebuilt for a new size or field value, with the colliders it was touching then
   // (overlapping, and reported as touching before): Box2D reports those touches again, and
   // they are not new.
@@ -107,7 +146,7 @@ class PhysicsService : public EngineService {
   void DropRepeatedTouches();
   std::vector<Reshaped> reshaped_;
   static uint64_t PairKey(const Collider2D* a, const Collider2D* b);
-  std::unordered_set<uint64_t> reported_;  // collider pairs whose touch was reported
+  KeySet reported_;  // collider pairs whose touch was reported
   bool timing_ = false;
   double stepCpuMs_ = 0;
   Collider2D* building_ = nullptr;

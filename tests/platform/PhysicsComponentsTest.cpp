@@ -354,7 +354,9 @@ TEST_F(PhysicsComponentsTest, OverlapPointFindsTriggersInAStableOrder) {
   EXPECT_EQ(hit.collider, ac);
   EXPECT_NEAR(hit.point.x, -1.0f, 1e-4f);
   // A shape rebuilt (its size changed) keeps its place too.
-  a->GetComponent<BoxCollider2D>()->size = {2.5f, 2.5f};
+  auto* abox = a->GetComponent<BoxCollider2D>();
+  abox->size = {2.5f, 2.5f};
+  abox->MarkChanged();
   Run(2.0f / 60);
   EXPECT_EQ(Physics2D::OverlapPointAll({0.1f, 0.1f}), all);
   EXPECT_TRUE(ac->OverlapPoint({1.2f, 0}));
