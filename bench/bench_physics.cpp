@@ -344,6 +344,19 @@ pf::PhysicsSettings ShippedSettings(int64_t id) {
   return s;
 }
 
+// Trial t > 0 nudges every drop sideways by up to 10 micrometres, the same in both cases. The
+// fall's cost hangs on the exact trajectory: bare Box2D's broadphase time over the fall of
+// 1,000 drops went from 129 to 192 ms with such nudges, so engine and bare twin, whose float
+// rounding parts them after ~0.5 s, are compared over several trajectories, not one.
+float Nudge(int trial, int index) {
+  if (trial == 0) return 0;
+  uint32_t x = static_cast<uint32_t>(trial) * 2654435761u ^ static_cast<uint32_t>(index) * 40503u;
+  x ^= x >> 13;
+  x *= 0x5bd1e995u;
+  x ^= x >> 15;
+  return (static_cast<float>(x & 0xFFFF) / 65535.0f - 0.5f) * 2e-5f;
+}
+
 std::string ShippedLabel(const pf::PhysicsSettings& s) {
   char buf[96];
   std::snprintf(buf, sizeof buf, "scale%g_sub%d_it%d/%d_clamp%g_sleep%g", s.lengthScale,
@@ -387,6 +400,7 @@ bool Escaped(const ShippedLayout& l, float x, float y) {
 void BM_ShippedDrops(benchmark::State& state) {
   const int drops = static_cast<int>(state.range(0));
   const int variant = static_cast<int>(state.range(1));
+  const int trial = static_cast<int>(state.range(2));
   const ShippedLayout l = ShippedShape(drops);
   const pf::PhysicsSettings settings = ShippedSettings(variant);
   state.SetLabel(ShippedLabel(settings));
@@ -422,6 +436,11 @@ void BM_ShippedDrops(benchmark::State& state) {
       state.SkipWithError("the block fill made a different number of drops");
       return;
     }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      pf::Transform& t = bodies[i]->transform();
+      pf::Vec3 p = t.position();
+      t.SetPosition({p.x + Nudge(trial, static_cast<int>(i)), p.y, p.z});
+    }
     ShippedRun r;
     RunShipped(
         r, [] { pf::engine().Frame(kDt); },
@@ -436,7 +455,7 @@ void BM_ShippedDrops(benchmark::State& state) {
       r.escaped += Escaped(l, p.x, p.y);
     }
     ReportShipped(state, r);
-    EngineResults()[{drops, variant}] = {r.fallMean, r.restMean};
+    EngineResults()[{drops, variant * 100 + trial}] = {r.fallMean, r.restMean};
   }
   pf::Engine::Get().Reset();
   pf::Physics().SetSettings({});
@@ -445,6 +464,7 @@ void BM_ShippedDrops(benchmark::State& state) {
 void BM_BareDrops(benchmark::State& state) {
   const int drops = static_cast<int>(state.range(0));
   const int variant = static_cast<int>(state.range(1));
+  const int trial = static_cast<int>(state.range(2));
   const ShippedLayout l = ShippedShape(drops);
   const pf::PhysicsSettings s = ShippedSettings(variant);  // the engine's stepping settings
   state.SetLabel(ShippedLabel(s));
@@ -486,7 +506,8 @@ void BM_BareDrops(benchmark::State& state) {
       for (int col = 0; col < l.cols; ++col) {
         b2BodyDef def;
         def.type = b2_dynamicBody;
-        def.position.Set((l.topLeftX + col * kShippedPitch) * k, (l.topLeftY - row * kShippedPitch) * k);
+        const float x = l.topLeftX + col * kShippedPitch + Nudge(trial, row * l.cols + col);
+        def.position.Set(x * k, (l.topLeftY - row * kShippedPitch) * k);
         def.fixedRotation = true;
         def.gravityScale = kShippedGravityScale;
         def.angularDamping = 0.05f;
@@ -527,7 +548,7 @@ void BM_BareDrops(benchmark::State& state) {
         [&] { world.DestroyBody(pin); });
     for (b2Body* b : bodies) r.escaped += Escaped(l, b->GetPosition().x / k, b->GetPosition().y / k);
     ReportShipped(state, r);
-    auto it = EngineResults().find({drops, variant});
+    auto it = EngineResults().find({drops, variant * 100 + trial});
     if (it != EngineResults().end()) {
       state.counters["fall_ratio"] = r.fallMean > 0 ? it->second.fallMean / r.fallMean : 0;
       state.counters["rest_ratio"] = r.restMean > 0 ? it->second.restMean / r.restMean : 0;
@@ -619,12 +640,20 @@ void FunnelArgs(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 // Engine and bare twin alternate: each count and variant runs as a pair.
-#define PF_SHIPPED_PAIR(drops, variant)                                                       \
-  BENCHMARK(BM_ShippedDrops)->Args({drops, variant})->Iterations(1)->Unit(benchmark::kMillisecond); \
-  BENCHMARK(BM_BareDrops)->Args({drops, variant})->Iterations(1)->Unit(benchmark::kMillisecond)
-PF_SHIPPED_PAIR(400, 0);
-PF_SHIPPED_PAIR(1000, 0);
-PF_SHIPPED_PAIR(2000, 0);
+// Arguments: drops, stepping variant, trial (0: the block as the level lays it).
+#define PF_SHIPPED_TRIAL(drops, variant, trial)                                                       \
+  BENCHMARK(BM_ShippedDrops)->Args({drops, variant, trial})->Iterations(1)->Unit(benchmark::kMillisecond); \
+  BENCHMARK(BM_BareDrops)->Args({drops, variant, trial})->Iterations(1)->Unit(benchmark::kMillisecond)
+#define PF_SHIPPED_PAIR(drops, variant) PF_SHIPPED_TRIAL(drops, variant, 0)
+PF_SHIPPED_TRIAL(400, 0, 0);
+PF_SHIPPED_TRIAL(400, 0, 1);
+PF_SHIPPED_TRIAL(400, 0, 2);
+PF_SHIPPED_TRIAL(1000, 0, 0);
+PF_SHIPPED_TRIAL(1000, 0, 1);
+PF_SHIPPED_TRIAL(1000, 0, 2);
+PF_SHIPPED_TRIAL(2000, 0, 0);
+PF_SHIPPED_TRIAL(2000, 0, 1);
+PF_SHIPPED_TRIAL(2000, 0, 2);
 PF_SHIPPED_PAIR(400, 1);
 PF_SHIPPED_PAIR(1000, 1);
 PF_SHIPPED_PAIR(2000, 1);
@@ -636,7 +665,7 @@ PF_SHIPPED_PAIR(2000, 3);
 PF_SHIPPED_PAIR(1000, 4);
 PF_SHIPPED_PAIR(2000, 4);
 // Sleep rules (no bare twin: bare Box2D sleeps its own way).
-BENCHMARK(BM_ShippedDrops)->ArgsProduct({{400, 1000, 2000}, {5, 6}})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShippedDrops)->ArgsProduct({{400, 1000, 2000}, {5, 6}, {0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Funnel)->Apply(FunnelArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunnelBareBox2D)
     ->Args({400, 0})->Args({1000, 0})->Args({2000, 0})

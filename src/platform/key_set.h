@@ -41,8 +41,16 @@ class KeySet {
   }
 
  private:
-  // The keys are hashes: their top bits index the table well enough.
-  size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1); }
+  // Mixed again (a 64-bit finaliser): keys that are hashes of near ids still share low bits,
+  // and linear probing needs every bit of the index spread.
+  size_t Home(uint64_t key) const {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ull;
+    key ^= key >> 33;
+    return static_cast<size_t>(key) & (slots_.size() - 1);
+  }
   void Grow() {
     std::vector<uint64_t> old;
     old.swap(slots_);

@@ -61,23 +61,28 @@ int Receivers(Collider2D* c, GameObject* out[2]) {
   return n;
 }
 
-// Calls `call` on each enabled component of `o` as it was when the delivery began. Runs for
-// every contact begin (hundreds a step while a pool falls): no allocation for objects of up
-// to eight components.
+bool HasContactHooks(const Component* c) {
+  const TypeInfo* t = c->typeInfo();
+  return !t || t->hasContactHooks;  // an unregistered type may have them
+}
+
+// Calls `call` on each enabled component of `o` as it was when the delivery began, skipping
+// those whose contact hooks are Component's own (empty) ones. Runs for every contact begin
+// (hundreds a step while a pool falls): no allocation for objects of up to eight components.
 template <class Fn>
 void Deliver(GameObject* o, Fn&& call) {
-  Ref<GameObject> ro(o);
   constexpr size_t kInline = 8;
   Ref<Component> inlineComps[kInline];
   std::vector<Ref<Component>> more;
   size_t n = 0;
   for (auto& up : o->components()) {
     Component* c = up.get();
-    if (c->IsDying()) continue;
+    if (c->IsDying() || !HasContactHooks(c)) continue;
     if (n < kInline) inlineComps[n] = c;
     else more.emplace_back(c);
     ++n;
   }
+  Ref<GameObject> ro(o);
   for (size_t i = 0; i < n; ++i) {
     // A callback may destroy, switch off or remove anything: check again before each call.
     GameObject* g = ro.get();

@@ -21,6 +21,8 @@
 
 namespace pf {
 
+class Collider2D;
+struct Collision2D;
 class Component;
 class GameObject;
 class Object;
@@ -63,6 +65,9 @@ struct TypeInfo {
   // Whether the type overrides the per-frame hooks: the frame skips those that don't.
   bool hasUpdate = true;
   bool hasFixedUpdate = true;
+  // Whether it overrides a contact hook (OnCollisionEnter2D, OnTriggerEnter2D): contacts
+  // are not delivered to the others (a falling pool makes hundreds a step).
+  bool hasContactHooks = true;
 
   const FieldInfo* FindField(const std::string& n) const;
   const OpInfo* FindOp(const std::string& n) const;
@@ -205,6 +210,9 @@ struct TypeRegistration {
     // &T::Update names Component's own (empty) hook unless T or a base between overrides it.
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     info.hasFixedUpdate = !std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>;
+    info.hasContactHooks =
+        !std::is_same_v<decltype(&T::OnCollisionEnter2D), void (Component::*)(const Collision2D&)> ||
+        !std::is_same_v<decltype(&T::OnTriggerEnter2D), void (Component::*)(Collider2D*)>;
     TypeBuilder<T> b(info);
     build(b);
   }
