@@ -424,11 +424,19 @@ def swing_floor(name, hinge_x, y, length, target_rot=270):
     return [sw, obj(name + "Target", (hinge_x, y), rot=target_rot)]
 
 
+def swing_hopper():
+    """The hopper over the lava basin. Its left wall reaches down to the basin's: the floor
+    swings open from the left, and water that overflows the basin there would splash past
+    the bowl; over the right wall it falls into the bowl."""
+    left, right = tank("Hopper", -1.55, 1.6, -0.9, 3.6)
+    return [wall("HopperL", -1.85, -1.35, -1.55, 3.6), right]
+
+
 # ---- Swing floor and a lava basin ----------------------------------------------------------
 @campaign("Swing the hopper open so the water quenches the lava in the basin, then open the basin: its pin first drops lava on the fish.")
 def swing_quench(n):
     b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
-    ch = tank("Hopper", -1.55, 1.6, -0.9, 3.6) + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
+    ch = swing_hopper() + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
         water_block(-1.3, 3.3, 10, 12),
         lava_in(-1.2, 1.2, -2.3, 2),
         b, bt,
@@ -553,7 +561,7 @@ def bombs_gas(n):
 @campaign("Swing the hopper open to quench the basin, then open the basin; the tank on the right is more lava.")
 def swing_quench_trap(n):
     b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
-    ch = tank("Hopper", -1.55, 1.6, -0.9, 3.6) + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
+    ch = swing_hopper() + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
         water_block(-1.3, 3.3, 10, 12),
         lava_in(-1.2, 1.2, -2.3, 2),
         b, bt,
