@@ -195,13 +195,12 @@ namespace {
 // Debug builds check every step that no designer field was written without its mark.
 TEST_F(PhysicsChangeNoticeTest, DebugBuildsStopAtAFieldWrittenWithoutMark) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        SetLogToStderr(true);
-        s.floorBox()->size = {1, 1};
-        Step(1);
-      },
-      "written without MarkChanged");
+  auto writeUnmarked = [this] {
+    SetLogToStderr(true);
+    s.floorBox()->size = {1, 1};
+    Step(1);
+  };
+  EXPECT_DEATH(writeUnmarked(), "written without MarkChanged");
 }
 }  // namespace
 #endif
