@@ -27,9 +27,10 @@
 //   * Box2D at 4 units per metre (`lengthScale`). Its tolerances are fixed in its own units and
 //     sized for bodies of about a metre; a drop is 0.27 across. Its AABB margin (0.1) made ~2/3
 //     of the contacts in a pool non-touching pairs (1,000 drops: ~8,000 contacts, ~2,750
-//     touching); at scale 4 the margin is 0.025 m and the pool keeps ~2,950. Same process,
-//     2 sub-steps 8/3: 1,000 drops mean 4.1 -> 3.3 ms, 2,000 drops 10.2 -> 7.5 (engine), bare
-//     Box2D 3.9 -> 2.9 and 16 -> 7.0. What else shrinks with it, in metres: linear slop
+//     touching); at scale 4 the margin is 0.025 m and the pool keeps ~2,950. Same process, two
+//     runs, 2 sub-steps 8/3, scale 1 -> 4, mean (p99) ms: 1,000 drops 3.8-3.9 (6.3-8.2) ->
+//     3.2-3.3 (5.8-6.0), 2,000 drops 9.4-10.3 (21-23) -> 6.4-7.0 (13-17); bare Box2D 1,000
+//     3.5-3.8 -> 3.1, 2,000 8.2-9.5 -> 6.3-6.6. What else shrinks with it, in metres: linear slop
 //     0.00125 (drops overlap less), polygon skin 0.0025 (a polygon face sits 0.0075 closer in,
 //     a gap is 0.015 wider), max correction 0.05 per iteration, restitution threshold 0.25 m/s
 //     (bouncy colliders bounce at lower speeds), Box2D's own sleep tolerance 0.0025 m/s (ours
@@ -40,7 +41,7 @@
 //   * 3 sub-steps of 4 velocity / 1 position iterations. The falling crowd makes the p99: the
 //     drops' fat AABBs reach 4 sub-steps of travel ahead, so tens of thousands of pairs meet at
 //     the funnel, and fewer iterations barely help there; a shorter sub-step does. Engine,
-//     same process, two runs each, mean / p99 / max ms:
+//     same process, two runs each, pools awake (before the sleep rule below), mean/p99/max ms:
 //       400:   2x 8/3 0.92-1.00 / 1.31-1.49 / 2.5-3.0;  3x 4/1 0.74-0.75 / 1.31 / 2.0-2.1
 //       1,000: 2x 8/3 2.45-2.56 / 4.46-4.78 / 10-12;    3x 4/1 2.13-2.31 / 4.04-4.25 / 5.8-6.0
 //       2,000: 2x 8/3 5.12-5.39 / 10.2-12.9 / 18-23;    3x 4/1 4.67-5.02 / 9.25-9.94 / 12-13
@@ -48,6 +49,10 @@
 //     rest but keep the fall's spikes. Level verdicts decide too, and they hang on fine
 //     details of the flow: 2x 4/2, 2x 6/2 and 3x 3/1 lose level 35's solution, 2x 4/3 level
 //     28, 2x 6/3 level 25; 3x 4/1 and 3x 4/2 keep all 40. Piles stay as firm as at 2x 8/3.
+//     The fall's cost hangs on the exact trajectory: nudging the drops by micrometres moved bare
+//     Box2D's broadphase time over the fall of 1,000 drops between 129 and 192 ms, so engine
+//     and bare twin (parted by float rounding after ~0.5 s) are compared over three nudged
+//     trajectories (bench_physics' third argument); their fall ratio spreads 0.95-1.25.
 //   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTravel`, `sleepSinkSpeed`,
 //     `sleepTime`): Box2D also waits for overlaps to be solved, which a pool of drops at gravity
 //     x10 never reaches, so such pools stayed awake at full cost for ever. A deep pool jitters
