@@ -1,15 +1,19 @@
 // What a player sees, one software frame at a time at 720x1280: every level at rest and
 // during play (its solution at 2 s), the level-complete, level-fail and pause pages.
 // Each case plays the game headless up to its moment, then times SceneRenderer::Draw on
-// the frozen scene. Reported in ms per frame.
+// the frozen scene. Reported in ms per frame. With PINFISH_BENCH_FRAMES=DIR each case also
+// writes the frame it timed as DIR/<case>.png, so two builds' pictures can be compared.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/Services.h"
 #include "game/GameEnums.h"
+#include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -47,7 +51,10 @@ bool PlayTo(int level, const std::string& scriptText, double maxSeconds, Until u
   SetLogToStderr(false);
   SettingsStore::Close();
   InstallGameServices(true);
-  Engine::Get().Reset();
+  // Every case starts like a fresh run of the game (statics, input, random seed), so what
+  // it draws does not hang on the cases before it or on how many frames they timed.
+  Engine::Get().StartRun();
+  GameRandom().Seed(1);
   Screen().width = kW;
   Screen().height = kH;
   Settings().SetInt(GameEnums::levelsCompleted, level);
@@ -91,7 +98,8 @@ bool PageShown(const char* name) {
 }
 
 // Times one frame of whatever the scene now shows.
-void TimeFrames(benchmark::State& state, RenderDevice::EdgeQuality edges = RenderDevice::EdgeQuality::Fast) {
+void TimeFrames(benchmark::State& state, const std::string& name,
+                RenderDevice::EdgeQuality edges = RenderDevice::EdgeQuality::Fast) {
   std::string err;
   auto device = RenderDevice::CreateOffscreen(kW, kH, &err);
   if (!device) {
@@ -105,6 +113,12 @@ void TimeFrames(benchmark::State& state, RenderDevice::EdgeQuality edges = Rende
     renderer.Draw(*device);
     device->Present();
   }
+  // Only the first run of a case is saved: the benchmark library runs a case again for more
+  // iterations, and some game state outlives a run, so later runs may draw a slightly other moment.
+  static std::set<std::string> saved;
+  if (const char* dir = std::getenv("PINFISH_BENCH_FRAMES"); dir && *dir && saved.insert(name).second) {
+    if (!device->SavePNG(std::string(dir) + "/" + name + ".png", &err)) state.SkipWithError(err.c_str());
+  }
 }
 
 void Finish() {
@@ -117,7 +131,7 @@ void BM_LevelAtRest(benchmark::State& state) {
   if (!PlayTo(static_cast<int>(state.range(0)), "", 2.0, [](double t) { return t >= 2.0; }, err)) {
     state.SkipWithError(err.c_str());
   } else {
-    TimeFrames(state);
+    TimeFrames(state, "LevelAtRest_" + std::to_string(state.range(0)));
   }
   Finish();
 }
@@ -130,7 +144,7 @@ void BM_LevelInPlay(benchmark::State& state) {
   if (!PlayTo(level, solution, 2.0, [](double t) { return t >= 2.0; }, err)) {
     state.SkipWithError(err.c_str());
   } else {
-    TimeFrames(state);
+    TimeFrames(state, "LevelInPlay_" + std::to_string(level));
   }
   Finish();
 }
@@ -151,7 +165,7 @@ void BM_LevelCompletePage(benchmark::State& state) {
   if (!PlayToPage(level, ReadFile(LevelFile(level, "solution")), [] { return PageShown("Complete"); }, err)) {
     state.SkipWithError(err.c_str());
   } else {
-    TimeFrames(state);
+    TimeFrames(state, "LevelCompletePage_" + std::to_string(level));
   }
   Finish();
 }
@@ -165,7 +179,7 @@ void BM_LevelFailPage(benchmark::State& state) {
   } else if (!PlayToPage(level, fail, [] { return PageShown("Fail"); }, err)) {
     state.SkipWithError(err.c_str());
   } else {
-    TimeFrames(state);
+    TimeFrames(state, "LevelFailPage_" + std::to_string(level));
   }
   Finish();
 }
@@ -176,7 +190,7 @@ void BM_PausePage(benchmark::State& state) {
   if (!PlayToPage(level, "1.0 tap PauseBtn\n", [] { return PageShown("Pause"); }, err)) {
     state.SkipWithError(err.c_str());
   } else {
-    TimeFrames(state);
+    TimeFrames(state, "PausePage_" + std::to_string(level));
   }
   Finish();
 }
@@ -189,7 +203,7 @@ void BM_MenuPage(benchmark::State& state) {
   } else if (!PlayTo(6, "", 2.0, [](double t) { return t >= 2.0; }, err, "MenuScene")) {
     state.SkipWithError(err.c_str());
   } else {
-    TimeFrames(state);
+    TimeFrames(state, "MenuPage");
   }
   Finish();
 }
@@ -202,7 +216,8 @@ void BM_EdgeQuality(benchmark::State& state) {
   if (!PlayTo(level, ReadFile(LevelFile(level, "solution")), 2.0, [](double t) { return t >= 2.0; }, err)) {
     state.SkipWithError(err.c_str());
   } else {
-    TimeFrames(state, static_cast<RenderDevice::EdgeQuality>(state.range(1)));
+    TimeFrames(state, "EdgeQuality_" + std::to_string(level) + "_" + std::to_string(state.range(1)),
+               static_cast<RenderDevice::EdgeQuality>(state.range(1)));
   }
   Finish();
 }
