@@ -85,7 +85,7 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Arg(600)->Arg(400)->Unit(benchmark::kMillisecond);
 
-// The liquid alone, per cell size: density splat, colouring, upload and the scaled blit.
+// The liquid alone, per cell size: density splat, distance field, colouring blended into the frame.
 void BM_Liquid(benchmark::State& state) {
   auto d = MakeDevice();
   d->SetLiquidCellSize(static_cast<int>(state.range(1)));

@@ -658,18 +658,25 @@ void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
   Liquid* l = openLiquid_;
   openLiquid_ = nullptr;
   if (!l || l->field.DropCount() == 0 || Culled()) return;
-  const LiquidImage& im = l->field.Resolve(width_, height_, body, rim, style);
-  if (im.Empty()) return;
-  // The field's pixels are already cairo's premultiplied words: drawn in place, unscaled.
-  cairo_surface_t* image = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(im.pixels.data())), CAIRO_FORMAT_ARGB32, im.width,
-      im.height, im.width * 4);
-  cairo_set_source_surface(cr_, image, im.x, im.y);
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, im.x, im.y, im.width, im.height);
-  cairo_fill(cr_);
-  cairo_set_source_rgb(cr_, 0, 0, 0);  // let go of the image before it is freed
-  cairo_surface_destroy(image);
+  // The field blends its colours straight into the frame (cairo's own pixel format and
+  // "over"), inside the clip, touching only pixels that hold liquid.
+  LiquidTarget t;
+  cairo_surface_flush(canvas_);
+  t.pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(canvas_));
+  t.stride = cairo_image_surface_get_stride(canvas_) / 4;
+  t.width = width_;
+  t.height = height_;
+  t.clipX1 = width_;
+  t.clipY1 = height_;
+  if (!clips_.empty()) {
+    const Rect& r = clips_.back();  // whole pixels, as ApplyClip hands them to cairo
+    t.clipX0 = static_cast<int>(std::lround(r.x));
+    t.clipY0 = static_cast<int>(std::lround(r.y));
+    t.clipX1 = static_cast<int>(std::lround(r.x + r.w));
+    t.clipY1 = static_cast<int>(std::lround(r.y + r.h));
+  }
+  LiquidBox box = l->field.Draw(t, body, rim, style);
+  if (!box.Empty()) cairo_surface_mark_dirty_rectangle(canvas_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
 }
 
 bool RenderDevice::SetFullScreen(bool on) {

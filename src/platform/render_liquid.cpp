@@ -17,6 +17,9 @@ inline uint32_t Premultiplied(float r, float g, float b, float a) {
 }
 
 constexpr float kDeep = 1e3f;  // "far inside" for the distance estimate
+// Colour table steps: per pixel of distance, of facing up, and of cloud density up to kCloudMax.
+constexpr int kSdSteps = 4, kUpSteps = 16, kCloudSteps = 256;
+constexpr float kCloudMax = 2.4f;
 
 }  // namespace
 
@@ -61,75 +64,44 @@ void LiquidField::Splat() {
   }
 }
 
-const LiquidImage& LiquidField::Resolve(int viewW, int viewH, Color body, Color rim, LiquidStyle style) {
-  LiquidImage& im = image_;
-  const int cell = cellPx_;
-  const float fcell = static_cast<float>(cell);
-  im.width = im.height = 0;
-  gw_ = gh_ = 0;
-  if (drops_.empty() || viewW <= 0 || viewH <= 0) return im;
+namespace {
 
-  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-  for (const Drop& d : drops_) {
-    float R = d.r * kInfluence;
-    minX = std::min(minX, d.x - R);
-    minY = std::min(minY, d.y - R);
-    maxX = std::max(maxX, d.x + R);
-    maxY = std::max(maxY, d.y + R);
+// Premultiplied "over", channel by channel with exact rounding of x * a / 255 and a
+// saturating add: the very sums pixman (cairo's rasteriser) makes, so blending here or
+// through cairo gives the same bytes.
+inline uint32_t Over(uint32_t src, uint32_t dst) {
+  const uint32_t ia = 255 - (src >> 24);
+  auto mulAdd = [ia](uint32_t d, uint32_t s) {  // two channels at once, 0x00XX00YY
+    uint32_t t = d * ia + 0x00800080u;
+    t = ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    t += s;
+    t |= 0x10000100u - ((t >> 8) & 0x00ff00ffu);
+    return t & 0x00ff00ffu;
+  };
+  return mulAdd(dst & 0x00ff00ffu, src & 0x00ff00ffu) | (mulAdd((dst >> 8) & 0x00ff00ffu, (src >> 8) & 0x00ff00ffu) << 8);
+}
+
+void FillOver(uint32_t* p, uint32_t* end, uint32_t color) {
+  if ((color >> 24) == 255) {
+    std::fill(p, end, color);
+  } else if (color != 0) {
+    for (; p < end; ++p) *p = Over(color, *p);
   }
-  // One spare cell on each side keeps the edge of the picture fully transparent.
-  gx0_ = std::max(static_cast<int>(std::floor(minX / fcell)) - 1, 0);
-  gy0_ = std::max(static_cast<int>(std::floor(minY / fcell)) - 1, 0);
-  int gx1 = std::min(static_cast<int>(std::ceil(maxX / fcell)) + 1, (viewW + cell - 1) / cell);
-  int gy1 = std::min(static_cast<int>(std::ceil(maxY / fcell)) + 1, (viewH + cell - 1) / cell);
-  if (gx1 <= gx0_ || gy1 <= gy0_) return im;
-  gw_ = gx1 - gx0_;
-  gh_ = gy1 - gy0_;
-  const int w = gw_, h = gh_;
-  Splat();
+}
 
-  // Per cell: signed distance to the surface in px (from the field and its gradient) and
-  // how much the surface there faces up. Deep inside a pile the estimate would pick out the
-  // ripples between drops, so it fades to "deep" as the field rises well above threshold.
-  const float T = kThreshold;
-  const float inv2c = 1.0f / (2.0f * fcell);
-  dist_.resize(density_.size());
-  up_.resize(density_.size());
-  for (int j = 0; j < h; ++j) {
-    const float* row = &density_[static_cast<size_t>(j) * w];
-    const float* upRow = j > 0 ? row - w : row;
-    const float* dnRow = j < h - 1 ? row + w : row;
-    float* dist = &dist_[static_cast<size_t>(j) * w];
-    float* up = &up_[static_cast<size_t>(j) * w];
-    for (int i = 0; i < w; ++i) {
-      float f = row[i];
-      float gx = ((i < w - 1 ? row[i + 1] : f) - (i > 0 ? row[i - 1] : f)) * inv2c;
-      float gy = (dnRow[i] - upRow[i]) * inv2c;
-      float g = std::sqrt(gx * gx + gy * gy);
-      float sd = g > 1e-5f ? (f - T) / g : (f > T ? kDeep : -kDeep);
-      sd = std::clamp(sd, -4.0f * fcell, kDeep);
-      // Cells next to the surface keep the linear estimate, so the edge between them
-      // interpolates straight and the outline stays smooth.
-      sd += (kDeep - sd) * Smooth(T + 0.5f, T + 1.2f, f) * Smooth(1.0f * fcell, 2.5f * fcell, sd);
-      dist[i] = sd;
-      up[i] = g > 1e-5f ? Clamp01(gy / g) : 0.0f;
-    }
-  }
+}  // namespace
 
-  // Pixels, from cell centres by bilinear interpolation.
-  const int px0 = gx0_ * cell, py0 = gy0_ * cell;
-  const int pw = std::min(w * cell, viewW - px0), ph = std::min(h * cell, viewH - py0);
-  if (pw <= 0 || ph <= 0) return im;
-  im.x = px0;
-  im.y = py0;
-  im.width = pw;
-  im.height = ph;
-  im.pixels.resize(static_cast<size_t>(pw) * ph);
+void LiquidField::BuildColors(Color body, Color rim, LiquidStyle style) {
+  if (lutValid_ && body == lutBody_ && rim == lutRim_ && style == lutStyle_) return;
+  lutValid_ = true;
+  lutBody_ = body;
+  lutRim_ = rim;
+  lutStyle_ = style;
+  const float fcell = static_cast<float>(cellPx_);
   const float rimPx = std::max(3.0f, 1.2f * fcell);
-  const float invCell = 1.0f / fcell;
   // Past this distance inside, every pixel has the body's deep colour.
-  const float deepFrom = rimPx * 1.7f * 4.0f;
-  const uint32_t deepColor = Premultiplied(body.r * 0.8f, body.g * 0.8f, body.b * 0.8f, body.a);
+  deepFrom_ = rimPx * 1.7f * 4.0f;
+  deepColor_ = Premultiplied(body.r * 0.8f, body.g * 0.8f, body.b * 0.8f, body.a);
   auto shade = [&](float sd, float upness) {
     float a = Clamp01(0.5f + sd);  // one pixel of anti-aliased edge
     if (a <= 0.0f) return 0u;
@@ -154,25 +126,101 @@ const LiquidImage& LiquidField::Resolve(int viewW, int viewH, Color body, Color 
     return Premultiplied(body.r + (rim.r - body.r) * k, body.g + (rim.g - body.g) * k, body.b + (rim.b - body.b) * k,
                          a * (body.a + (rim.a - body.a) * k));
   };
-  const bool isCloud = style == LiquidStyle::Cloud;
-  // The colours by (distance, facing up) and by cloud density come from small tables made
-  // once per call: per pixel there is then only the interpolation and a look-up.
-  constexpr int kSdSteps = 4, kUpSteps = 16, kCloudSteps = 256;
-  constexpr float kCloudMax = 2.4f;
-  const int sdCount = static_cast<int>((deepFrom + 0.5f) * kSdSteps) + 2;
-  if (isCloud) {
+  sdCount_ = static_cast<int>((deepFrom_ + 0.5f) * kSdSteps) + 2;
+  if (style == LiquidStyle::Cloud) {
     lut_.resize(kCloudSteps + 1);
     for (int k = 0; k <= kCloudSteps; ++k) lut_[k] = cloud(kCloudMax * static_cast<float>(k) / kCloudSteps);
   } else {
-    lut_.resize(static_cast<size_t>(sdCount) * (kUpSteps + 1));
+    lut_.resize(static_cast<size_t>(sdCount_) * (kUpSteps + 1));
     for (int u = 0; u <= kUpSteps; ++u)
-      for (int k = 0; k < sdCount; ++k)
-        lut_[static_cast<size_t>(u) * sdCount + k] =
+      for (int k = 0; k < sdCount_; ++k)
+        lut_[static_cast<size_t>(u) * sdCount_ + k] =
             shade(static_cast<float>(k) / kSdSteps - 0.5f, static_cast<float>(u) / kUpSteps);
   }
+}
+
+LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, LiquidStyle style) {
+  const int cell = cellPx_;
+  const float fcell = static_cast<float>(cell);
+  const int viewW = target.width, viewH = target.height;
+  gw_ = gh_ = 0;
+  if (drops_.empty() || viewW <= 0 || viewH <= 0 || !target.pixels) return {};
+
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (const Drop& d : drops_) {
+    float R = d.r * kInfluence;
+    minX = std::min(minX, d.x - R);
+    minY = std::min(minY, d.y - R);
+    maxX = std::max(maxX, d.x + R);
+    maxY = std::max(maxY, d.y + R);
+  }
+  // One spare cell on each side keeps the edge of the picture fully transparent.
+  gx0_ = std::max(static_cast<int>(std::floor(minX / fcell)) - 1, 0);
+  gy0_ = std::max(static_cast<int>(std::floor(minY / fcell)) - 1, 0);
+  int gx1 = std::min(static_cast<int>(std::ceil(maxX / fcell)) + 1, (viewW + cell - 1) / cell);
+  int gy1 = std::min(static_cast<int>(std::ceil(maxY / fcell)) + 1, (viewH + cell - 1) / cell);
+  if (gx1 <= gx0_ || gy1 <= gy0_) return {};
+  gw_ = gx1 - gx0_;
+  gh_ = gy1 - gy0_;
+  const int w = gw_, h = gh_;
+  Splat();
+
+  // Per cell: signed distance to the surface in px (from the field and its gradient) and
+  // how much the surface there faces up. Deep inside a pile the estimate would pick out the
+  // ripples between drops, so it fades to "deep" as the field rises well above threshold.
+  const float T = kThreshold;
+  const float inv2c = 1.0f / (2.0f * fcell);
+  const float farOutside = -4.0f * fcell;
+  dist_.resize(density_.size());
+  up_.resize(density_.size());
+  for (int j = 0; j < h; ++j) {
+    const float* row = &density_[static_cast<size_t>(j) * w];
+    const float* upRow = j > 0 ? row - w : row;
+    const float* dnRow = j < h - 1 ? row + w : row;
+    float* dist = &dist_[static_cast<size_t>(j) * w];
+    float* up = &up_[static_cast<size_t>(j) * w];
+    for (int i = 0; i < w; ++i) {
+      float f = row[i];
+      float gx = ((i < w - 1 ? row[i + 1] : f) - (i > 0 ? row[i - 1] : f)) * inv2c;
+      float gy = (dnRow[i] - upRow[i]) * inv2c;
+      if (f == 0.0f && gx == 0.0f && gy == 0.0f) {  // most of the grid: nothing here
+        dist[i] = farOutside;
+        up[i] = 0.0f;
+        continue;
+      }
+      float g = std::sqrt(gx * gx + gy * gy);
+      float sd = g > 1e-5f ? (f - T) / g : (f > T ? kDeep : -kDeep);
+      sd = std::clamp(sd, farOutside, kDeep);
+      // Cells next to the surface keep the linear estimate, so the edge between them
+      // interpolates straight and the outline stays smooth.
+      sd += (kDeep - sd) * Smooth(T + 0.5f, T + 1.2f, f) * Smooth(1.0f * fcell, 2.5f * fcell, sd);
+      dist[i] = sd;
+      up[i] = g > 1e-5f ? Clamp01(gy / g) : 0.0f;
+    }
+  }
+
+  // Pixels, from cell centres by bilinear interpolation, only inside the clip.
+  const int px0 = gx0_ * cell, py0 = gy0_ * cell;
+  const int pw = std::min(w * cell, viewW - px0), ph = std::min(h * cell, viewH - py0);
+  const int cx0 = std::max({target.clipX0, px0, 0}), cy0 = std::max({target.clipY0, py0, 0});
+  const int cx1 = std::min({target.clipX1, px0 + pw, viewW}), cy1 = std::min({target.clipY1, py0 + ph, viewH});
+  if (pw <= 0 || ph <= 0 || cx1 <= cx0 || cy1 <= cy0) return {};
+  BuildColors(body, rim, style);
+  const bool isCloud = style == LiquidStyle::Cloud;
+  const float invCell = 1.0f / fcell;
+  const float deepFrom = deepFrom_;
+  const uint32_t deepColor = deepColor_;
+  const int sdCount = sdCount_;
   const uint32_t* lut = lut_.data();
   const int lastCell = std::max(w - 2, 0);
-  for (int y = 0; y < ph; ++y) {
+  // A square's pixels run from its left cell centre to the next; the first and the last
+  // square reach out to the edges of the grid.
+  auto squareEnd = [&](int i) { return i == lastCell ? pw : std::min(pw, (i + 1) * cell + cell / 2); };
+  spans_.resize(static_cast<size_t>(lastCell) + 1);
+  int spansRow = -1;
+  bool bandEmpty = true;
+  LiquidBox touched{cx1, cy1, cx0, cy0};
+  for (int y = cy0 - py0; y < cy1 - py0; ++y) {
     float gyf = (static_cast<float>(y) + 0.5f) * invCell - 0.5f;
     int j = std::clamp(static_cast<int>(std::floor(gyf)), 0, std::max(h - 2, 0));
     float ty = Clamp01(gyf - static_cast<float>(j));
@@ -183,52 +231,82 @@ const LiquidImage& LiquidField::Resolve(int viewW, int viewH, Color body, Color 
     const float* f1 = &density_[static_cast<size_t>(j1) * w];
     const float* u0 = &up_[static_cast<size_t>(j) * w];
     const float* u1 = &up_[static_cast<size_t>(j1) * w];
-    uint32_t* out = &im.pixels[static_cast<size_t>(y) * pw];
-    // Pixels go in runs that share the same four cell centres: runs wholly outside or deep
-    // inside are filled at once, only those across the surface are shaded pixel by pixel.
-    int x = 0;
-    for (int i = 0; i <= lastCell && x < pw; ++i) {
-      int i1 = std::min(i + 1, w - 1);
-      int xEnd = i == lastCell ? pw : std::min(pw, (i + 1) * cell + cell / 2);
-      if (xEnd <= x) continue;
+    // The kind of every square is the same for all pixel rows between two rows of cells.
+    if (j != spansRow) {
+      spansRow = j;
+      bandEmpty = true;
       const float* a0 = isCloud ? f0 : d0;
       const float* a1 = isCloud ? f1 : d1;
-      float lo = std::min(std::min(a0[i], a0[i1]), std::min(a1[i], a1[i1]));
-      float hi = std::max(std::max(a0[i], a0[i1]), std::max(a1[i], a1[i1]));
-      if ((isCloud && hi < 0.35f) || (!isCloud && hi <= -0.5f)) {
-        std::fill(out + x, out + xEnd, 0u);
-        x = xEnd;
+      for (int i = 0; i <= lastCell; ++i) {
+        int i1 = std::min(i + 1, w - 1);
+        float lo = std::min(std::min(a0[i], a0[i1]), std::min(a1[i], a1[i1]));
+        float hi = std::max(std::max(a0[i], a0[i1]), std::max(a1[i], a1[i1]));
+        Span k = isCloud ? (hi < 0.35f ? kSpanOutside : kSpanEdge)
+                         : (hi <= -0.5f ? kSpanOutside : lo >= deepFrom ? kSpanDeep : kSpanEdge);
+        spans_[i] = k;
+        bandEmpty = bandEmpty && k == kSpanOutside;
+      }
+    }
+    if (bandEmpty) continue;
+    const int sy = py0 + y;
+    uint32_t* out = target.pixels + static_cast<size_t>(sy) * target.stride + px0;
+    const int xLo = cx0 - px0, xHi = cx1 - px0;
+    int x = 0;
+    bool drew = false;
+    for (int i = 0; i <= lastCell && x < xHi; ++i) {
+      const int xEnd = squareEnd(i);
+      const Span k = static_cast<Span>(spans_[i]);
+      if (k == kSpanOutside || xEnd <= xLo) {
+        x = std::max(x, xEnd);
         continue;
       }
-      if (!isCloud && lo >= deepFrom) {
-        std::fill(out + x, out + xEnd, deepColor);
-        x = xEnd;
+      int xs = std::max(x, xLo);
+      if (k == kSpanDeep) {
+        // Runs of deep squares are one fill.
+        int e = xEnd;
+        while (i + 1 <= lastCell && spans_[i + 1] == kSpanDeep) e = squareEnd(++i);
+        e = std::min(e, xHi);
+        if (xs < e) {
+          FillOver(out + xs, out + e, deepColor);
+          drew = true;
+        }
+        x = std::max(x, e);
         continue;
       }
-      for (; x < xEnd; ++x) {
+      const int i1 = std::min(i + 1, w - 1);
+      const int e = std::min(xEnd, xHi);
+      for (x = xs; x < e; ++x) {
         float tx = Clamp01((static_cast<float>(x) + 0.5f) * invCell - 0.5f - static_cast<float>(i));
         auto lerp2 = [&](const float* p, const float* q) {
           float top = p[i] + (p[i1] - p[i]) * tx, bot = q[i] + (q[i1] - q[i]) * tx;
           return top + (bot - top) * ty;
         };
+        uint32_t c;
         if (isCloud) {
           float f = lerp2(f0, f1);
-          out[x] = lut[std::min(static_cast<int>(f * (kCloudSteps / kCloudMax)), kCloudSteps)];
-          continue;
+          c = lut[std::min(static_cast<int>(f * (kCloudSteps / kCloudMax)), kCloudSteps)];
+        } else {
+          float sd = lerp2(d0, d1);
+          if (sd <= -0.5f) continue;
+          int kk = std::min(static_cast<int>((sd + 0.5f) * kSdSteps + 0.5f), sdCount - 1);
+          int u = static_cast<int>(lerp2(u0, u1) * kUpSteps + 0.5f);
+          c = lut[static_cast<size_t>(u) * sdCount + kk];
         }
-        float sd = lerp2(d0, d1);
-        if (sd <= -0.5f) {
-          out[x] = 0;
-          continue;
-        }
-        int k = std::min(static_cast<int>((sd + 0.5f) * kSdSteps + 0.5f), sdCount - 1);
-        int u = static_cast<int>(lerp2(u0, u1) * kUpSteps + 0.5f);
-        out[x] = lut[static_cast<size_t>(u) * sdCount + k];
+        if (c != 0) out[x] = Over(c, out[x]);
       }
+      drew = true;
+      x = std::max(x, xEnd);
     }
-    if (x < pw) std::fill(out + x, out + pw, 0u);
+    if (drew) {
+      touched.y0 = std::min(touched.y0, sy);
+      touched.y1 = std::max(touched.y1, sy + 1);
+    }
   }
-  return im;
+  if (touched.y1 <= touched.y0) return {};
+  // Columns: the whole clipped width of the grid (cheap to name, and cairo only needs a bound).
+  touched.x0 = cx0;
+  touched.x1 = cx1;
+  return touched;
 }
 
 float LiquidField::DensityAt(Vec2 p) const {

@@ -349,6 +349,23 @@ TEST_F(RenderDeviceTest, LiquidLayersAreIndependentAndIgnoreBadDrops) {
   EXPECT_EQ(dev_->LiquidLayer(2)->DensityAt({40, 80}), 0.0f);
 }
 
+// The liquid is blended into the frame by the field itself: it must keep to the clip and
+// mix a see-through body with what is under it as any other fill does.
+TEST_F(RenderDeviceTest, LiquidKeepsToTheClipAndBlendsOverWhatIsUnder) {
+  dev_->FillRect({0, 0, 200, 160}, kRed);
+  dev_->PushClip({0, 0, 100, 160});
+  dev_->BeginLiquid(0);
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 6; ++j) dev_->AddLiquidDrop({44.f + 16 * i, 40.f + 16 * j}, 10);
+  const Color body{0, 0, 1, 0.5f};
+  dev_->EndLiquid(body, body);
+  dev_->PopClip();
+  // Deep inside: the body at 80 % brightness, half over the red.
+  EXPECT_TRUE(IsColor(80, 80, {128, 0, 102, 255}, 2)) << At(80, 80).r << " " << At(80, 80).b;
+  EXPECT_TRUE(IsColor(120, 80, {255, 0, 0, 255}, 0));  // past the clip
+  EXPECT_TRUE(IsColor(80, 150, {255, 0, 0, 255}, 0));  // below the pile
+}
+
 TEST(RenderWindowTest, WindowWithoutAUsableDisplayReturnsAnError) {
   const char* old = std::getenv("SDL_VIDEODRIVER");
   std::string saved = old ? old : "";
