@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pf {
 namespace {
 
@@ -81,12 +85,50 @@ inline uint32_t Over(uint32_t src, uint32_t dst) {
   return mulAdd(dst & 0x00ff00ffu, src & 0x00ff00ffu) | (mulAdd((dst >> 8) & 0x00ff00ffu, (src >> 8) & 0x00ff00ffu) << 8);
 }
 
+#if defined(__SSE2__)
+// Four pixels of the same "over", as pixman's SSE2 code does it.
+inline __m128i Over4(__m128i s, __m128i d) {
+  const __m128i zero = _mm_setzero_si128(), k80 = _mm_set1_epi16(0x80), k101 = _mm_set1_epi16(0x101);
+  const __m128i k255 = _mm_set1_epi16(255);
+  __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+  // Each pixel's 255 - alpha in all four of its lanes.
+  __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  alo = _mm_sub_epi16(k255, alo);
+  ahi = _mm_sub_epi16(k255, ahi);
+  __m128i dlo = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), alo), k80), k101);
+  __m128i dhi = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ahi), k80), k101);
+  return _mm_adds_epu8(s, _mm_packus_epi16(dlo, dhi));
+}
+#endif
+
+// dst[i] = src[i] over dst[i]; transparent sources leave the pixel as it was.
+void BlendOver(uint32_t* dst, const uint32_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i* d = reinterpret_cast<__m128i*>(dst + i);
+    _mm_storeu_si128(d, Over4(s, _mm_loadu_si128(d)));
+  }
+#endif
+  for (; i < n; ++i) dst[i] = Over(src[i], dst[i]);
+}
+
 void FillOver(uint32_t* p, uint32_t* end, uint32_t color) {
   if ((color >> 24) == 255) {
     std::fill(p, end, color);
-  } else if (color != 0) {
-    for (; p < end; ++p) *p = Over(color, *p);
+    return;
   }
+  if (color == 0) return;
+#if defined(__SSE2__)
+  const __m128i s = _mm_set1_epi32(static_cast<int>(color));
+  for (; p + 4 <= end; p += 4) {
+    __m128i* d = reinterpret_cast<__m128i*>(p);
+    _mm_storeu_si128(d, Over4(s, _mm_loadu_si128(d)));
+  }
+#endif
+  for (; p < end; ++p) *p = Over(color, *p);
 }
 
 }  // namespace
@@ -217,6 +259,14 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
   // square reach out to the edges of the grid.
   auto squareEnd = [&](int i) { return i == lastCell ? pw : std::min(pw, (i + 1) * cell + cell / 2); };
   spans_.resize(static_cast<size_t>(lastCell) + 1);
+  // Where each pixel column sits between its square's two cell centres, the same for every row.
+  // Three words of slack take the four-pixel steps past the last column.
+  rowColors_.resize(static_cast<size_t>(pw) + 3);
+  columnT_.assign(static_cast<size_t>(pw) + 3, 0.0f);
+  for (int i = 0, x = 0; i <= lastCell && x < pw; ++i)
+    for (const int xEnd = squareEnd(i); x < xEnd; ++x)
+      columnT_[x] = Clamp01((static_cast<float>(x) + 0.5f) * invCell - 0.5f - static_cast<float>(i));
+  const float* txs = columnT_.data();
   int spansRow = -1;
   bool bandEmpty = true;
   LiquidBox touched{cx1, cy1, cx0, cy0};
@@ -253,15 +303,24 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
     const int xLo = cx0 - px0, xHi = cx1 - px0;
     int x = 0;
     bool drew = false;
+    // Colours of the run of surface squares being shaded, blended over the row at once.
+    uint32_t* colors = rowColors_.data();
+    int runFrom = -1;
+    auto flush = [&](int to) {
+      if (runFrom >= 0 && to > runFrom) BlendOver(out + runFrom, colors + runFrom, to - runFrom);
+      runFrom = -1;
+    };
     for (int i = 0; i <= lastCell && x < xHi; ++i) {
       const int xEnd = squareEnd(i);
       const Span k = static_cast<Span>(spans_[i]);
       if (k == kSpanOutside || xEnd <= xLo) {
+        flush(x);
         x = std::max(x, xEnd);
         continue;
       }
       int xs = std::max(x, xLo);
       if (k == kSpanDeep) {
+        flush(x);
         // Runs of deep squares are one fill.
         int e = xEnd;
         while (i + 1 <= lastCell && spans_[i + 1] == kSpanDeep) e = squareEnd(++i);
@@ -275,8 +334,46 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
       }
       const int i1 = std::min(i + 1, w - 1);
       const int e = std::min(xEnd, xHi);
+      if (runFrom < 0) runFrom = xs;
+#if defined(__SSE2__)
+      // Four pixels at a time with the very sums of the one-by-one code in the #else: the
+      // lanes past the square's end are written into the row's slack, then overwritten by
+      // the next square or never blended.
+      {
+        const float* p = isCloud ? f0 : d0;
+        const float* q = isCloud ? f1 : d1;
+        const __m128 vty = _mm_set1_ps(ty);
+        const __m128 p0 = _mm_set1_ps(p[i]), dp = _mm_set1_ps(p[i1] - p[i]);
+        const __m128 q0 = _mm_set1_ps(q[i]), dq = _mm_set1_ps(q[i1] - q[i]);
+        const __m128 a0 = _mm_set1_ps(u0[i]), da = _mm_set1_ps(u0[i1] - u0[i]);
+        const __m128 b0 = _mm_set1_ps(u1[i]), db = _mm_set1_ps(u1[i1] - u1[i]);
+        alignas(16) int32_t ka[4], ua[4];
+        for (x = xs; x < e; x += 4) {
+          const __m128 tx = _mm_loadu_ps(txs + x);
+          const __m128 top = _mm_add_ps(p0, _mm_mul_ps(dp, tx)), bot = _mm_add_ps(q0, _mm_mul_ps(dq, tx));
+          const __m128 v = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bot, top), vty));
+          if (isCloud) {
+            __m128 k = _mm_min_ps(_mm_mul_ps(v, _mm_set1_ps(kCloudSteps / kCloudMax)),
+                                  _mm_set1_ps(static_cast<float>(kCloudSteps)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ka), _mm_cvttps_epi32(k));
+            for (int l = 0; l < 4; ++l) colors[x + l] = lut[ka[l]];
+          } else {
+            __m128 k = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, _mm_set1_ps(0.5f)), _mm_set1_ps(kSdSteps)), _mm_set1_ps(0.5f));
+            k = _mm_min_ps(_mm_max_ps(k, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(sdCount - 1)));
+            const __m128 utop = _mm_add_ps(a0, _mm_mul_ps(da, tx)), ubot = _mm_add_ps(b0, _mm_mul_ps(db, tx));
+            const __m128 uv = _mm_add_ps(utop, _mm_mul_ps(_mm_sub_ps(ubot, utop), vty));
+            const __m128 uk = _mm_add_ps(_mm_mul_ps(uv, _mm_set1_ps(kUpSteps)), _mm_set1_ps(0.5f));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ka), _mm_cvttps_epi32(k));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ua), _mm_cvttps_epi32(uk));
+            const int outside = _mm_movemask_ps(_mm_cmple_ps(v, _mm_set1_ps(-0.5f)));
+            for (int l = 0; l < 4; ++l)
+              colors[x + l] = (outside >> l) & 1 ? 0u : lut[static_cast<size_t>(ua[l]) * sdCount + ka[l]];
+          }
+        }
+      }
+#else
       for (x = xs; x < e; ++x) {
-        float tx = Clamp01((static_cast<float>(x) + 0.5f) * invCell - 0.5f - static_cast<float>(i));
+        const float tx = txs[x];
         auto lerp2 = [&](const float* p, const float* q) {
           float top = p[i] + (p[i1] - p[i]) * tx, bot = q[i] + (q[i1] - q[i]) * tx;
           return top + (bot - top) * ty;
@@ -287,16 +384,17 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
           c = lut[std::min(static_cast<int>(f * (kCloudSteps / kCloudMax)), kCloudSteps)];
         } else {
           float sd = lerp2(d0, d1);
-          if (sd <= -0.5f) continue;
-          int kk = std::min(static_cast<int>((sd + 0.5f) * kSdSteps + 0.5f), sdCount - 1);
+          int kk = std::clamp(static_cast<int>((sd + 0.5f) * kSdSteps + 0.5f), 0, sdCount - 1);
           int u = static_cast<int>(lerp2(u0, u1) * kUpSteps + 0.5f);
-          c = lut[static_cast<size_t>(u) * sdCount + kk];
+          c = sd <= -0.5f ? 0u : lut[static_cast<size_t>(u) * sdCount + kk];  // past the edge: nothing
         }
-        if (c != 0) out[x] = Over(c, out[x]);
+        colors[x] = c;
       }
+#endif
       drew = true;
-      x = std::max(x, xEnd);
+      x = std::max(e, xEnd);
     }
+    flush(std::min(x, xHi));
     if (drew) {
       touched.y0 = std::min(touched.y0, sy);
       touched.y1 = std::max(touched.y1, sy + 1);

@@ -64,6 +64,8 @@ class LiquidField {
   std::vector<float> density_;
   std::vector<float> dist_, up_;  // per cell: px inside the surface, how much it faces up
   std::vector<uint8_t> spans_;    // per square of the current row of squares
+  std::vector<uint32_t> rowColors_;  // shaded pixels of one row, before blending
+  std::vector<float> columnT_;       // per pixel column: its place between two cell centres
   // Colours by (distance, facing up) or by cloud density, kept while the colours stay.
   std::vector<uint32_t> lut_;
   uint32_t deepColor_ = 0;
