@@ -256,19 +256,20 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
   const uint32_t* lut = lut_.data();
   const int lastCell = std::max(w - 2, 0);
   // A square's pixels run from its left cell centre to the next; the first and the last
-  // square reach out to the edges of the grid.
-  auto squareEnd = [&](int i) { return i == lastCell ? pw : std::min(pw, (i + 1) * cell + cell / 2); };
-  spans_.resize(static_cast<size_t>(lastCell) + 1);
-  // Where each pixel column sits between its square's two cell centres, the same for every row.
-  // Three words of slack take the four-pixel steps past the last column.
+  // square reach out to the edges of the grid. Where each pixel column sits between its
+  // square's two cell centres is the same for every row. Three words of slack take the
+  // four-pixel steps past the last column.
+  squareEnd_.resize(static_cast<size_t>(lastCell) + 1);
+  for (int i = 0; i <= lastCell; ++i) squareEnd_[i] = i == lastCell ? pw : std::min(pw, (i + 1) * cell + cell / 2);
   rowColors_.resize(static_cast<size_t>(pw) + 3);
   columnT_.assign(static_cast<size_t>(pw) + 3, 0.0f);
-  for (int i = 0, x = 0; i <= lastCell && x < pw; ++i)
-    for (const int xEnd = squareEnd(i); x < xEnd; ++x)
+  for (int i = 0, x = 0; i <= lastCell; ++i)
+    for (; x < squareEnd_[i]; ++x)
       columnT_[x] = Clamp01((static_cast<float>(x) + 0.5f) * invCell - 0.5f - static_cast<float>(i));
+  const int* squareEnd = squareEnd_.data();
   const float* txs = columnT_.data();
-  int spansRow = -1;
-  bool bandEmpty = true;
+  const int xLo = cx0 - px0, xHi = cx1 - px0;
+  int bandRow = -1;
   LiquidBox touched{cx1, cy1, cx0, cy0};
   for (int y = cy0 - py0; y < cy1 - py0; ++y) {
     float gyf = (static_cast<float>(y) + 0.5f) * invCell - 0.5f;
@@ -281,124 +282,113 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
     const float* f1 = &density_[static_cast<size_t>(j1) * w];
     const float* u0 = &up_[static_cast<size_t>(j) * w];
     const float* u1 = &up_[static_cast<size_t>(j1) * w];
-    // The kind of every square is the same for all pixel rows between two rows of cells.
-    if (j != spansRow) {
-      spansRow = j;
-      bandEmpty = true;
+    // What the squares hold is the same for all pixel rows between two rows of cells: runs
+    // of deep squares and of surface squares, inside the clip; the rest is never visited.
+    if (j != bandRow) {
+      bandRow = j;
+      runs_.clear();
       const float* a0 = isCloud ? f0 : d0;
       const float* a1 = isCloud ? f1 : d1;
       for (int i = 0; i <= lastCell; ++i) {
-        int i1 = std::min(i + 1, w - 1);
+        const int i1 = std::min(i + 1, w - 1);
+        const int xs = std::max(i == 0 ? 0 : squareEnd[i - 1], xLo), xe = std::min(squareEnd[i], xHi);
+        if (xe <= xs) continue;
         float lo = std::min(std::min(a0[i], a0[i1]), std::min(a1[i], a1[i1]));
         float hi = std::max(std::max(a0[i], a0[i1]), std::max(a1[i], a1[i1]));
         Span k = isCloud ? (hi < 0.35f ? kSpanOutside : kSpanEdge)
                          : (hi <= -0.5f ? kSpanOutside : lo >= deepFrom ? kSpanDeep : kSpanEdge);
-        spans_[i] = k;
-        bandEmpty = bandEmpty && k == kSpanOutside;
+        if (k == kSpanOutside) continue;
+        if (!runs_.empty() && runs_.back().kind == k && runs_.back().x1 == xs) {
+          runs_.back().x1 = xe;
+          runs_.back().i1 = i;
+        } else {
+          runs_.push_back({k, i, i, xs, xe});
+        }
       }
     }
-    if (bandEmpty) continue;
+    if (runs_.empty()) continue;
     const int sy = py0 + y;
     uint32_t* out = target.pixels + static_cast<size_t>(sy) * target.stride + px0;
-    const int xLo = cx0 - px0, xHi = cx1 - px0;
-    int x = 0;
-    bool drew = false;
-    // Colours of the run of surface squares being shaded, blended over the row at once.
     uint32_t* colors = rowColors_.data();
-    int runFrom = -1;
-    auto flush = [&](int to) {
-      if (runFrom >= 0 && to > runFrom) BlendOver(out + runFrom, colors + runFrom, to - runFrom);
-      runFrom = -1;
-    };
-    for (int i = 0; i <= lastCell && x < xHi; ++i) {
-      const int xEnd = squareEnd(i);
-      const Span k = static_cast<Span>(spans_[i]);
-      if (k == kSpanOutside || xEnd <= xLo) {
-        flush(x);
-        x = std::max(x, xEnd);
+    for (const Run& run : runs_) {
+      if (run.kind == kSpanDeep) {
+        FillOver(out + run.x0, out + run.x1, deepColor);
         continue;
       }
-      int xs = std::max(x, xLo);
-      if (k == kSpanDeep) {
-        flush(x);
-        // Runs of deep squares are one fill.
-        int e = xEnd;
-        while (i + 1 <= lastCell && spans_[i + 1] == kSpanDeep) e = squareEnd(++i);
-        e = std::min(e, xHi);
-        if (xs < e) {
-          FillOver(out + xs, out + e, deepColor);
-          drew = true;
-        }
-        x = std::max(x, e);
-        continue;
-      }
-      const int i1 = std::min(i + 1, w - 1);
-      const int e = std::min(xEnd, xHi);
-      if (runFrom < 0) runFrom = xs;
+      // Surface squares: shaded into the row's colours, then blended at once.
+      for (int i = run.i0; i <= run.i1; ++i) {
+        const int i1 = std::min(i + 1, w - 1);
+        const int xs = std::max(i == 0 ? 0 : squareEnd[i - 1], run.x0), e = std::min(squareEnd[i], run.x1);
 #if defined(__SSE2__)
-      // Four pixels at a time with the very sums of the one-by-one code in the #else: the
-      // lanes past the square's end are written into the row's slack, then overwritten by
-      // the next square or never blended.
-      {
+        // Four pixels at a time with the very sums of the one-by-one code in the #else: the
+        // lanes past the square's end are written into the row's slack, then overwritten by
+        // the next square or never blended.
         const float* p = isCloud ? f0 : d0;
         const float* q = isCloud ? f1 : d1;
         const __m128 vty = _mm_set1_ps(ty);
         const __m128 p0 = _mm_set1_ps(p[i]), dp = _mm_set1_ps(p[i1] - p[i]);
         const __m128 q0 = _mm_set1_ps(q[i]), dq = _mm_set1_ps(q[i1] - q[i]);
+        if (isCloud) {
+          const __m128 scale = _mm_set1_ps(kCloudSteps / kCloudMax), most = _mm_set1_ps(static_cast<float>(kCloudSteps));
+          for (int x = xs; x < e; x += 4) {
+            const __m128 tx = _mm_loadu_ps(txs + x);
+            const __m128 top = _mm_add_ps(p0, _mm_mul_ps(dp, tx)), bot = _mm_add_ps(q0, _mm_mul_ps(dq, tx));
+            const __m128 v = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bot, top), vty));
+            const __m128i k = _mm_cvttps_epi32(_mm_min_ps(_mm_mul_ps(v, scale), most));
+            colors[x] = lut[_mm_extract_epi16(k, 0)];
+            colors[x + 1] = lut[_mm_extract_epi16(k, 2)];
+            colors[x + 2] = lut[_mm_extract_epi16(k, 4)];
+            colors[x + 3] = lut[_mm_extract_epi16(k, 6)];
+          }
+          continue;
+        }
         const __m128 a0 = _mm_set1_ps(u0[i]), da = _mm_set1_ps(u0[i1] - u0[i]);
         const __m128 b0 = _mm_set1_ps(u1[i]), db = _mm_set1_ps(u1[i1] - u1[i]);
-        alignas(16) int32_t ka[4], ua[4];
-        for (x = xs; x < e; x += 4) {
+        const __m128 kMost = _mm_set1_ps(static_cast<float>(sdCount - 1)), half = _mm_set1_ps(0.5f);
+        const __m128 vSd = _mm_set1_ps(kSdSteps), vUp = _mm_set1_ps(kUpSteps), edge = _mm_set1_ps(-0.5f);
+        const __m128i rowLen = _mm_set1_epi32(sdCount);
+        for (int x = xs; x < e; x += 4) {
           const __m128 tx = _mm_loadu_ps(txs + x);
           const __m128 top = _mm_add_ps(p0, _mm_mul_ps(dp, tx)), bot = _mm_add_ps(q0, _mm_mul_ps(dq, tx));
           const __m128 v = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bot, top), vty));
-          if (isCloud) {
-            __m128 k = _mm_min_ps(_mm_mul_ps(v, _mm_set1_ps(kCloudSteps / kCloudMax)),
-                                  _mm_set1_ps(static_cast<float>(kCloudSteps)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(ka), _mm_cvttps_epi32(k));
-            for (int l = 0; l < 4; ++l) colors[x + l] = lut[ka[l]];
-          } else {
-            __m128 k = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, _mm_set1_ps(0.5f)), _mm_set1_ps(kSdSteps)), _mm_set1_ps(0.5f));
-            k = _mm_min_ps(_mm_max_ps(k, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(sdCount - 1)));
-            const __m128 utop = _mm_add_ps(a0, _mm_mul_ps(da, tx)), ubot = _mm_add_ps(b0, _mm_mul_ps(db, tx));
-            const __m128 uv = _mm_add_ps(utop, _mm_mul_ps(_mm_sub_ps(ubot, utop), vty));
-            const __m128 uk = _mm_add_ps(_mm_mul_ps(uv, _mm_set1_ps(kUpSteps)), _mm_set1_ps(0.5f));
-            _mm_store_si128(reinterpret_cast<__m128i*>(ka), _mm_cvttps_epi32(k));
-            _mm_store_si128(reinterpret_cast<__m128i*>(ua), _mm_cvttps_epi32(uk));
-            const int outside = _mm_movemask_ps(_mm_cmple_ps(v, _mm_set1_ps(-0.5f)));
-            for (int l = 0; l < 4; ++l)
-              colors[x + l] = (outside >> l) & 1 ? 0u : lut[static_cast<size_t>(ua[l]) * sdCount + ka[l]];
-          }
+          __m128 k = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, half), vSd), half);
+          k = _mm_min_ps(_mm_max_ps(k, _mm_setzero_ps()), kMost);
+          const __m128 utop = _mm_add_ps(a0, _mm_mul_ps(da, tx)), ubot = _mm_add_ps(b0, _mm_mul_ps(db, tx));
+          const __m128 uv = _mm_add_ps(utop, _mm_mul_ps(_mm_sub_ps(ubot, utop), vty));
+          const __m128i u = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(uv, vUp), half));
+          // Row of the table: u * sdCount, small enough for 16-bit products.
+          const __m128i index = _mm_add_epi32(_mm_mullo_epi16(u, rowLen), _mm_cvttps_epi32(k));
+          const int outside = _mm_movemask_ps(_mm_cmple_ps(v, edge));
+          colors[x] = outside & 1 ? 0u : lut[_mm_extract_epi16(index, 0)];
+          colors[x + 1] = outside & 2 ? 0u : lut[_mm_extract_epi16(index, 2)];
+          colors[x + 2] = outside & 4 ? 0u : lut[_mm_extract_epi16(index, 4)];
+          colors[x + 3] = outside & 8 ? 0u : lut[_mm_extract_epi16(index, 6)];
         }
-      }
 #else
-      for (x = xs; x < e; ++x) {
-        const float tx = txs[x];
-        auto lerp2 = [&](const float* p, const float* q) {
-          float top = p[i] + (p[i1] - p[i]) * tx, bot = q[i] + (q[i1] - q[i]) * tx;
-          return top + (bot - top) * ty;
-        };
-        uint32_t c;
-        if (isCloud) {
-          float f = lerp2(f0, f1);
-          c = lut[std::min(static_cast<int>(f * (kCloudSteps / kCloudMax)), kCloudSteps)];
-        } else {
-          float sd = lerp2(d0, d1);
-          int kk = std::clamp(static_cast<int>((sd + 0.5f) * kSdSteps + 0.5f), 0, sdCount - 1);
-          int u = static_cast<int>(lerp2(u0, u1) * kUpSteps + 0.5f);
-          c = sd <= -0.5f ? 0u : lut[static_cast<size_t>(u) * sdCount + kk];  // past the edge: nothing
+        for (int x = xs; x < e; ++x) {
+          const float tx = txs[x];
+          auto lerp2 = [&](const float* p, const float* q) {
+            float top = p[i] + (p[i1] - p[i]) * tx, bot = q[i] + (q[i1] - q[i]) * tx;
+            return top + (bot - top) * ty;
+          };
+          uint32_t c;
+          if (isCloud) {
+            float f = lerp2(f0, f1);
+            c = lut[std::min(static_cast<int>(f * (kCloudSteps / kCloudMax)), kCloudSteps)];
+          } else {
+            float sd = lerp2(d0, d1);
+            int kk = std::clamp(static_cast<int>((sd + 0.5f) * kSdSteps + 0.5f), 0, sdCount - 1);
+            int u = static_cast<int>(lerp2(u0, u1) * kUpSteps + 0.5f);
+            c = sd <= -0.5f ? 0u : lut[static_cast<size_t>(u) * sdCount + kk];  // past the edge: nothing
+          }
+          colors[x] = c;
         }
-        colors[x] = c;
-      }
 #endif
-      drew = true;
-      x = std::max(e, xEnd);
+      }
+      BlendOver(out + run.x0, colors + run.x0, run.x1 - run.x0);
     }
-    flush(std::min(x, xHi));
-    if (drew) {
-      touched.y0 = std::min(touched.y0, sy);
-      touched.y1 = std::max(touched.y1, sy + 1);
-    }
+    touched.y0 = std::min(touched.y0, sy);
+    touched.y1 = std::max(touched.y1, sy + 1);
   }
   if (touched.y1 <= touched.y0) return {};
   // Columns: the whole clipped width of the grid (cheap to name, and cairo only needs a bound).

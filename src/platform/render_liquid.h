@@ -63,7 +63,14 @@ class LiquidField {
   int gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;  // the grid, in cells
   std::vector<float> density_;
   std::vector<float> dist_, up_;  // per cell: px inside the surface, how much it faces up
-  std::vector<uint8_t> spans_;    // per square of the current row of squares
+  // A run of squares of one kind in the current row of squares, clipped to pixels [x0, x1).
+  struct Run {
+    Span kind;
+    int i0, i1;  // first and last square
+    int x0, x1;
+  };
+  std::vector<Run> runs_;
+  std::vector<int> squareEnd_;    // per square: the pixel column past its last one
   std::vector<uint32_t> rowColors_;  // shaded pixels of one row, before blending
   std::vector<float> columnT_;       // per pixel column: its place between two cell centres
   // Colours by (distance, facing up) or by cloud density, kept while the colours stay.
