@@ -175,6 +175,7 @@ void PhysicsService::EnsureBody(Rigidbody2D* rb) {
   r.type = rb->bodyType;
   r.gravityScale = rb->gravityScale;
   r.linearDrag = rb->linearDrag;
+  r.angularDrag = rb->angularDrag;
   r.constraints = rb->constraints;
   r.enabled = d.enabled;
   rb->rec_ = i;
@@ -253,6 +254,10 @@ void PhysicsService::ApplyBodyFields(Rigidbody2D* rb) {
   if (r.linearDrag != rb->linearDrag) {
     r.linearDrag = rb->linearDrag;
     w.SetLinearDamping(r.id, r.linearDrag);
+  }
+  if (r.angularDrag != rb->angularDrag) {
+    r.angularDrag = rb->angularDrag;
+    w.SetAngularDamping(r.id, r.angularDrag);
   }
   if (r.constraints != rb->constraints) {
     bool fixed = (rb->constraints & FreezeRotation) != 0;
@@ -622,7 +627,7 @@ void PhysicsService::CheckNothingMissed() {
     Rigidbody2D* rb = r.rb.get();
     if (!rb) continue;
     if (r.type != rb->bodyType || r.constraints != rb->constraints || r.gravityScale != rb->gravityScale ||
-        r.linearDrag != rb->linearDrag)
+        r.linearDrag != rb->linearDrag || r.angularDrag != rb->angularDrag)
       fail(rb->gameObject(), "a Rigidbody2D field was");
     bool on = rb->isActiveAndEnabled() && rb->simulated && !rb->gameObject()->IsDying();
     if (on != r.enabled) fail(rb->gameObject(), "Rigidbody2D.simulated was");

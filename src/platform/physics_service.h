@@ -76,6 +76,7 @@ class PhysicsService : public EngineService {
     RigidbodyType2D type = RigidbodyType2D::Dynamic;
     float gravityScale = 1;
     float linearDrag = 0;
+    float angularDrag = 0;
     int constraints = 0;
     bool enabled = true;
     Vec2 preStepPos;

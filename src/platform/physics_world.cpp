@@ -322,6 +322,10 @@ void PhysicsWorld::SetLinearDamping(BodyId id, float d) {
   auto* r = impl_->Body(id);
   if (r && Finite(d)) r->body->SetLinearDamping(std::max(0.0f, d));
 }
+void PhysicsWorld::SetAngularDamping(BodyId id, float d) {
+  auto* r = impl_->Body(id);
+  if (r && Finite(d)) r->body->SetAngularDamping(std::max(0.0f, d));
+}
 BodyType PhysicsWorld::Type(BodyId id) const {
   auto* r = impl_->Body(id);
   return r ? FromB2(r->body->GetType()) : BodyType::Static;

@@ -236,6 +236,7 @@ class PhysicsWorld {
   float GravityScale(BodyId body) const;
   void SetGravityScale(BodyId body, float scale);
   void SetLinearDamping(BodyId body, float damping);
+  void SetAngularDamping(BodyId body, float damping);
   BodyType Type(BodyId body) const;
   // Touching contacts survive a type change: they are not reported as new enters.
   void SetType(BodyId body, BodyType type);

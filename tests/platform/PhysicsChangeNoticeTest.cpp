@@ -111,6 +111,14 @@ const ChangeCase kChanges[] = {
        EXPECT_FLOAT_EQ(Physics().GravityScale(s.ballBody()->body()), -1);
        EXPECT_GT(s.BallInWorld().y, 0.5f);
      }},
+    {"AngularDragWrittenAndSpun",
+     [](Scene& s) {
+       s.ballBody()->angularDrag = 50;
+       s.ballBody()->MarkChanged();
+       s.ballBody()->SetAngularVelocity(360);  // wakes it
+     },
+     // Floor friction alone takes ~20 deg/s off in a step; the drag takes more than half.
+     [](const Scene& s) { EXPECT_LT(std::fabs(s.ballBody()->angularVelocity()), 250.0f); }},
     {"SimulatedOff",
      [](Scene& s) {
        s.ballBody()->simulated = false;
