@@ -337,6 +337,7 @@ pf::PhysicsSettings ShippedSettings(int64_t id) {
       s.sleepTime = 0.5f;
       s.sleepTravel = 1e9f;
       s.sleepSinkSpeed = 1e9f;
+      s.hangTime = 0;
       break;
     case 6: s.sleepTime = 0; break;  // Box2D's sleeping alone
     default: break;

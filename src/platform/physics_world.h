@@ -54,18 +54,26 @@
 //     and bare twin (parted by float rounding after ~0.5 s) are compared over three nudged
 //     trajectories (bench_physics' third argument); their fall ratio spreads 0.95-1.25.
 //   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTravel`, `sleepSinkSpeed`,
-//     `sleepTime`): Box2D also waits for overlaps to be solved, which a pool of drops at gravity
-//     x10 never reaches, so such pools stayed awake at full cost for ever. A deep pool jitters
-//     (going nowhere) and now and then slumps; seeping or sliding water sinks steadily, however
-//     slowly, and a jammed gap stands still for a moment before it runs on. So a body rests while
-//     slower than 0.3 m/s and not sinking steadily, and a group sleeps once all of it rested
-//     1 s and its weight is not going down. The benchmark's 400, 1,000 and 2,000-drop pools
-//     then sleep 5.5, 12 and 18 s after the pull (Box2D alone: 21 s, never, never). Half a
-//     second of rest froze a jammed gap that seeps on (tests/platform/PhysicsSleepTest.cpp);
-//     a jam that stands still for more than the 1 s still sleeps, as a pool would (3 s of rest
-//     lets such jams drain, but then pulling every pin of level 25 at once wins, as it does
-//     with Box2D's sleeping alone); 0.5-0.7 m/s changed the late variants of the swing-hopper
-//     levels 28 and 35, whose water clings to the hinge.
+//     `sleepTime`, `hangTime`): Box2D also waits for overlaps to be solved, which a pool of
+//     drops at gravity x10 never reaches, so such pools stayed awake at full cost for ever. A
+//     deep pool jitters (going nowhere) and now and then slumps; seeping or sliding water sinks
+//     steadily, however slowly, and a jammed gap stands still for a moment before it runs on.
+//     So a body rests while slower than 0.3 m/s and not sinking steadily, and a group sleeps
+//     once all of it rested 1 s and its weight is not going down. The benchmark's 400, 1,000
+//     and 2,000-drop pools then sleep 5.5, 12 and 18 s after the pull (Box2D alone: 21 s,
+//     never, never). Half a second of rest froze a jammed gap that seeps on
+//     (tests/platform/PhysicsSleepTest.cpp); 0.5-0.7 m/s changed the late variants of the
+//     swing-hopper levels 28 and 35, whose water clings to the hinge. A jam that stood still
+//     for more than 1 s froze for good, where Box2D's own sleeping lets it drain a few seconds
+//     later. 3 s of rest for every group drains such jams but changes 24 of the 120 verdicts
+//     of the levels' solutions, every pin at once and the solutions backwards (level 19 is
+//     then won by pulling every pin at once). So only a group in which some body hangs over
+//     open space, with nothing straight below it for a body length (the lowest drops of an
+//     arch over a gap), waits `hangTime`, 3 s; a pool or heap has something under every drop
+//     and sleeps as before. All 40 idle levels and the benchmark's pools sleep at the same
+//     moment as without the wait, and all 120 verdicts stay. A jam that stands still longer
+//     than 3 s still freezes: of 13 turned tanks whose jam Box2D drains and 1 s of rest
+//     freezes, the wait drains 8 as Box2D does.
 //   * A world whose bodies all sleep, with nothing changed since, skips Box2D's step.
 
 // Callbacks: Box2D is locked during a step, so nothing runs inside its callbacks. Contact
@@ -163,6 +171,11 @@ struct PhysicsSettings {
   float sleepTravel = 0.02f;
   float sleepSinkSpeed = 0.003f;
   float sleepTime = 1.0f;
+  // A group in which some body hangs over open space (nothing it can touch straight below it,
+  // along its own gravity, for a body length: the lowest drops of water jammed over a gap)
+  // sleeps only once all of it has rested `hangTime` seconds, so a jam that stands still for a
+  // moment seeps on. A `hangTime` no longer than `sleepTime` turns this off.
+  float hangTime = 3.0f;
   // Box2D units per metre (1..64; a power of two converts exactly). Takes effect only in an
   // empty world: at construction, Clear, or SetSettings with no bodies.
   float lengthScale = 4;

@@ -339,6 +339,69 @@ void PhysicsWorld::Impl::Settle(float dt) {
   }
 }
 
+// The lowest drops of water jammed over a gap hang over open space: each leans on the arch's
+// flank, off to one side, and straight below it lies the gap. In a settled pool a drop has
+// drops or a floor straight below it (in a loose packing its own supports sit to the sides,
+// but the row under them is in the way). So a body hangs when the line from its centre along
+// its own gravity, to one body length past its far side, meets nothing it can touch.
+// One query per body, run only for a group that would sleep otherwise, until it has rested
+// `hangTime`.
+bool PhysicsWorld::Impl::HangsOverSpace(std::span<b2Body* const> members, b2Vec2 down) const {
+  if (down.x == 0 && down.y == 0) return false;  // weightless: nothing hangs
+  struct Probe : b2QueryCallback {
+    const b2Body* self = nullptr;
+    b2EdgeShape line;
+    b2AABB bounds;
+    bool found = false;
+    bool ReportFixture(b2Fixture* f) override {
+      if (f->GetBody() == self || f->IsSensor() || !Touches(f)) return true;
+      const b2Shape* shape = f->GetShape();
+      const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
+      for (int32 i = 0; i < shape->GetChildCount() && !found; ++i) {
+        found = b2TestOverlap(f->GetAABB(i), bounds) &&
+                b2TestOverlap(&line, 0, shape, i, identity, f->GetBody()->GetTransform());
+      }
+      return !found;
+    }
+    // Box2D's default filter; our fixtures never use group indices.
+    bool Touches(const b2Fixture* other) const {
+      const b2Filter& o = other->GetFilterData();
+      for (const b2Fixture* g = self->GetFixtureList(); g; g = g->GetNext()) {
+        const b2Filter& m = g->GetFilterData();
+        if (!g->IsSensor() && (m.maskBits & o.categoryBits) && (o.maskBits & m.categoryBits)) return true;
+      }
+      return false;
+    }
+  };
+  for (b2Body* b : members) {
+    if (b->GetType() != b2_dynamicBody || b->GetGravityScale() == 0) continue;
+    // Its solid shapes' bounds (a body of triggers alone rests on nothing and is left out).
+    b2AABB own;
+    bool solid = false;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+        if (solid) own.Combine(f->GetAABB(i));
+        else own = f->GetAABB(i);
+        solid = true;
+      }
+    }
+    if (!solid) continue;
+    const b2Vec2 dir = b->GetGravityScale() < 0 ? -down : down;
+    const b2Vec2 e = own.GetExtents();
+    const float halfSize = e.x * std::fabs(dir.x) + e.y * std::fabs(dir.y);  // along `dir`
+    const b2Vec2 from = own.GetCenter(), to = from + (3 * halfSize) * dir;
+    Probe probe;
+    probe.self = b;
+    probe.line.SetTwoSided(from, to);
+    probe.bounds.lowerBound = b2Min(from, to);
+    probe.bounds.upperBound = b2Max(from, to);
+    world->QueryAABB(&probe, probe.bounds);
+    if (!probe.found) return true;
+  }
+  return false;
+}
+
 void PhysicsWorld::Impl::SleepRestingGroups(b2Vec2 down, float maxSink) {
   const float sleepTime = owner.settings_.sleepTime;
   auto rec = [this](b2Body* b) -> BodyRec& { return bodies[b->GetUserData().pointer - 1]; };
@@ -352,12 +415,13 @@ void PhysicsWorld::Impl::SleepRestingGroups(b2Vec2 down, float maxSink) {
     group.push_back(seed);
     rec(seed).visit = mark;
     bool rests = true;
-    float sink = 0, weight = 0;
+    float sink = 0, weight = 0, leastStill = 1e30f;
     for (size_t i = 0; i < group.size(); ++i) {
       b2Body* b = group[i];
       const BodyRec& r = rec(b);
       if (r.still < sleepTime) rests = false;
       if (b->GetType() == b2_dynamicBody) {
+        leastStill = std::min(leastStill, r.still);
         const float w = b->GetMass() * b->GetGravityScale();
         sink += w * b2Dot(down, b->GetPosition() - r.windowStart);
         weight += std::fabs(w);
@@ -373,6 +437,8 @@ void PhysicsWorld::Impl::SleepRestingGroups(b2Vec2 down, float maxSink) {
       }
     }
     if (!rests || sink > maxSink * weight) continue;
+    // Water jammed over a gap may stand still a moment before it seeps on.
+    if (leastStill < owner.settings_.hangTime && HangsOverSpace(group, down)) continue;
     for (b2Body* b : group) {
       b->SetAwake(false);
       rec(b).still = 0;

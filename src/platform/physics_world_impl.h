@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -129,6 +130,9 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   // At a window's end: puts to sleep each group whose members all rested for the sleep time
   // and whose weight sank less than `maxSink` (metres, weighted mean) over the window.
   void SleepRestingGroups(b2Vec2 down, float maxSink);
+  // Whether some dynamic body of `members` has nothing straight below it along its gravity
+  // (`down`, unit length or zero; reversed for a negative gravity scale). Reads no member state.
+  bool HangsOverSpace(std::span<b2Body* const> members, b2Vec2 down) const;
   // Contact recording: the world is locked here, so this only records.
   void BeginContact(b2Contact* contact) override;
 
