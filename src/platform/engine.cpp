@@ -157,6 +157,7 @@ void Transform::SetParent(GameObject* p, bool keepWorld) {
     SetPosition(wp);
     SetRotation(wr);
   }
+  e.MarkStructureChanged();  // the scene order changed
   if (owner_->live_) owner_->UpdateHierarchyActive(p ? p->activeInHierarchy_ : true, true);
 }
 

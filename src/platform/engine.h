@@ -394,6 +394,10 @@ class Engine {
   // Internal: used by GameObject, the loader.
   // Objects or components came or went, or their activity changed: the pass lists go stale.
   void MarkStructureChanged() { ++structureVersion_; }
+  // Changes whenever objects or components come or go, change activity or move in the
+  // hierarchy: a list of objects made at one version stays valid (no dangling pointers,
+  // scene order kept) while it lasts. Enabled flags and dying marks must still be checked.
+  uint64_t StructureVersion() const { return structureVersion_; }
   void NotifyLayerChanged(GameObject* o);
   void NotifyActiveChanged(GameObject* o);
   GameObject* CreateDetached(const std::string& name, int sceneId, bool isTemplate);

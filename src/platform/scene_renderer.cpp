@@ -108,11 +108,30 @@ void SceneRenderer::Draw(RenderDevice& device) {
   const Camera& look = cam ? *cam : fallback;
   device.Clear(look.backgroundBottom);
   device.FillVerticalGradient({0, 0, vp.x, vp.y}, look.backgroundColor, look.backgroundBottom);
+  RefreshLists();
   if (cam) DrawWorld(device, *cam, vp);
   DrawCanvases(device, vp);
 }
 
 // ---- World ------------------------------------------------------------------------------
+
+void SceneRenderer::RefreshLists() {
+  const uint64_t version = engine().StructureVersion();
+  if (version == listsVersion_) return;
+  listsVersion_ = version;
+  world_.clear();
+  canvases_.clear();
+  engine().ForEachObject([&](GameObject* g) {
+    if (!g->activeInHierarchy()) return;  // a change of activity moves the version
+    for (const auto& owned : g->components()) {
+      Component* c = owned.get();
+      if (dynamic_cast<SpriteRenderer*>(c)) world_.push_back({c, Kind::Sprite});
+      else if (dynamic_cast<LineRenderer*>(c)) world_.push_back({c, Kind::Line});
+      else if (dynamic_cast<ParticleSystem*>(c)) world_.push_back({c, Kind::Particles});
+      else if (auto* canvas = dynamic_cast<Canvas*>(c)) canvases_.push_back(canvas);
+    }
+  });
+}
 
 void SceneRenderer::DrawWorld(RenderDevice& device, const Camera& cam, Vec2 vp) {
   float now = static_cast<float>(Time().unscaledTime);
@@ -120,44 +139,41 @@ void SceneRenderer::DrawWorld(RenderDevice& device, const Camera& cam, Vec2 vp) 
   frameDt_ = firstDraw_ ? 0.0f : std::clamp(now - lastDrawTime_, 0.0f, 0.25f);
   lastDrawTime_ = now;
   waterDrawn_ = false;
-  struct Item {
-    int order;
-    size_t seq;
-    Component* c;
-  };
-  std::vector<Item> items;
-  std::map<int, std::vector<SpriteRenderer*>> liquids;
-  engine().ForEachObject([&](GameObject* g) {
-    if (!g->activeInHierarchy() || g->IsDying()) return;
-    for (Component* c : g->GetComponents<Component>()) {
-      if (!c->enabled()) continue;
-      if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
+  std::vector<Item>& items = items_;
+  items.clear();
+  for (auto& [group, drops] : liquids_) drops.clear();
+  // Dying marks and enabled flags change without moving the structure version.
+  for (const WorldPart& part : world_) {
+    Component* c = part.c;
+    if (!c->enabled() || c->IsDying()) continue;
+    switch (part.kind) {
+      case Kind::Sprite: {
+        auto* s = static_cast<SpriteRenderer*>(c);
         if (s->shape == ShapeKind::Liquid) {
-          auto& group = liquids[s->liquidGroup];
+          auto& group = liquids_[s->liquidGroup];
           group.push_back(s);
           if (group.size() > 1) continue;  // the group is drawn once, at its first drop
         }
-        items.push_back({s->sortingOrder, items.size(), c});
-      } else if (auto* l = dynamic_cast<LineRenderer*>(c)) {
-        items.push_back({l->sortingOrder, items.size(), c});
-      } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-        items.push_back({p->sortingOrder, items.size(), c});
+        items.push_back({s->sortingOrder, items.size(), &part});
+        break;
       }
+      case Kind::Line: items.push_back({static_cast<LineRenderer*>(c)->sortingOrder, items.size(), &part}); break;
+      case Kind::Particles:
+        items.push_back({static_cast<ParticleSystem*>(c)->sortingOrder, items.size(), &part});
+        break;
     }
-  });
+  }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
-  Projector px(cam, vp);
   for (const Item& it : items) {
-    if (auto* s = dynamic_cast<SpriteRenderer*>(it.c)) {
-      if (s->shape != ShapeKind::Liquid) {
-        DrawSprite(device, *s, cam, vp);
-        continue;
+    switch (it.part->kind) {
+      case Kind::Sprite: {
+        auto* s = static_cast<SpriteRenderer*>(it.part->c);
+        if (s->shape != ShapeKind::Liquid) DrawSprite(device, *s, cam, vp);
+        else DrawLiquid(device, s->liquidGroup, liquids_[s->liquidGroup], cam, vp);
+        break;
       }
-      DrawLiquid(device, s->liquidGroup, liquids[s->liquidGroup], cam, vp);
-    } else if (auto* l = dynamic_cast<LineRenderer*>(it.c)) {
-      DrawLine(device, *l, cam, vp);
-    } else if (auto* p = dynamic_cast<ParticleSystem*>(it.c)) {
-      DrawParticles(device, *p, cam, vp);
+      case Kind::Line: DrawLine(device, *static_cast<LineRenderer*>(it.part->c), cam, vp); break;
+      case Kind::Particles: DrawParticles(device, *static_cast<ParticleSystem*>(it.part->c), cam, vp); break;
     }
   }
 }
@@ -501,7 +517,16 @@ void SceneRenderer::DrawImage(RenderDevice& device, const Image& img, Rect r, fl
 }
 
 void SceneRenderer::DrawCanvases(RenderDevice& device, Vec2 vp) {
-  for (Canvas* canvas : CanvasesInDrawOrder()) {
+  // As CanvasesInDrawOrder: the first enabled canvas of each object, by sorting order.
+  drawnCanvases_.clear();
+  for (Canvas* c : canvases_) {
+    GameObject* g = c->gameObject();
+    if (!c->enabled() || c->IsDying() || (!drawnCanvases_.empty() && drawnCanvases_.back()->gameObject() == g)) continue;
+    drawnCanvases_.push_back(c);
+  }
+  std::stable_sort(drawnCanvases_.begin(), drawnCanvases_.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* canvas : drawnCanvases_) {
     WalkCanvas(canvas, [&](GameObject* g) {
       float alpha = GroupAlpha(g);
       if (alpha <= 0.002f) return false;  // a faded group hides its whole subtree

@@ -3,6 +3,7 @@
 // (sprites, lines, particles and merged liquids sorted by sortingOrder, then scene
 // order), then the canvases in their order. The same code serves the window and
 // offscreen screenshots; sizes come from the device's pixel size.
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,26 @@ class SceneRenderer {
   void DrawParticles(RenderDevice& device, const ParticleSystem& p, const Camera& cam, Vec2 viewport);
   void DrawCanvases(RenderDevice& device, Vec2 viewport);
   void DrawImage(RenderDevice& device, const Image& img, Rect r, float scale, float rot, float alpha);
+
+  // What a frame draws, in scene order, gathered again only when the engine's structure
+  // version moves (objects or components came or went, activity or parents changed).
+  enum class Kind : uint8_t { Sprite, Line, Particles };
+  struct WorldPart {
+    Component* c;
+    Kind kind;
+  };
+  struct Item {
+    int order;
+    size_t seq;
+    const WorldPart* part;
+  };
+  void RefreshLists();
+  uint64_t listsVersion_ = 0;
+  std::vector<WorldPart> world_;
+  std::vector<Canvas*> canvases_;          // every canvas of an active object, scene order
+  std::vector<Item> items_;                // this frame's world, sorted
+  std::vector<Canvas*> drawnCanvases_;     // this frame's canvases, sorted
+  std::map<int, std::vector<SpriteRenderer*>> liquids_;  // this frame's drops by group
 
   std::unordered_map<std::string, TexturePtr> textures_;  // null entries: failed, not retried
   const RenderDevice* textureDevice_ = nullptr;
