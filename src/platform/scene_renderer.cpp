@@ -106,7 +106,8 @@ void SceneRenderer::Draw(RenderDevice& device) {
   Camera* cam = Camera::main();
   Camera fallback;  // colours only, when the scene has no camera
   const Camera& look = cam ? *cam : fallback;
-  device.Clear(look.backgroundBottom);
+  // An opaque background covers every pixel: clearing first would only be painted over.
+  if (look.backgroundColor.a < 0.999f || look.backgroundBottom.a < 0.999f) device.Clear(look.backgroundBottom);
   device.FillVerticalGradient({0, 0, vp.x, vp.y}, look.backgroundColor, look.backgroundBottom);
   RefreshLists();
   if (cam) DrawWorld(device, *cam, vp);
