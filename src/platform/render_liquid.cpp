@@ -56,7 +56,19 @@ void LiquidField::Splat() {
       float uy = dy * dy * scale;
       if (uy >= 1.0f) continue;
       float* row = &density_[static_cast<size_t>(j) * w];
-      for (int i = i0; i <= i1; ++i) {
+      int i = i0;
+#if defined(__SSE2__)
+      // Four cells at a time, the same sums; cells out of reach add nothing (+0 leaves a sum as it is).
+      const __m128 vcx = _mm_set1_ps(cx), vuy = _mm_set1_ps(uy), vscale = _mm_set1_ps(scale), one = _mm_set1_ps(1.0f);
+      for (; i + 3 <= i1; i += 4) {
+        const __m128 dx = _mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(i, i + 1, i + 2, i + 3)), vcx);
+        const __m128 u = _mm_add_ps(vuy, _mm_mul_ps(_mm_mul_ps(dx, dx), vscale));
+        const __m128 k = _mm_sub_ps(one, u);
+        const __m128 add = _mm_and_ps(_mm_cmplt_ps(u, one), _mm_mul_ps(k, k));
+        _mm_storeu_ps(row + i, _mm_add_ps(_mm_loadu_ps(row + i), add));
+      }
+#endif
+      for (; i <= i1; ++i) {
         float dx = static_cast<float>(i) - cx;
         float u = uy + dx * dx * scale;
         if (u < 1.0f) {

@@ -527,49 +527,60 @@ void SceneRenderer::DrawCanvases(RenderDevice& device, Vec2 vp) {
   }
   std::stable_sort(drawnCanvases_.begin(), drawnCanvases_.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* canvas : drawnCanvases_) {
-    WalkCanvas(canvas, [&](GameObject* g) {
-      float alpha = GroupAlpha(g);
-      if (alpha <= 0.002f) return false;  // a faded group hides its whole subtree
-      std::vector<Graphic*> graphics = g->GetComponents<Graphic>();
-      if (graphics.empty()) return true;
-      float scale = 1;
-      Rect r = UiScreenRect(g, vp, &scale);
-      float rot = -g->transform().rotation();
-      // A plain-colour cover reaches the window's edges whatever its aspect.
-      const bool cover = UiFillsCanvas(g);
-      const Rect whole{0, 0, vp.x, vp.y};
-      for (Graphic* gr : graphics) {
-        if (!gr->enabled()) continue;
-        if (auto* img = dynamic_cast<Image*>(gr)) {
-          bool plain = img->shape == ShapeKind::Rect && !(img->filled && img->fillAmount < 1);
-          DrawImage(device, *img, cover && plain ? whole : r, scale, rot, alpha);
-        } else if (auto* raw = dynamic_cast<RawImage*>(gr)) {
-          Color col = WithAlpha(raw->color, alpha);
-          if (!Visible(col)) continue;
-          if (raw->texture.empty()) {
-            device.FillRect(cover ? whole : r, col);
-          } else if (const Texture* t = TextureFor(device, raw->texture)) {
-            device.DrawImage(t, r, rot, {col.r, col.g, col.b, 1}, col.a);
-          }
-        } else if (auto* txt = dynamic_cast<Text*>(gr)) {
-          Color col = WithAlpha(txt->color, alpha);
-          if (txt->text.empty() || !Visible(col)) continue;
-          float size = txt->fontSize * scale;
-          float ow = txt->outlineWidth > 0 ? std::max(1.0f, txt->outlineWidth * scale) : 0;
-          // Too wide for its rect: shrink to fit rather than spill over neighbours.
-          Vec2 m = device.MeasureText(txt->text, size, txt->bold, ow);
-          if (r.w > 0 && m.x > r.w) size = std::max(1.0f, size * r.w / m.x);
-          if (size < 1) continue;
-          TextAlignH h = AlignH(txt->alignment);
-          TextAlignV v = AlignV(txt->alignment);
-          Vec2 pos{h == TextAlignH::Left ? r.x : h == TextAlignH::Right ? r.x + r.w : r.x + r.w / 2,
-                   v == TextAlignV::Top ? r.y : v == TextAlignV::Bottom ? r.y + r.h : r.y + r.h / 2};
-          device.DrawText(txt->text, size, txt->bold, pos, h, v, col, WithAlpha(txt->outlineColor, alpha), ow);
+  for (Canvas* canvas : drawnCanvases_) DrawCanvasTree(device, canvas->gameObject(), vp);
+}
+
+// WalkCanvas's order without its copies: drawing changes no hierarchy. A child with a canvas
+// of its own is drawn as that canvas, in its turn.
+void SceneRenderer::DrawCanvasTree(RenderDevice& device, GameObject* g, Vec2 vp) {
+  if (!g->activeInHierarchy() || g->IsDying()) return;
+  float alpha = GroupAlpha(g);
+  if (alpha <= 0.002f) return;  // a faded group hides its whole subtree
+  graphics_.clear();
+  for (const auto& owned : g->components())
+    if (auto* gr = dynamic_cast<Graphic*>(owned.get()); gr && !gr->IsDying()) graphics_.push_back(gr);
+  if (!graphics_.empty()) {
+    float scale = 1;
+    Rect r = UiScreenRect(g, vp, &scale);
+    float rot = -g->transform().rotation();
+    // A plain-colour cover reaches the window's edges whatever its aspect.
+    const bool cover = UiFillsCanvas(g);
+    const Rect whole{0, 0, vp.x, vp.y};
+    for (Graphic* gr : graphics_) {
+      if (!gr->enabled()) continue;
+      if (auto* img = dynamic_cast<Image*>(gr)) {
+        bool plain = img->shape == ShapeKind::Rect && !(img->filled && img->fillAmount < 1);
+        DrawImage(device, *img, cover && plain ? whole : r, scale, rot, alpha);
+      } else if (auto* raw = dynamic_cast<RawImage*>(gr)) {
+        Color col = WithAlpha(raw->color, alpha);
+        if (!Visible(col)) continue;
+        if (raw->texture.empty()) {
+          device.FillRect(cover ? whole : r, col);
+        } else if (const Texture* t = TextureFor(device, raw->texture)) {
+          device.DrawImage(t, r, rot, {col.r, col.g, col.b, 1}, col.a);
         }
+      } else if (auto* txt = dynamic_cast<Text*>(gr)) {
+        Color col = WithAlpha(txt->color, alpha);
+        if (txt->text.empty() || !Visible(col)) continue;
+        float size = txt->fontSize * scale;
+        float ow = txt->outlineWidth > 0 ? std::max(1.0f, txt->outlineWidth * scale) : 0;
+        // Too wide for its rect: shrink to fit rather than spill over neighbours.
+        Vec2 m = device.MeasureText(txt->text, size, txt->bold, ow);
+        if (r.w > 0 && m.x > r.w) size = std::max(1.0f, size * r.w / m.x);
+        if (size < 1) continue;
+        TextAlignH h = AlignH(txt->alignment);
+        TextAlignV v = AlignV(txt->alignment);
+        Vec2 pos{h == TextAlignH::Left ? r.x : h == TextAlignH::Right ? r.x + r.w : r.x + r.w / 2,
+                 v == TextAlignV::Top ? r.y : v == TextAlignV::Bottom ? r.y + r.h : r.y + r.h / 2};
+        device.DrawText(txt->text, size, txt->bold, pos, h, v, col, WithAlpha(txt->outlineColor, alpha), ow);
       }
-      return true;
-    });
+    }
+  }
+  for (GameObject* child : g->transform().children()) {
+    bool ownCanvas = false;
+    for (const auto& owned : child->components())
+      if (auto* c = dynamic_cast<Canvas*>(owned.get()); c && c->enabled() && !c->IsDying()) ownCanvas = true;
+    if (!ownCanvas) DrawCanvasTree(device, child, vp);
   }
 }
 

@@ -48,6 +48,7 @@ class SceneRenderer {
   void DrawLine(RenderDevice& device, const LineRenderer& l, const Camera& cam, Vec2 viewport);
   void DrawParticles(RenderDevice& device, const ParticleSystem& p, const Camera& cam, Vec2 viewport);
   void DrawCanvases(RenderDevice& device, Vec2 viewport);
+  void DrawCanvasTree(RenderDevice& device, GameObject* g, Vec2 viewport);
   void DrawImage(RenderDevice& device, const Image& img, Rect r, float scale, float rot, float alpha);
 
   // What a frame draws, in scene order, gathered again only when the engine's structure
@@ -68,6 +69,7 @@ class SceneRenderer {
   std::vector<Canvas*> canvases_;          // every canvas of an active object, scene order
   std::vector<Item> items_;                // this frame's world, sorted
   std::vector<Canvas*> drawnCanvases_;     // this frame's canvases, sorted
+  std::vector<Graphic*> graphics_;         // of the object being drawn
   std::map<int, std::vector<SpriteRenderer*>> liquids_;  // this frame's drops by group
 
   std::unordered_map<std::string, TexturePtr> textures_;  // null entries: failed, not retried
