@@ -249,6 +249,8 @@ class Component : public Object {
   bool isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
   // Destroyed (itself or its object) and waiting for the end-of-frame flush.
   bool IsDying() const { return dying_ || (object_ && object_->IsDying()); }
+  // Destroyed itself (not by its object), waiting for the flush: what GetComponents skips.
+  bool IsDestroyedItself() const { return dying_; }
   const TypeInfo* typeInfo() const;
   std::string TypeName() const;
 

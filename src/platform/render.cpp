@@ -74,8 +74,16 @@ bool FieldTraits<TextAnchor>::Set(TextAnchor& f, const Var& v, FieldContext&, st
 static Vec2 ScreenViewport() { return {static_cast<float>(Screen().width), static_cast<float>(Screen().height)}; }
 
 Camera* Camera::main() {
-  for (Camera* c : engine().FindObjectsOfType<Camera>())
-    if (c->enabled()) return c;
+  // The cameras of active objects, found again only when the scene's structure changes (a
+  // frame asks several times); what may change meanwhile is checked at each call.
+  static uint64_t version = 0;
+  static std::vector<Camera*> cameras;
+  if (version != engine().StructureVersion()) {
+    version = engine().StructureVersion();
+    cameras = engine().FindObjectsOfType<Camera>();
+  }
+  for (Camera* c : cameras)
+    if (c->enabled() && !c->IsDestroyedItself()) return c;
   return nullptr;
 }
 
