@@ -107,6 +107,28 @@ TEST_F(RenderComponentsTest, CameraRoundTripsBetweenScreenAndWorld) {
   EXPECT_EQ(Camera::main(), nullptr);
 }
 
+// Camera::main keeps what it found between changes of the scene: it must still follow
+// cameras that come, go, are destroyed or switched off.
+TEST_F(RenderComponentsTest, MainCameraFollowsCamerasThatComeAndGo) {
+  auto* a = engine().CreateObject("A")->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), a);
+  GameObject* bObject = engine().CreateObject("B");
+  auto* b = bObject->AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), a);
+  engine().Destroy(a);
+  EXPECT_EQ(Camera::main(), b);  // before the flush, too
+  Frame();
+  EXPECT_EQ(Camera::main(), b);
+  bObject->SetActive(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+  bObject->SetActive(true);
+  EXPECT_EQ(Camera::main(), b);
+  auto* c = engine().CreateObject("C")->AddComponent<Camera>();
+  engine().Destroy(bObject);
+  Frame();
+  EXPECT_EQ(Camera::main(), c);
+}
+
 TEST_F(RenderComponentsTest, RectTransformPlacesByAnchorsPivotAndScale) {
   struct Case {
     const char* name;
