@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -304,6 +305,11 @@ void ShippedWalls(const ShippedLayout& l, Box&& box) {
 
 struct ShippedRun {
   Timings t;
+  // Per step, untimed: a hash of every drop's position and velocity bits (metres), and whether
+  // any drop slept; the bare twin compares its own with the engine's.
+  std::vector<uint64_t> trace;
+  int firstSleep = -1;
+  size_t awakeTotal = 0;
   double fallMean = 0, restMean = 0;
   int asleepStep = -1;
   int awakeEnd = 0;
@@ -312,6 +318,21 @@ struct ShippedRun {
 
 struct ShippedResult {
   double fallMean = 0, restMean = 0;
+  std::vector<uint64_t> trace;
+  int firstSleep = -1;
+};
+
+// FNV-1a over float bits.
+struct TraceHash {
+  uint64_t h = 1469598103934665603ull;
+  void Mix(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  }
 };
 std::map<std::pair<int, int>, ShippedResult>& EngineResults() {
   static std::map<std::pair<int, int>, ShippedResult> r;
@@ -345,18 +366,24 @@ pf::PhysicsSettings ShippedSettings(int64_t id) {
   return s;
 }
 
-// Trial t > 0 nudges every drop sideways by up to 10 micrometres, the same in both cases. The
-// fall's cost hangs on the exact trajectory: bare Box2D's broadphase time over the fall of
-// 1,000 drops went from 129 to 192 ms with such nudges, so engine and bare twin, whose float
-// rounding parts them after ~0.5 s, are compared over several trajectories, not one.
+// Trial t > 0 nudges every drop sideways by up to 10 micrometres, the same in both cases: the
+// fall's cost hangs on the exact trajectory (bare Box2D's broadphase time over the fall of
+// 1,000 drops went from 129 to 192 ms with such nudges), so the twins are compared over several
+// trajectories. The nudge is in the block's units (one per drop pitch) and moves a drop after
+// its body was made, as code moving a fresh drop would; the bare twin makes the same teleport.
 float Nudge(int trial, int index) {
   if (trial == 0) return 0;
   uint32_t x = static_cast<uint32_t>(trial) * 2654435761u ^ static_cast<uint32_t>(index) * 40503u;
   x ^= x >> 13;
   x *= 0x5bd1e995u;
   x ^= x >> 15;
-  return (static_cast<float>(x & 0xFFFF) / 65535.0f - 0.5f) * 2e-5f;
+  return (static_cast<float>(x & 0xFFFF) / 65535.0f - 0.5f) * (2e-5f / kShippedPitch);
 }
+
+// Where a drop of the block stands, as its transform works it out from the block's (column x,
+// row -y, scaled by the pitch): both twins start every drop at exactly the same bits.
+float BlockX(const ShippedLayout& l, float column) { return column * kShippedPitch + l.topLeftX; }
+float BlockY(const ShippedLayout& l, int row) { return -static_cast<float>(row) * kShippedPitch + l.topLeftY; }
 
 std::string ShippedLabel(const pf::PhysicsSettings& s) {
   char buf[96];
@@ -381,17 +408,32 @@ void ReportShipped(benchmark::State& state, const ShippedRun& r) {
   state.counters["escaped"] = r.escaped;
 }
 
-template <typename StepFn, typename AwakeFn, typename PullFn>
-void RunShipped(ShippedRun& r, StepFn&& step, AwakeFn&& awakeCount, PullFn&& pull) {
+template <typename StepFn, typename AwakeFn, typename PullFn, typename TraceFn>
+void RunShipped(ShippedRun& r, StepFn&& step, AwakeFn&& awakeCount, PullFn&& pull, TraceFn&& trace) {
+  r.trace.reserve(kShippedSteps);
   for (int i = 0; i < kShippedSteps; ++i) {
     if (i == kShippedPull) pull();
     r.t.ms.push_back(TimeMs(step));
+    r.trace.push_back(trace());
+    if (r.firstSleep < 0 && awakeCount() != static_cast<int>(r.awakeTotal)) r.firstSleep = i;
     if (i > kShippedPull && r.asleepStep < 0 && awakeCount() == 0) r.asleepStep = i;
     if (i > kShippedPull && r.asleepStep >= 0 && i % 50 == 0 && awakeCount() != 0) r.asleepStep = -1;
   }
   r.fallMean = MeanOf(r.t.ms, kShippedPull, kShippedPull + 100);
   r.restMean = MeanOf(r.t.ms, kShippedSteps - 250, kShippedSteps);
   r.awakeEnd = awakeCount();
+}
+
+// A box as the physics world hands it to Box2D: SetAsBox's four corners given to Set(), which
+// orders them its own way and works out normals and centroid from them (not exactly SetAsBox's).
+b2PolygonShape CornerBox(float hx, float hy) {
+  b2PolygonShape box;
+  box.SetAsBox(hx, hy);
+  b2Vec2 corners[4];
+  std::copy(box.m_vertices, box.m_vertices + 4, corners);
+  b2PolygonShape shape;
+  shape.Set(corners, 4);
+  return shape;
 }
 
 bool Escaped(const ShippedLayout& l, float x, float y) {
@@ -418,16 +460,23 @@ void BM_ShippedDrops(benchmark::State& state) {
       state.SkipWithError("no LiquidPhysics/WaterDrop prefab");
       return;
     }
+    // Walls and pin are laid out switched off and woken once complete, as a loaded scene's
+    // objects are: a collider woken with its default size would be built, then rebuilt (body
+    // and all) at the first step, and Box2D's lists and tree would not be the bare twin's.
     ShippedWalls(l, [](float cx, float cy, float hx, float hy, float a) {
       pf::GameObject* w = pf::engine().CreateObject("wall");
+      w->SetActive(false);
       w->transform().SetPosition({cx, cy, 0});
       w->transform().SetRotation(a);
       w->AddComponent<pf::BoxCollider2D>()->size = {2 * hx, 2 * hy};
+      w->SetActive(true);
     });
     pf::GameObject* pin = pf::engine().CreateObject("pin");
+    pin->SetActive(false);
     pin->transform().SetPosition({0, l.pinY, 0});
     pin->AddComponent<pf::Rigidbody2D>()->bodyType = pf::RigidbodyType2D::Kinematic;
     pin->AddComponent<pf::BoxCollider2D>()->size = {2 * l.half, 0.3f};
+    pin->SetActive(true);
     pf::GameObject* block = pf::engine().CreateObject("Water");
     block->transform().SetPosition({l.topLeftX, l.topLeftY, 0});
     block->transform().SetLocalScale({0.3f, 0.3f, 1});
@@ -439,10 +488,11 @@ void BM_ShippedDrops(benchmark::State& state) {
     }
     for (size_t i = 0; i < bodies.size(); ++i) {
       pf::Transform& t = bodies[i]->transform();
-      pf::Vec3 p = t.position();
-      t.SetPosition({p.x + Nudge(trial, static_cast<int>(i)), p.y, p.z});
+      pf::Vec3 p = t.localPosition();
+      t.SetLocalPosition({p.x + Nudge(trial, static_cast<int>(i)), p.y, p.z});
     }
     ShippedRun r;
+    r.awakeTotal = bodies.size();
     RunShipped(
         r, [] { pf::engine().Frame(kDt); },
         [&] {
@@ -450,13 +500,21 @@ void BM_ShippedDrops(benchmark::State& state) {
           for (pf::Rigidbody2D* rb : bodies) n += pf::Physics().IsAwake(rb->body());
           return n;
         },
-        [&] { pf::engine().Destroy(pin); });
+        [&] { pf::engine().Destroy(pin); },
+        [&] {
+          TraceHash h;
+          for (pf::Rigidbody2D* rb : bodies) {
+            const pf::Vec2 p = pf::Physics().Position(rb->body()), v = pf::Physics().Velocity(rb->body());
+            h.Mix(p.x), h.Mix(p.y), h.Mix(v.x), h.Mix(v.y);
+          }
+          return h.h;
+        });
     for (pf::Rigidbody2D* rb : bodies) {
       pf::Vec2 p = rb->position();
       r.escaped += Escaped(l, p.x, p.y);
     }
     ReportShipped(state, r);
-    EngineResults()[{drops, variant * 100 + trial}] = {r.fallMean, r.restMean};
+    EngineResults()[{drops, variant * 100 + trial}] = {r.fallMean, r.restMean, std::move(r.trace), r.firstSleep};
   }
   pf::Engine::Get().Reset();
   pf::Physics().SetSettings({});
@@ -481,8 +539,7 @@ void BM_BareDrops(benchmark::State& state) {
       def.position.Set(cx * k, cy * k);
       def.angle = a * pf::kDeg2Rad;
       b2Body* body = world.CreateBody(&def);
-      b2PolygonShape shape;
-      shape.SetAsBox(hx * k, hy * k);
+      b2PolygonShape shape = CornerBox(hx * k, hy * k);
       b2FixtureDef fd;
       fd.shape = &shape;
       fd.friction = 0.4f;
@@ -491,11 +548,11 @@ void BM_BareDrops(benchmark::State& state) {
     });
     b2BodyDef pinDef;
     pinDef.type = b2_kinematicBody;
+    pinDef.angularDamping = 0.05f;  // Rigidbody2D's default (no effect on a kinematic body)
     pinDef.position.Set(0, l.pinY * k);
     b2Body* pin = world.CreateBody(&pinDef);
     {
-      b2PolygonShape shape;
-      shape.SetAsBox(l.half * k, 0.15f * k);
+      b2PolygonShape shape = CornerBox(l.half * k, 0.15f * k);
       b2FixtureDef fd;
       fd.shape = &shape;
       fd.friction = 0.4f;
@@ -507,8 +564,7 @@ void BM_BareDrops(benchmark::State& state) {
       for (int col = 0; col < l.cols; ++col) {
         b2BodyDef def;
         def.type = b2_dynamicBody;
-        const float x = l.topLeftX + col * kShippedPitch + Nudge(trial, row * l.cols + col);
-        def.position.Set(x * k, (l.topLeftY - row * kShippedPitch) * k);
+        def.position.Set(BlockX(l, static_cast<float>(col)) * k, BlockY(l, row) * k);
         def.fixedRotation = true;
         def.gravityScale = kShippedGravityScale;
         def.angularDamping = 0.05f;
@@ -524,9 +580,16 @@ void BM_BareDrops(benchmark::State& state) {
         bodies.push_back(body);
       }
     }
+    for (int i = 0; i < drops; ++i) {  // the nudge: a teleport before the first step
+      const float n = Nudge(trial, i);
+      if (n == 0) continue;
+      const b2Vec2 to(BlockX(l, static_cast<float>(i % l.cols) + n) * k, BlockY(l, i / l.cols) * k);
+      bodies[static_cast<size_t>(i)]->SetTransform(to, 0);
+    }
     const float h = kDt / static_cast<float>(s.subSteps);
     const float maxSpeed = s.maxSpeed * k, maxSpeed2 = maxSpeed * maxSpeed;
     ShippedRun r;
+    r.awakeTotal = bodies.size();
     RunShipped(
         r,
         [&] {
@@ -546,13 +609,28 @@ void BM_BareDrops(benchmark::State& state) {
           for (b2Body* b : bodies) n += b->IsAwake();
           return n;
         },
-        [&] { world.DestroyBody(pin); });
+        [&] { world.DestroyBody(pin); },
+        [&] {
+          TraceHash h;
+          for (b2Body* b : bodies) {
+            const b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
+            h.Mix(p.x / k), h.Mix(p.y / k), h.Mix(v.x / k), h.Mix(v.y / k);
+          }
+          return h.h;
+        });
     for (b2Body* b : bodies) r.escaped += Escaped(l, b->GetPosition().x / k, b->GetPosition().y / k);
     ReportShipped(state, r);
     auto it = EngineResults().find({drops, variant * 100 + trial});
     if (it != EngineResults().end()) {
       state.counters["fall_ratio"] = r.fallMean > 0 ? it->second.fallMean / r.fallMean : 0;
       state.counters["rest_ratio"] = r.restMean > 0 ? it->second.restMean / r.restMean : 0;
+      // Steps after which both twins still stood exactly alike (drop positions and speeds),
+      // and the step the engine's first drop slept (our sleep rule; Box2D's own in the twin).
+      size_t same = 0;
+      while (same < r.trace.size() && same < it->second.trace.size() && r.trace[same] == it->second.trace[same]) ++same;
+      state.counters["same_steps"] = static_cast<double>(same);
+      state.counters["first_sleep"] = it->second.firstSleep;
+      state.counters["bare_first_sleep"] = r.firstSleep;
     }
   }
 }
