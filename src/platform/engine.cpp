@@ -61,7 +61,15 @@ void Transform::SetLocalRotation(float deg) { localRotation_ = deg; Touch(); }
 void Transform::SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
 
 static Vec2 Rotate(Vec2 v, float deg) {
-  float r = deg * kDeg2Rad, c = std::cos(r), s = std::sin(r);
+  // Most transforms are not turned, and the physics write-back goes through here for every
+  // awake body each step: at 0 (or -0) degrees cos is 1 and sin is `deg` itself, so the same
+  // sums without the trigonometry (a third of a 1,000-drop fall's engine-side instructions).
+  float c = 1, s = deg;
+  if (deg != 0) {
+    float r = deg * kDeg2Rad;
+    c = std::cos(r);
+    s = std::sin(r);
+  }
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
