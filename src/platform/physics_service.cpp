@@ -728,10 +728,12 @@ void PhysicsService::BeforeFixedStep(float dt) {
   pending_ = Physics().Events();
   DropRepeatedTouches();
   if (reported_.size() > 500000) reported_.clear();  // stale pairs of long-gone colliders
+  pendingColliders_.clear();
   for (const ContactEvent& e : pending_) {
     Collider2D* a = Physics2D::ColliderFor(e.a);
     Collider2D* b = Physics2D::ColliderFor(e.b);
     if (a && b) reported_.insert(PairKey(a, b));
+    pendingColliders_.push_back({a, b});
   }
   if (timing_) stepCpuMs_ += ThreadCpuMs() - t0;
 }
@@ -739,14 +741,18 @@ void PhysicsService::BeforeFixedStep(float dt) {
 void PhysicsService::AfterFixedStep() {
   const double t0 = timing_ ? ThreadCpuMs() : 0;
   dispatching_.swap(pending_);
-  for (const ContactEvent& e : dispatching_) Dispatch(e);
+  dispatchingColliders_.swap(pendingColliders_);
+  for (size_t i = 0; i < dispatching_.size(); ++i) Dispatch(dispatching_[i], dispatchingColliders_[i]);
   dispatching_.clear();
+  dispatchingColliders_.clear();
   if (timing_) stepCpuMs_ += ThreadCpuMs() - t0;
 }
 
-void PhysicsService::Dispatch(const ContactEvent& e) {
-  Ref<Collider2D> ra(Physics2D::ColliderFor(e.a));
-  Ref<Collider2D> rb(Physics2D::ColliderFor(e.b));
+void PhysicsService::Dispatch(const ContactEvent& e, const EventColliders& found) {
+  // What ColliderFor would give now, without looking the keys up again: a collider whose
+  // world id died since (destroyed or rebuilt by an earlier callback) is no longer the one hit.
+  Ref<Collider2D> ra = Physics().IsAlive(e.a) ? found.a : Ref<Collider2D>();
+  Ref<Collider2D> rb = Physics().IsAlive(e.b) ? found.b : Ref<Collider2D>();
   if (!ra || !rb) return;
   auto side = [&](const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
     GameObject* to[2];
@@ -820,6 +826,7 @@ void PhysicsService::OnSceneUnloaded() {
     freeBodies_.push_back(static_cast<int>(i));
   }
   pending_.clear();
+  pendingColliders_.clear();
   reshaped_.clear();
   // An empty world starts afresh, so a scene played again steps exactly as the first time.
   if (Physics().BodyCount() == 0 && BodyRecordCount() == 0 && ColliderRecordCount() == 0) {

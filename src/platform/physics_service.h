@@ -104,7 +104,11 @@ class PhysicsService : public EngineService {
   void DestroyFixtures(Collider2D* c, ColliderRec& rec);
   // Colliders in `root`'s subtree that should now attach to another body.
   void Reattach(GameObject* root);
-  void Dispatch(const ContactEvent& e);
+  // An event's colliders, looked up once after the step.
+  struct EventColliders {
+    Ref<Collider2D> a, b;
+  };
+  void Dispatch(const ContactEvent& e, const EventColliders& found);
   void PushTransforms(float dt);
   void PushBody(BodyRec& r, uint8_t bits, float dt);
   void PushCollider(ColliderRec& rec, uint8_t bits);
@@ -136,6 +140,7 @@ class PhysicsService : public EngineService {
   StepWork work_;
   std::vector<ContactEvent> pending_;
   std::vector<ContactEvent> dispatching_;  // pending_ while it is dispatched (kept for its capacity)
+  std::vector<EventColliders> pendingColliders_, dispatchingColliders_;  // beside pending_, dispatching_
   // A shape rebuilt for a new size or field value, with the colliders it was touching then
   // (overlapping, and reported as touching before): Box2D reports those touches again, and
   // they are not new.
