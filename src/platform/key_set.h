@@ -1,7 +1,8 @@
 #pragma once
 // A set of 64-bit keys that are hashes already, in one flat table (open addressing): an
 // insert allocates nothing until the table grows, where a node-based set allocates for
-// every key. For the physics service's pairs, inserted by the hundred at every step.
+// every key. For the physics pairs, inserted by the hundred at every step.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,21 +19,32 @@ class KeySet {
       if (slots_[i] == 0) return false;
     }
   }
-  void insert(uint64_t key) {
+  // True when the key was not in the set yet.
+  bool insert(uint64_t key) {
     if (key == 0) {
-      count_ += !hasZero_;
+      const bool added = !hasZero_;
+      count_ += added;
       hasZero_ = true;
-      return;
+      return added;
     }
     if (2 * (count_ + 1) > slots_.size()) Grow();
     size_t i = Home(key);
     while (slots_[i] != 0 && slots_[i] != key) i = (i + 1) & (slots_.size() - 1);
-    if (slots_[i] == 0) {
-      slots_[i] = key;
-      ++count_;
-    }
+    if (slots_[i] != 0) return false;
+    slots_[i] = key;
+    ++count_;
+    return true;
   }
   size_t size() const { return count_; }
+  // Empties the set for the next round of inserts; a small table is kept and zeroed rather
+  // than freed and allocated again (a set cleared at every step).
+  void reset() {
+    if (slots_.size() > 4096) return clear();
+    if (count_ == 0) return;
+    std::fill(slots_.begin(), slots_.end(), 0);
+    count_ = 0;
+    hasZero_ = false;
+  }
   void clear() {
     slots_.clear();
     slots_.shrink_to_fit();

@@ -402,7 +402,7 @@ void PhysicsWorld::Step(float dt) {
   Impl& m = *impl_;
   if (m.Locked("Step")) return;
   m.events.clear();
-  m.seenThisStep.clear();
+  m.seenThisStep.reset();
   if (!(dt > 0) || !Finite(dt)) {
     m.awake.clear();
     return;

@@ -205,7 +205,7 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
   uint64_t key = PairKey(sa, sb);
   if (!carriedContacts.empty() && carriedContacts.erase(key)) return;
   // Sub-steps may end and restart the same touch within one step: one enter per step.
-  if (!seenThisStep.insert(key).second) return;
+  if (!seenThisStep.insert(key)) return;
 
   const ColliderRec& ca = colliders[sa];
   const ColliderRec& cb = colliders[sb];

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/key_set.h"
 #include "platform/physics_world.h"
 
 namespace pf {
@@ -82,7 +83,7 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   std::string layerNames[kLayerCount];
   uint16_t masks[kLayerCount];
   std::vector<ContactEvent> events;
-  std::unordered_set<uint64_t> seenThisStep;
+  KeySet seenThisStep;  // pairs that began touching in this step (flat: no allocation per pair)
   std::unordered_set<uint64_t> carriedContacts;  // touching pairs kept across a type change
   bool stepping = false;
   // Bodies with forces to apply or a kinematic stop to make: the step visits only these,
