@@ -256,7 +256,10 @@ void BM_FunnelBareBox2D(benchmark::State& state) {
 // fall_mean_ms (the 2 s after the pull), rest_mean_ms (the last 5 s), asleep_s (seconds after
 // the pull until every drop sleeps, -1 if never), awake_end, escaped (drops that passed through
 // a collider: below the cup floor or outside the walls; must be 0). BM_BareDrops also reports
-// the engine's ratio over it in the same run (fall_ratio, rest_ratio).
+// the engine's ratio over it in the same run (fall_ratio, rest_ratio), how many steps both
+// stood exactly alike (same_steps: until our sleep rule first acts, first_sleep, the twins
+// follow one trajectory) and, over that shared fall, the median of the per-step ratios
+// (fall_step_ratio).
 
 constexpr float kShippedRadius = 0.45f * 0.3f;
 constexpr float kShippedPitch = 0.3f;
@@ -318,6 +321,7 @@ struct ShippedRun {
 
 struct ShippedResult {
   double fallMean = 0, restMean = 0;
+  std::vector<double> ms;
   std::vector<uint64_t> trace;
   int firstSleep = -1;
 };
@@ -514,7 +518,7 @@ void BM_ShippedDrops(benchmark::State& state) {
       r.escaped += Escaped(l, p.x, p.y);
     }
     ReportShipped(state, r);
-    EngineResults()[{drops, variant * 100 + trial}] = {r.fallMean, r.restMean, std::move(r.trace), r.firstSleep};
+    EngineResults()[{drops, variant * 100 + trial}] = {r.fallMean, r.restMean, r.t.ms, std::move(r.trace), r.firstSleep};
   }
   pf::Engine::Get().Reset();
   pf::Physics().SetSettings({});
@@ -631,6 +635,16 @@ void BM_BareDrops(benchmark::State& state) {
       state.counters["same_steps"] = static_cast<double>(same);
       state.counters["first_sleep"] = it->second.firstSleep;
       state.counters["bare_first_sleep"] = r.firstSleep;
+      // With the same trajectory both twins give Box2D the same work step by step, so each
+      // fall step's time can be set against its twin's: the median of those ratios shrugs off
+      // what a shared machine does to a few steps of either run.
+      if (same >= static_cast<size_t>(kShippedPull + 100)) {
+        std::vector<double> q;
+        for (int i = kShippedPull; i < kShippedPull + 100; ++i)
+          if (r.t.ms[static_cast<size_t>(i)] > 0) q.push_back(it->second.ms[static_cast<size_t>(i)] / r.t.ms[static_cast<size_t>(i)]);
+        std::sort(q.begin(), q.end());
+        if (!q.empty()) state.counters["fall_step_ratio"] = q[q.size() / 2];
+      }
     }
   }
 }
