@@ -117,18 +117,25 @@ void Transform::SetRotation(float deg) {
   localRotation_ = parent_ ? deg - parent_->transform_.rotation() : deg;
 }
 
-void Transform::SetPoseUnlisted(Vec3 p, float deg) {
+Transform::Pose2D Transform::SetPoseUnlisted(Vec2 p, float deg) {
   version_ = ++g_transformClock;
+  Pose2D back{p, deg};
   if (!parent_) {
-    localPosition_ = p;
+    localPosition_ = {p.x, p.y, localPosition_.z};
     localRotation_ = deg;
   } else {
-    // As SetPosition then SetRotation.
-    Vec2 xy = parent_->transform_.InverseTransformPoint(p.xy());
-    localPosition_ = {xy.x, xy.y, p.z - parent_->transform_.positionZ()};
-    localRotation_ = deg - parent_->transform_.rotation();
+    // As SetPosition({p, positionZ()}) then SetRotation(deg), read back with position2D() and
+    // rotation(): the same sums, the parents' z and rotation worked out once.
+    const Transform& pt = parent_->transform_;
+    const float parentZ = pt.positionZ(), parentRot = pt.rotation();
+    const float z = localPosition_.z + parentZ;
+    Vec2 xy = pt.InverseTransformPoint(p);
+    localPosition_ = {xy.x, xy.y, z - parentZ};
+    localRotation_ = deg - parentRot;
+    back = {pt.TransformPoint(xy), parentRot + localRotation_};
   }
   if (!children_.empty()) List();
+  return back;
 }
 
 Vec3 Transform::lossyScale() const {

@@ -96,9 +96,15 @@ class Transform {
   static void SetChangeNotice(bool on);
   // Moves the listed objects into `out` (appended; dead ones come out as null refs).
   static void TakeListed(std::vector<Ref<GameObject>>& out);
-  // Sets the world pose without listing this object (children, if any, are still listed:
-  // their world transforms moved): for a service writing back what it simulated itself.
-  void SetPoseUnlisted(Vec3 p, float deg);
+  // Sets the world x, y and rotation (world z kept) without listing this object (children,
+  // if any, are still listed: their world transforms moved): for a service writing back what
+  // it simulated itself. Returns the world x, y and rotation read back through the parents
+  // (their rounding may part them from what was given), working the parents' chain out once.
+  struct Pose2D {
+    Vec2 position;
+    float rotation = 0;
+  };
+  Pose2D SetPoseUnlisted(Vec2 p, float deg);
   // Lists the object as if its transform had been set.
   void List();
 

@@ -706,11 +706,11 @@ void PhysicsService::WriteBack() {
     Transform& t = rb->transform();
     ++work_.writtenBack;
     r.writtenStep = step_;
-    // Not listed as moved by code (children, if any, are).
-    t.SetPoseUnlisted({p.x, p.y, t.positionZ()}, w.AngleDeg(r.id));
-    // Read back, so rounding through parent transforms is not taken for a move by code.
-    rb->lastWrittenPos_ = t.position2D();
-    rb->lastWrittenRot_ = t.rotation();
+    // Not listed as moved by code (children, if any, are). Kept as read back, so rounding
+    // through parent transforms is not taken for a move by code.
+    const Transform::Pose2D back = t.SetPoseUnlisted(p, w.AngleDeg(r.id));
+    rb->lastWrittenPos_ = back.position;
+    rb->lastWrittenRot_ = back.rotation;
   }
 }
 
