@@ -50,9 +50,12 @@
 //     details of the flow: 2x 4/2, 2x 6/2 and 3x 3/1 lose level 35's solution, 2x 4/3 level
 //     28, 2x 6/3 level 25; 3x 4/1 and 3x 4/2 keep all 40. Piles stay as firm as at 2x 8/3.
 //     The fall's cost hangs on the exact trajectory: nudging the drops by micrometres moved bare
-//     Box2D's broadphase time over the fall of 1,000 drops between 129 and 192 ms, so engine
-//     and bare twin (parted by float rounding after ~0.5 s) are compared over three nudged
-//     trajectories (bench_physics' third argument); their fall ratio spreads 0.95-1.25.
+//     Box2D's broadphase time over the fall of 1,000 drops between 129 and 192 ms. Engine and
+//     bare twin follow one trajectory bit for bit until our sleep rule first acts (bench_physics
+//     reports it as same_steps), so their ratio is our overhead alone: over the fall, callgrind
+//     counts the engine at 1.024-1.029x (400 drops), 1.020-1.023x (1,000) and 1.016-1.018x
+//     (2,000) bare Box2D's instructions over three nudged trajectories (bench_physics' third
+//     argument). Timed on a shared core the same pairs still spread 0.6-1.7.
 //   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTravel`, `sleepSinkSpeed`,
 //     `sleepTime`, `hangTime`): Box2D also waits for overlaps to be solved, which a pool of
 //     drops at gravity x10 never reaches, so such pools stayed awake at full cost for ever. A
