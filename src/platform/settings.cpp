@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "platform/log.h"
+#include "platform/settings_checkpointer.h"
 #include "platform/settings_file_impl.h"
 
 namespace pf {
@@ -31,9 +32,6 @@ struct KeyEq {
   bool operator()(std::string_view a, std::string_view b) const { return a == b; }
 };
 
-// The background thread checkpoints after this many sets, or a second after the last one.
-constexpr int kCheckpointEvery = 1000;
-constexpr auto kCheckpointDelay = std::chrono::seconds(1);
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
 constexpr int kBackgroundBusyMs = 1000;
 constexpr int kOpenBusyMs = 2000;
@@ -53,10 +51,10 @@ struct SettingsStore::Impl {
   std::vector<Op> pending;
   bool inFlight = false;
   bool busyLogged = false;
-  int setsSinceCheckpoint = 0;
   std::condition_variable wake;
   bool stop = false;
-  std::thread background;
+  std::thread background;  // writes what the file refused on the frame
+  SettingsCheckpointer checkpointer;
 
   ~Impl() { Shutdown(); }
 
@@ -79,22 +77,21 @@ struct SettingsStore::Impl {
                  keys + "): " + file->Error());
       }
     }
+    checkpointer.Stop();
     file.reset();
   }
 
   void StartBackground() {
     background = std::thread([this] { BackgroundLoop(); });
+    checkpointer.Start(path);
   }
 
   void BackgroundLoop() {
     std::unique_ptr<Connection> conn;
     bool openLogged = false;
     std::unique_lock lock(mutex);
-    auto lastCheckpoint = std::chrono::steady_clock::now();
     while (!stop) {
-      wake.wait_for(lock, kCheckpointDelay, [&] {
-        return stop || !pending.empty() || setsSinceCheckpoint >= kCheckpointEvery;
-      });
+      wake.wait(lock, [&] { return stop || !pending.empty(); });
       if (stop) break;
       if (!conn) {
         // Opened here, not in the constructor, so a file locked at start is simply tried again later.
@@ -120,7 +117,7 @@ struct SettingsStore::Impl {
         lock.lock();
         inFlight = false;
         if (rc == SQLITE_OK) {
-          setsSinceCheckpoint += static_cast<int>(ops.size());
+          checkpointer.NoteSets(static_cast<int>(ops.size()));
           if (pending.empty() && busyLogged) {
             LogInfo("settings: the store took the writes kept in memory");
             busyLogged = false;
@@ -135,15 +132,6 @@ struct SettingsStore::Impl {
         }
         wake.notify_all();
       }
-      auto now = std::chrono::steady_clock::now();
-      if (setsSinceCheckpoint > 0 &&
-          (setsSinceCheckpoint >= kCheckpointEvery || now - lastCheckpoint >= kCheckpointDelay)) {
-        setsSinceCheckpoint = 0;
-        lastCheckpoint = now;
-        lock.unlock();
-        conn->CheckpointPassive();
-        lock.lock();
-      }
     }
   }
 
@@ -157,7 +145,7 @@ struct SettingsStore::Impl {
     }
     int rc = file->Apply(op);
     if (rc == SQLITE_OK) {
-      if (++setsSinceCheckpoint >= kCheckpointEvery) wake.notify_all();
+      checkpointer.NoteSets(1);
       return true;
     }
     if (!busyLogged) {
@@ -179,6 +167,7 @@ struct SettingsStore::Impl {
     int rc = file->ApplyAll(pending);
     file->SetBusyTimeout(kFrameBusyMs);
     if (rc != SQLITE_OK) return false;
+    checkpointer.NoteSets(static_cast<int>(pending.size()));
     pending.clear();
     if (busyLogged) {
       LogInfo("settings: the store took the writes kept in memory");

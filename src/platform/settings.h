@@ -9,8 +9,8 @@
 // a power cut the file stays consistent (WAL frames are checksummed) and at worst the last sets
 // before the cut are missing. synchronous=FULL would add an fsync to every set on the frame
 // thread (measured: p99 0.5-2 ms, spikes of 5-11 ms) to protect only those last sets against power
-// loss, which a game save does not need. Checkpoints (which do sync) run on a background thread,
-// never on the frame.
+// loss, which a game save does not need. Checkpoints (which do sync) run on a thread of their own at
+// the scheduler's idle priority, never on the frame and never taking the core from it.
 //
 // A store another process holds locked does not freeze the frame: the frame connection waits at
 // most kFrameBusyMs, then the write is kept in memory (reads already see it) and a background

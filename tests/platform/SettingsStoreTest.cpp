@@ -8,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <sqlite3.h>
 
 #include "platform/clock.h"
@@ -130,6 +131,35 @@ TEST_F(SettingsStoreTest, WriteIsVisibleToAnotherConnectionAtOnce) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+// The WAL is copied back into the main file in the background: after a long run of sets, and
+// after a lone set once the game has been idle a moment. Without it the WAL would only grow.
+TEST_F(SettingsStoreTest, SetsReachTheMainFileInTheBackground) {
+  ASSERT_TRUE(SettingsStore::Open(dir_.string()));
+  // The main file alone, WAL ignored; -1 while the value is not there (or the file is mid-write).
+  auto inMainFile = [&](const char* key) {
+    std::string uri = "file:" + Db().string() + "?immutable=1";
+    sqlite3* db = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      std::string sql = std::string("SELECT ivalue FROM settings WHERE key='") + key + "'";
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return value;
+  };
+  auto waitFor = [&](const char* key, int value) {
+    for (int i = 0; i < 200 && inMainFile(key) != value; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return inMainFile(key);
+  };
+  for (int i = 1; i <= 1500; ++i) ASSERT_TRUE(pf::Settings().SetInt("totalCoins", i));
+  EXPECT_EQ(waitFor("totalCoins", 1500), 1500);
+  ASSERT_TRUE(pf::Settings().SetInt("challangesDone", 4));
+  EXPECT_EQ(waitFor("challangesDone", 4), 4);
 }
 
 TEST_F(SettingsStoreTest, DeleteAndList) {
