@@ -2,6 +2,11 @@
 // for the wrapper's overhead. Each case runs once (one core) and reports per-step mean, p99 and
 // max in milliseconds as counters, plus how many drops ended outside the cup (tunnelled).
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -403,8 +408,17 @@ double MeanOf(const std::vector<double>& v, size_t from, size_t to) {
   return to > from ? sum / static_cast<double>(to - from) : 0;
 }
 
-void ReportShipped(benchmark::State& state, const ShippedRun& r) {
+void ReportShipped(benchmark::State& state, const ShippedRun& r, bool bare) {
   r.t.Report(state);
+  // PINFISH_BENCH_STEPS=DIR writes each step's time, one per line, to DIR/<twin>_<drops>_<variant>_<trial>.txt.
+  if (const char* dir = std::getenv("PINFISH_BENCH_STEPS"); dir && *dir) {
+    std::string name = std::string(bare ? "bare" : "shipped") + "_" + std::to_string(state.range(0)) + "_" +
+                       std::to_string(state.range(1)) + "_" + std::to_string(state.range(2));
+    if (FILE* f = std::fopen((std::string(dir) + "/" + name + ".txt").c_str(), "w")) {
+      for (double v : r.t.ms) std::fprintf(f, "%.4f\n", v);
+      std::fclose(f);
+    }
+  }
   state.counters["fall_mean_ms"] = r.fallMean;
   state.counters["rest_mean_ms"] = r.restMean;
   state.counters["asleep_s"] = r.asleepStep < 0 ? -1.0 : (r.asleepStep - kShippedPull) * kDt;
@@ -415,9 +429,16 @@ void ReportShipped(benchmark::State& state, const ShippedRun& r) {
 template <typename StepFn, typename AwakeFn, typename PullFn, typename TraceFn>
 void RunShipped(ShippedRun& r, StepFn&& step, AwakeFn&& awakeCount, PullFn&& pull, TraceFn&& trace) {
   r.trace.reserve(kShippedSteps);
+  // PINFISH_BENCH_COLLECT=FROM:TO counts instructions of steps FROM..TO only, under
+  // valgrind --tool=callgrind --collect-atstart=no: on a shared machine the timing cannot resolve
+  // a few per cent between the twins, the instruction count can.
+  int from = -1, to = -1;
+  if (const char* c = std::getenv("PINFISH_BENCH_COLLECT")) std::sscanf(c, "%d:%d", &from, &to);
   for (int i = 0; i < kShippedSteps; ++i) {
     if (i == kShippedPull) pull();
+    if (i == from) CALLGRIND_TOGGLE_COLLECT;
     r.t.ms.push_back(TimeMs(step));
+    if (i == to) CALLGRIND_TOGGLE_COLLECT;
     r.trace.push_back(trace());
     if (r.firstSleep < 0 && awakeCount() != static_cast<int>(r.awakeTotal)) r.firstSleep = i;
     if (i > kShippedPull && r.asleepStep < 0 && awakeCount() == 0) r.asleepStep = i;
@@ -517,7 +538,7 @@ void BM_ShippedDrops(benchmark::State& state) {
       pf::Vec2 p = rb->position();
       r.escaped += Escaped(l, p.x, p.y);
     }
-    ReportShipped(state, r);
+    ReportShipped(state, r, false);
     EngineResults()[{drops, variant * 100 + trial}] = {r.fallMean, r.restMean, r.t.ms, std::move(r.trace), r.firstSleep};
   }
   pf::Engine::Get().Reset();
@@ -623,7 +644,7 @@ void BM_BareDrops(benchmark::State& state) {
           return h.h;
         });
     for (b2Body* b : bodies) r.escaped += Escaped(l, b->GetPosition().x / k, b->GetPosition().y / k);
-    ReportShipped(state, r);
+    ReportShipped(state, r, true);
     auto it = EngineResults().find({drops, variant * 100 + trial});
     if (it != EngineResults().end()) {
       state.counters["fall_ratio"] = r.fallMean > 0 ? it->second.fallMean / r.fallMean : 0;
