@@ -97,9 +97,11 @@ bool PageShown(const char* name) {
   return g && g->activeInHierarchy();
 }
 
-// Times one frame of whatever the scene now shows.
+// Times one frame of whatever the scene now shows. `live`: the game plays on one frame
+// (untimed) before each timed frame, as it does behind a page and in play: a cache of what
+// did not change would shine on a frozen scene and show a best case that play never gets.
 void TimeFrames(benchmark::State& state, const std::string& name,
-                RenderDevice::EdgeQuality edges = RenderDevice::EdgeQuality::Fast) {
+                RenderDevice::EdgeQuality edges = RenderDevice::EdgeQuality::Fast, bool live = false) {
   std::string err;
   auto device = RenderDevice::CreateOffscreen(kW, kH, &err);
   if (!device) {
@@ -110,9 +112,15 @@ void TimeFrames(benchmark::State& state, const std::string& name,
   SceneRenderer renderer;
   renderer.Draw(*device);  // textures and text caches warm
   for (auto _ : state) {
+    if (live) {
+      state.PauseTiming();
+      engine().Frame(kDt);
+      state.ResumeTiming();
+    }
     renderer.Draw(*device);
     device->Present();
   }
+  if (live) return;  // a moving picture: nothing to compare
   // Only the first run of a case is saved: the benchmark library runs a case again for more
   // iterations, and some game state outlives a run, so later runs may draw a slightly other moment.
   static std::set<std::string> saved;
@@ -183,6 +191,31 @@ void BM_LevelFailPage(benchmark::State& state) {
   }
   Finish();
 }
+
+// The fail page and play as they run: the level goes on moving under the page.
+void BM_LevelFailPageLive(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::string err;
+  if (!PlayToPage(level, ReadFile(LevelFile(level, "fail")), [] { return PageShown("Fail"); }, err)) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state, "LevelFailPageLive_" + std::to_string(level), RenderDevice::EdgeQuality::Fast, true);
+  }
+  Finish();
+}
+
+void BM_LevelInPlayLive(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  std::string err;
+  if (!PlayTo(level, ReadFile(LevelFile(level, "solution")), 2.0, [](double t) { return t >= 2.0; }, err)) {
+    state.SkipWithError(err.c_str());
+  } else {
+    TimeFrames(state, "LevelInPlayLive_" + std::to_string(level), RenderDevice::EdgeQuality::Fast, true);
+  }
+  Finish();
+}
+BENCHMARK(BM_LevelFailPageLive)->Arg(11)->Arg(23)->Arg(39)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelInPlayLive)->Arg(11)->Arg(23)->Arg(39)->Unit(benchmark::kMillisecond);
 
 void BM_PausePage(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/render_blend.h"
 #include "platform/render_cairo.h"
 
 namespace pf {
@@ -145,6 +146,7 @@ void RenderDevice::FreeCanvas() {
 
 RenderDevice::~RenderDevice() {
   text_.reset();
+  if (probe_.surface) cairo_surface_destroy(probe_.surface);
   liquids_.clear();
   for (Gradient& g : gradients_) {
     if (g.image) cairo_surface_destroy(g.image);
@@ -361,9 +363,81 @@ void RenderDevice::StrokePath(float width, Color c, bool closed) {
 
 void RenderDevice::FillRect(Rect r, Color c) {
   if (Culled() || !Visible(c) || !(r.w > 0) || !(r.h > 0)) return;
+  if (FillPixelBox(r, c)) return;
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
   FillPath(c);
+}
+
+// A big rect on whole pixels (a page's dim) blended here, row by row, with cairo's own
+// colour and sums: cairo would do the same per row, only four pixels at a time.
+bool RenderDevice::FillPixelBox(Rect r, Color c) {
+  constexpr double kMinPixels = 16384;
+  double x0 = r.x, y0 = r.y, x1 = x0 + r.w, y1 = y0 + r.h;
+  if ((x1 - x0) * (y1 - y0) < kMinPixels) return false;
+  if (std::floor(x0) != x0 || std::floor(y0) != y0 || std::floor(x1) != x1 || std::floor(y1) != y1) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return false;
+  if (cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER) return false;
+  // The clip, as ApplyClip gives it to cairo.
+  long bx0 = 0, by0 = 0, bx1 = width_, by1 = height_;
+  if (!clips_.empty()) {
+    const Rect& k = clips_.back();
+    bx0 = std::lround(k.x);
+    by0 = std::lround(k.y);
+    bx1 = std::lround(k.x + k.w);
+    by1 = std::lround(k.y + k.h);
+  }
+  // Clamped while still doubles: a rect reaching far off the frame (or to infinity) has no long.
+  auto inside = [](double v, long limit) { return static_cast<long>(std::clamp(v, 0.0, static_cast<double>(limit))); };
+  long ix0 = std::max(bx0, inside(x0, width_));
+  long iy0 = std::max(by0, inside(y0, height_));
+  long ix1 = std::min(bx1, inside(x1, width_));
+  long iy1 = std::min(by1, inside(y1, height_));
+  if (ix1 <= ix0 || iy1 <= iy0) return true;
+  uint32_t px = 0;
+  if (!SolidPixel(c, px)) return false;  // no probe: cairo fills it
+  if (px == 0) return true;
+  cairo_surface_flush(canvas_);
+  uint8_t* data = cairo_image_surface_get_data(canvas_);
+  const int stride = cairo_image_surface_get_stride(canvas_);
+  for (long y = iy0; y < iy1; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    FillOver(row + ix0, row + ix1, px);
+  }
+  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(ix0), static_cast<int>(iy0), static_cast<int>(ix1 - ix0),
+                                     static_cast<int>(iy1 - iy0));
+  return true;
+}
+
+// The premultiplied pixel cairo blends for a colour: what it paints over a clear pixel.
+// False when the 1 x 1 probe cannot be made.
+bool RenderDevice::SolidPixel(Color c, uint32_t& pixel) {
+  if (probe_.surface && c == probe_.color) {
+    pixel = probe_.pixel;
+    return true;
+  }
+  if (!probe_.surface) {
+    probe_.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    if (cairo_surface_status(probe_.surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(probe_.surface);
+      probe_.surface = nullptr;
+      return false;
+    }
+  }
+  cairo_surface_flush(probe_.surface);
+  *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(probe_.surface)) = 0;
+  cairo_surface_mark_dirty(probe_.surface);
+  cairo_t* p = cairo_create(probe_.surface);
+  cairo_set_source_rgba(p, c.r, c.g, c.b, c.a);
+  cairo_paint(p);
+  cairo_destroy(p);
+  cairo_surface_flush(probe_.surface);
+  probe_.color = c;
+  probe_.pixel = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(probe_.surface));
+  pixel = probe_.pixel;
+  return true;
 }
 
 void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {

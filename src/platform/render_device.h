@@ -168,6 +168,13 @@ class RenderDevice {
   void FreeCanvas();
   void UploadFrame();
   void FillPath(Color color);
+  bool FillPixelBox(Rect rect, Color color);
+  bool SolidPixel(Color color, uint32_t& pixel);
+  struct Probe {
+    cairo_surface_t* surface = nullptr;  // 1 x 1
+    Color color;
+    uint32_t pixel = 0;
+  } probe_;
   void StrokePath(float width, Color color, bool closed);
   void PathContour(const std::vector<Vec2>& pts, bool closed);
   void PathRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg);

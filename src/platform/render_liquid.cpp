@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/render_blend.h"
+
 namespace pf {
 namespace {
 
@@ -79,71 +81,6 @@ void LiquidField::Splat() {
     }
   }
 }
-
-namespace {
-
-// Premultiplied "over", channel by channel with exact rounding of x * a / 255 and a
-// saturating add: the very sums pixman (cairo's rasteriser) makes, so blending here or
-// through cairo gives the same bytes.
-inline uint32_t Over(uint32_t src, uint32_t dst) {
-  const uint32_t ia = 255 - (src >> 24);
-  auto mulAdd = [ia](uint32_t d, uint32_t s) {  // two channels at once, 0x00XX00YY
-    uint32_t t = d * ia + 0x00800080u;
-    t = ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    t += s;
-    t |= 0x10000100u - ((t >> 8) & 0x00ff00ffu);
-    return t & 0x00ff00ffu;
-  };
-  return mulAdd(dst & 0x00ff00ffu, src & 0x00ff00ffu) | (mulAdd((dst >> 8) & 0x00ff00ffu, (src >> 8) & 0x00ff00ffu) << 8);
-}
-
-#if defined(__SSE2__)
-// Four pixels of the same "over", as pixman's SSE2 code does it.
-inline __m128i Over4(__m128i s, __m128i d) {
-  const __m128i zero = _mm_setzero_si128(), k80 = _mm_set1_epi16(0x80), k101 = _mm_set1_epi16(0x101);
-  const __m128i k255 = _mm_set1_epi16(255);
-  __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-  // Each pixel's 255 - alpha in all four of its lanes.
-  __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-  alo = _mm_sub_epi16(k255, alo);
-  ahi = _mm_sub_epi16(k255, ahi);
-  __m128i dlo = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), alo), k80), k101);
-  __m128i dhi = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), ahi), k80), k101);
-  return _mm_adds_epu8(s, _mm_packus_epi16(dlo, dhi));
-}
-#endif
-
-// dst[i] = src[i] over dst[i]; transparent sources leave the pixel as it was.
-void BlendOver(uint32_t* dst, const uint32_t* src, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i* d = reinterpret_cast<__m128i*>(dst + i);
-    _mm_storeu_si128(d, Over4(s, _mm_loadu_si128(d)));
-  }
-#endif
-  for (; i < n; ++i) dst[i] = Over(src[i], dst[i]);
-}
-
-void FillOver(uint32_t* p, uint32_t* end, uint32_t color) {
-  if ((color >> 24) == 255) {
-    std::fill(p, end, color);
-    return;
-  }
-  if (color == 0) return;
-#if defined(__SSE2__)
-  const __m128i s = _mm_set1_epi32(static_cast<int>(color));
-  for (; p + 4 <= end; p += 4) {
-    __m128i* d = reinterpret_cast<__m128i*>(p);
-    _mm_storeu_si128(d, Over4(s, _mm_loadu_si128(d)));
-  }
-#endif
-  for (; p < end; ++p) *p = Over(color, *p);
-}
-
-}  // namespace
 
 void LiquidField::BuildColors(Color body, Color rim, LiquidStyle style) {
   if (lutValid_ && body == lutBody_ && rim == lutRim_ && style == lutStyle_) return;

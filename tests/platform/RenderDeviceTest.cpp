@@ -366,6 +366,44 @@ TEST_F(RenderDeviceTest, LiquidKeepsToTheClipAndBlendsOverWhatIsUnder) {
   EXPECT_TRUE(IsColor(80, 150, {255, 0, 0, 255}, 0));  // below the pile
 }
 
+// Big rects on whole pixels are blended by the device itself: the bytes must be cairo's.
+// The reference draws the same rect as a path (turned by 0 degrees), which cairo fills.
+TEST(RenderPixelBoxTest, BigRectsBlendExactlyAsCairoDoes) {
+  const Color colors[] = {{0, 0, 0, 0.55f}, {1, 1, 1, 0.003f}, {0.3f, 0.7f, 0.2f, 0.999f},
+                          {0.9f, 0.1f, 0.5f, 1}, {0.2f, 0.4f, 1, 0.31f}};
+  const Rect rects[] = {{0, 0, 200, 160}, {-20, 10, 150, 200}, {13, 7, 150, 120}};
+  const bool clipped[] = {false, true};
+  std::string err;
+  auto fast = RenderDevice::CreateOffscreen(200, 160, &err);
+  auto ref = RenderDevice::CreateOffscreen(200, 160, &err);
+  ASSERT_TRUE(fast && ref) << err;
+  for (const Color& c : colors)
+    for (const Rect& r : rects)
+      for (bool clip : clipped) {
+        SCOPED_TRACE(testing::Message() << "alpha " << c.a << " rect " << r.x << "," << r.y << " clip " << clip);
+        for (RenderDevice* d : {fast.get(), ref.get()}) {
+          // Something varied underneath: a gradient, translucent discs, a see-through corner.
+          d->Clear({0, 0, 0, 0});
+          d->FillVerticalGradient({0, 0, 200, 120}, {1, 0.5f, 0, 1}, {0, 0.2f, 0.9f, 1});
+          for (int i = 0; i < 6; ++i) d->FillCircle({20.f + 30 * i, 60}, 25, {0.1f * i, 1, 0.5f, 0.6f});
+          if (clip) d->PushClip({30.4f, 20.6f, 120, 100});
+        }
+        fast->FillRect(r, c);
+        ref->FillRotatedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, 0, c);
+        if (clip) {
+          fast->PopClip();
+          ref->PopClip();
+        }
+        ASSERT_EQ(fast->ReadPixels(), ref->ReadPixels());
+      }
+  // A rect reaching far past the frame on every side still covers all of it.
+  fast->Clear({1, 1, 1, 1});
+  fast->FillRect({-1e20f, -1e20f, 3e20f, 3e20f}, {0, 0, 0, 0.5f});
+  ref->Clear({1, 1, 1, 1});
+  ref->FillRect({0, 0, 200, 160}, {0, 0, 0, 0.5f});
+  EXPECT_EQ(fast->ReadPixels(), ref->ReadPixels());
+}
+
 TEST(RenderWindowTest, WindowWithoutAUsableDisplayReturnsAnError) {
   const char* old = std::getenv("SDL_VIDEODRIVER");
   std::string saved = old ? old : "";
