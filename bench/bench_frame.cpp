@@ -3,7 +3,16 @@
 // Each case plays the game headless up to its moment, then times SceneRenderer::Draw on
 // the frozen scene. Reported in ms per frame. With PINFISH_BENCH_FRAMES=DIR each case also
 // writes the frame it timed as DIR/<case>.png, so two builds' pictures can be compared.
+// Under valgrind --tool=callgrind --collect-atstart=no only the timed draws are counted
+// (not the warm-up draw nor playing to the moment): instructions per frame are the
+// SceneRenderer::Draw total over its call count, a figure a shared machine cannot spoil.
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define PF_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define PF_COLLECT()
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +126,9 @@ void TimeFrames(benchmark::State& state, const std::string& name,
       engine().Frame(kDt);
       state.ResumeTiming();
     }
+    PF_COLLECT();
     renderer.Draw(*device);
+    PF_COLLECT();
     device->Present();
   }
   if (live) return;  // a moving picture: nothing to compare
