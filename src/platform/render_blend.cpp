@@ -26,6 +26,21 @@ uint32_t OverPixel(uint32_t src, uint32_t dst) {
   return mulAdd(dst & 0x00ff00ffu, src & 0x00ff00ffu) | (mulAdd((dst >> 8) & 0x00ff00ffu, (src >> 8) & 0x00ff00ffu) << 8);
 }
 
+uint32_t SolidPixelOf(double r, double g, double b, double a) {
+  auto clamp = [](double v) { return v >= 0 ? (v <= 1 ? v : 1.0) : 0.0; };  // NaN: 0
+  a = clamp(a);
+  auto byte = [](double v) { return static_cast<uint32_t>(v * 65535.0 + 0.5) >> 8; };
+  return byte(a) << 24 | byte(clamp(r) * a) << 16 | byte(clamp(g) * a) << 8 | byte(clamp(b) * a);
+}
+
+uint32_t ScalePixel(uint32_t px, uint32_t m) {
+  auto mul = [m](uint32_t v) {  // two channels at once, 0x00XX00YY
+    uint32_t t = v * m + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+  };
+  return mul(px & 0x00ff00ffu) | (mul((px >> 8) & 0x00ff00ffu) << 8);
+}
+
 namespace {
 
 #if defined(__SSE2__)

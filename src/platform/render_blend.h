@@ -7,7 +7,13 @@
 
 namespace pf {
 
+// The premultiplied ARGB32 pixel cairo paints for a colour with channels 0..1: each channel
+// times alpha in 16 bits, rounded, then its high byte.
+uint32_t SolidPixelOf(double r, double g, double b, double a);
 uint32_t OverPixel(uint32_t src, uint32_t dst);
+// Every channel of a premultiplied pixel times m / 255, rounded as pixman rounds (its "in"
+// of a solid colour through an 8-bit coverage mask).
+uint32_t ScalePixel(uint32_t px, uint32_t m);
 // dst[i] = src[i] over dst[i]; transparent sources leave the pixel as it was.
 void BlendOver(uint32_t* dst, const uint32_t* src, int n);
 // Every pixel of [p, end) = color over it (eight at a time where the processor can).

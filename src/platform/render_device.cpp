@@ -146,7 +146,6 @@ void RenderDevice::FreeCanvas() {
 
 RenderDevice::~RenderDevice() {
   text_.reset();
-  if (probe_.surface) cairo_surface_destroy(probe_.surface);
   liquids_.clear();
   for (Gradient& g : gradients_) {
     if (g.image) cairo_surface_destroy(g.image);
@@ -396,8 +395,7 @@ bool RenderDevice::FillPixelBox(Rect r, Color c) {
   long ix1 = std::min(bx1, inside(x1, width_));
   long iy1 = std::min(by1, inside(y1, height_));
   if (ix1 <= ix0 || iy1 <= iy0) return true;
-  uint32_t px = 0;
-  if (!SolidPixel(c, px)) return false;  // no probe: cairo fills it
+  const uint32_t px = SolidPixelOf(c.r, c.g, c.b, c.a);
   if (px == 0) return true;
   cairo_surface_flush(canvas_);
   uint8_t* data = cairo_image_surface_get_data(canvas_);
@@ -411,33 +409,105 @@ bool RenderDevice::FillPixelBox(Rect r, Color c) {
   return true;
 }
 
-// The premultiplied pixel cairo blends for a colour: what it paints over a clear pixel.
-// False when the 1 x 1 probe cannot be made.
-bool RenderDevice::SolidPixel(Color c, uint32_t& pixel) {
-  if (probe_.surface && c == probe_.color) {
-    pixel = probe_.pixel;
-    return true;
+// ---------------------------------------------------------------- specks
+
+// A spark (a short line and a dot) costs cairo some 35,000 instructions in path, stroke and
+// compositing set-up for a few dozen pixels; a lava level throws hundreds a frame. Shapes
+// that small are drawn here instead: each pixel's coverage comes from its centre's distance
+// to the shape's edge (a one-pixel ramp, the box filter's answer for a straight edge), and
+// is blended with cairo's own colour and sums. Cairo's fast edges sample a 4 x 4 grid, so
+// an edge pixel may come out a few levels apart; the shapes look the same.
+namespace {
+constexpr float kSmallDisc = 6;       // px: the largest radius drawn here
+constexpr float kSmallSegment = 32;   // px: the longest line drawn here
+constexpr float kSmallWidth = 8;      // px: the widest line drawn here
+inline float Ramp(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+}  // namespace
+
+// Only onto the canvas as it stands: no transform, plain "over", smoothed edges.
+bool RenderDevice::PlainTarget() {
+  if (!antialias_ || !canvas_) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return false;
+  return cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER;
+}
+
+template <class Coverage>
+bool RenderDevice::BlendCoverage(float x0, float y0, float x1, float y1, Color color, float alphaScale,
+                                 Coverage coverage) {
+  const uint32_t px = SolidPixelOf(color.r, color.g, color.b, color.a * alphaScale);
+  long bx0 = 0, by0 = 0, bx1 = width_, by1 = height_;
+  if (!clips_.empty()) {  // the clip as ApplyClip gives it to cairo: whole pixels
+    const Rect& k = clips_.back();
+    bx0 = std::lround(k.x);
+    by0 = std::lround(k.y);
+    bx1 = std::lround(k.x + k.w);
+    by1 = std::lround(k.y + k.h);
   }
-  if (!probe_.surface) {
-    probe_.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    if (cairo_surface_status(probe_.surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(probe_.surface);
-      probe_.surface = nullptr;
-      return false;
+  // The box is small and finite (checked by the callers), so these fit.
+  long ix0 = std::max(bx0, static_cast<long>(std::floor(x0)));
+  long iy0 = std::max(by0, static_cast<long>(std::floor(y0)));
+  long ix1 = std::min(bx1, static_cast<long>(std::ceil(x1)));
+  long iy1 = std::min(by1, static_cast<long>(std::ceil(y1)));
+  ix0 = std::max(ix0, 0L);
+  iy0 = std::max(iy0, 0L);
+  ix1 = std::min(ix1, static_cast<long>(width_));
+  iy1 = std::min(iy1, static_cast<long>(height_));
+  if (px == 0 || ix1 <= ix0 || iy1 <= iy0) return true;
+  cairo_surface_flush(canvas_);
+  uint8_t* data = cairo_image_surface_get_data(canvas_);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(canvas_));
+  for (long y = iy0; y < iy1; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    const float cy = static_cast<float>(y) + 0.5f;
+    for (long x = ix0; x < ix1; ++x) {
+      const float cov = coverage(static_cast<float>(x) + 0.5f, cy);
+      const auto m = static_cast<uint32_t>(cov * 255.0f + 0.5f);
+      if (m == 0) continue;
+      row[x] = OverPixel(m >= 255 ? px : ScalePixel(px, m), row[x]);
     }
   }
-  cairo_surface_flush(probe_.surface);
-  *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(probe_.surface)) = 0;
-  cairo_surface_mark_dirty(probe_.surface);
-  cairo_t* p = cairo_create(probe_.surface);
-  cairo_set_source_rgba(p, c.r, c.g, c.b, c.a);
-  cairo_paint(p);
-  cairo_destroy(p);
-  cairo_surface_flush(probe_.surface);
-  probe_.color = c;
-  probe_.pixel = *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(probe_.surface));
-  pixel = probe_.pixel;
+  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(ix0), static_cast<int>(iy0), static_cast<int>(ix1 - ix0),
+                                     static_cast<int>(iy1 - iy0));
   return true;
+}
+
+bool RenderDevice::FillSmallDisc(Vec2 c, float r, Color color) {
+  if (!(r <= kSmallDisc) || !std::isfinite(c.x) || !std::isfinite(c.y) || !PlainTarget()) return false;
+  // Under a pixel the ramp would outweigh the disc: a one-pixel disc, fainter, lays down the
+  // small one's ink.
+  float alphaScale = 1;
+  if (r < 1) {
+    alphaScale = r * r;
+    r = 1;
+  }
+  const float reach = r + 1;
+  return BlendCoverage(c.x - reach, c.y - reach, c.x + reach, c.y + reach, color, alphaScale, [&](float x, float y) {
+    const float dx = x - c.x, dy = y - c.y;
+    return Ramp(std::sqrt(dx * dx + dy * dy) - r);
+  });
+}
+
+// A line with butt ends, as DrawPolyline strokes it.
+bool RenderDevice::DrawSmallSegment(Vec2 a, Vec2 b, float w, Color color) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  if (!(len >= 1 && len <= kSmallSegment && w <= kSmallWidth) || !PlainTarget()) return false;
+  float alphaScale = 1;
+  if (w < 1) {  // a hairline: one pixel wide, fainter, the same ink
+    alphaScale = w;
+    w = 1;
+  }
+  const float ux = dx / len, uy = dy / len, half = w * 0.5f;
+  const float reach = half + 1;
+  return BlendCoverage(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
+                       std::max(a.y, b.y) + reach, color, alphaScale, [&](float x, float y) {
+                         const float px = x - a.x, py = y - a.y;
+                         const float along = px * ux + py * uy, across = std::fabs(px * uy - py * ux);
+                         return Ramp(across - half) * Ramp(std::max(-along, along - len));
+                       });
 }
 
 void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
@@ -493,6 +563,7 @@ void RenderDevice::FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, 
 }
 void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
   if (Culled() || !Visible(c) || !(radius > 0)) return;
+  if (FillSmallDisc(center, radius, c)) return;
   cairo_new_path(cr_);
   cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
   FillPath(c);
@@ -552,6 +623,7 @@ void RenderDevice::StrokeCapsule(Vec2 a, Vec2 b, float radius, float w, Color c)
 void RenderDevice::DrawLine(Vec2 a, Vec2 b, float w, Color c) { DrawPolyline({a, b}, w, c, false); }
 void RenderDevice::DrawPolyline(const std::vector<Vec2>& pts, float w, Color c, bool closed) {
   if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 2 || !Finite(pts)) return;
+  if (pts.size() == 2 && DrawSmallSegment(pts[0], pts[1], w, c)) return;
   PathContour(pts, closed);
   StrokePath(w, c, closed);
 }

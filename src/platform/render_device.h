@@ -169,12 +169,12 @@ class RenderDevice {
   void UploadFrame();
   void FillPath(Color color);
   bool FillPixelBox(Rect rect, Color color);
-  bool SolidPixel(Color color, uint32_t& pixel);
-  struct Probe {
-    cairo_surface_t* surface = nullptr;  // 1 x 1
-    Color color;
-    uint32_t pixel = 0;
-  } probe_;
+  // Specks and sparks a few pixels across, drawn here; false: leave it to cairo.
+  bool FillSmallDisc(Vec2 center, float radius, Color color);
+  bool DrawSmallSegment(Vec2 a, Vec2 b, float width, Color color);
+  template <class Coverage>
+  bool BlendCoverage(float x0, float y0, float x1, float y1, Color color, float alphaScale, Coverage coverage);
+  bool PlainTarget();
   void StrokePath(float width, Color color, bool closed);
   void PathContour(const std::vector<Vec2>& pts, bool closed);
   void PathRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg);

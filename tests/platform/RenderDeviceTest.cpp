@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/log.h"
+#include "platform/render_blend.h"
 #include "platform/render_shapes.h"
 
 namespace pf {
@@ -364,6 +366,103 @@ TEST_F(RenderDeviceTest, LiquidKeepsToTheClipAndBlendsOverWhatIsUnder) {
   EXPECT_TRUE(IsColor(80, 80, {128, 0, 102, 255}, 2)) << At(80, 80).r << " " << At(80, 80).b;
   EXPECT_TRUE(IsColor(120, 80, {255, 0, 0, 255}, 0));  // past the clip
   EXPECT_TRUE(IsColor(80, 150, {255, 0, 0, 255}, 0));  // below the pile
+}
+
+// The device works out cairo's pixel for a colour itself: it must be the very pixel cairo
+// paints, over black (the premultiplied channels) and over white (which shows alpha too).
+TEST(RenderPixelBoxTest, SolidPixelIsCairos) {
+  std::string err;
+  auto dev = RenderDevice::CreateOffscreen(16, 16, &err);
+  ASSERT_TRUE(dev) << err;
+  std::srand(7);
+  auto unit = [] { return static_cast<float>(std::rand()) / RAND_MAX; };
+  std::vector<Color> colors = {{0, 0, 0, 0.002f}, {1, 1, 1, 1}, {1, 0.5f, 0.25f, 0.5f}, {0.999f, 0.001f, 0.5f, 0.998f}};
+  for (int i = 0; i < 3000; ++i) colors.push_back({unit(), unit(), unit(), unit()});
+  for (const Color& c : colors)
+    for (uint32_t under : {0xff000000u, 0xffffffffu}) {
+      dev->Clear(Color::FromRGBA(under << 8 | 0xff));
+      dev->FillRect({0.5f, 0.5f, 8, 8}, c);  // off whole pixels: cairo fills it
+      std::vector<uint8_t> px = dev->ReadPixels();
+      const uint32_t want = OverPixel(SolidPixelOf(c.r, c.g, c.b, c.a), under);
+      const uint8_t* got = &px[(4 * 16 + 4) * 4];
+      ASSERT_EQ((uint32_t{got[0]} << 16) | (uint32_t{got[1]} << 8) | got[2], want & 0xffffffu)
+          << c.r << " " << c.g << " " << c.b << " " << c.a << " over " << std::hex << under;
+    }
+}
+
+// Specks and short lines are drawn by the device, not cairo. Each is drawn alone on white,
+// both ways (a circle as an ellipse, a line as a polyline with a point in its middle, which
+// cairo strokes). The ink each lays down must be the shape's area (cairo's fast edges, a
+// 4 x 4 grid, lose much of a speck under a pixel), within what cairo itself strays from it
+// for anything of a few pixels; no pixel may differ more than cairo's coarse edges do.
+TEST(RenderPixelBoxTest, SmallShapesLookAsCairoDrawsThem) {
+  std::string err;
+  auto fast = RenderDevice::CreateOffscreen(64, 64, &err);
+  auto ref = RenderDevice::CreateOffscreen(64, 64, &err);
+  ASSERT_TRUE(fast && ref) << err;
+  const Color ink{0.9f, 0.3f, 0.1f, 0.8f};
+  // A fully covered pixel's green falls from 255 to 255 * (0.2 + 0.3 * 0.8): its ink.
+  const double fullPixel = 255 - 255 * (0.2 + 0.3 * 0.8);
+  struct Shape {
+    Vec2 a, b;    // a disc: centre a, radius b.x; a line: from a to b
+    float width;  // 0: a disc
+  };
+  std::vector<Shape> shapes;
+  for (float r : {0.3f, 0.8f, 1.5f, 3.0f, 5.9f})
+    for (Vec2 at : {Vec2{32, 32}, Vec2{32.5f, 32.5f}, Vec2{31.3f, 32.8f}}) shapes.push_back({at, {r, 0}, 0});
+  for (float len : {1.5f, 6.0f, 14.0f, 31.0f})
+    for (float w : {0.6f, 1.0f, 2.1f, 7.5f})
+      for (float deg : {0.0f, 17.0f, 45.0f, 90.0f, 200.0f}) {
+        const float t = deg * 3.14159265f / 180;
+        const Vec2 a{32.3f - std::cos(t) * len / 2, 31.6f - std::sin(t) * len / 2};
+        shapes.push_back({a, {a.x + std::cos(t) * len, a.y + std::sin(t) * len}, w});
+      }
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(testing::Message() << "at " << s.a.x << "," << s.a.y << " to/radius " << s.b.x << "," << s.b.y
+                                    << " width " << s.width);
+    fast->Clear({1, 1, 1, 1});
+    ref->Clear({1, 1, 1, 1});
+    if (s.width == 0) {
+      fast->FillCircle(s.a, s.b.x, ink);
+      ref->FillEllipse(s.a, s.b.x, s.b.x, 0, ink);
+    } else {
+      fast->DrawLine(s.a, s.b, s.width, ink);
+      ref->DrawPolyline({s.a, (s.a + s.b) * 0.5f, s.b}, s.width, ink, false);
+    }
+    std::vector<uint8_t> f = fast->ReadPixels(), r = ref->ReadPixels();
+    double inkFast = 0, inkCairo = 0;
+    int pixel = 0;
+    for (size_t i = 0; i < f.size(); i += 4) {
+      inkFast += (255 - f[i + 1]) / fullPixel;
+      inkCairo += (255 - r[i + 1]) / fullPixel;
+      for (int k = 0; k < 3; ++k) pixel = std::max(pixel, std::abs(int{f[i + k]} - int{r[i + k]}));
+    }
+    const double area = s.width == 0 ? 3.14159265 * s.b.x * s.b.x : (s.b - s.a).Length() * s.width;
+    EXPECT_NEAR(inkFast, area, 0.12 * area + 0.05);
+    if (area >= 3 && (s.width == 0 || s.width >= 1)) {  // cairo's grid loses ink of hairlines too
+      EXPECT_NEAR(inkFast, inkCairo, 0.12 * inkCairo);
+    }
+    EXPECT_LE(pixel, 96);
+  }
+}
+
+// Drawn by the device, specks still keep to the clip and to the frame's edges.
+TEST(RenderPixelBoxTest, SmallShapesKeepToTheClipAndTheFrame) {
+  std::string err;
+  auto dev = RenderDevice::CreateOffscreen(40, 30, &err);
+  ASSERT_TRUE(dev) << err;
+  dev->Clear({1, 1, 1, 1});
+  dev->PushClip({10.4f, 5.6f, 20, 15});  // whole pixels 10..30 x 6..21, as cairo rounds it
+  dev->FillCircle({10, 12}, 4, {0, 0, 0, 1});
+  dev->DrawLine({20, 2}, {20, 28}, 3, {0, 0, 0, 1});
+  dev->PopClip();
+  dev->FillCircle({-1, -1}, 3, {0, 0, 0, 1});     // over the corner
+  dev->DrawLine({38, 29}, {45, 35}, 4, {0, 0, 0, 1});
+  std::vector<uint8_t> px = dev->ReadPixels();
+  auto inked = [&](int x, int y) { return px[(static_cast<size_t>(y) * 40 + x) * 4] < 250; };
+  EXPECT_TRUE(inked(11, 12) && inked(20, 6) && inked(20, 20));  // inside the clip
+  EXPECT_FALSE(inked(9, 12) || inked(7, 12) || inked(20, 5) || inked(20, 21) || inked(20, 27));
+  EXPECT_TRUE(inked(0, 0) && inked(39, 29));  // what falls inside the frame is drawn
 }
 
 // Big rects on whole pixels are blended by the device itself: the bytes must be cairo's.
