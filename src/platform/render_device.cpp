@@ -368,6 +368,36 @@ void RenderDevice::FillRect(Rect r, Color c) {
   FillPath(c);
 }
 
+// Pixels written here must be what cairo would write: onto the canvas as it stands, with no
+// transform and plain "over".
+bool RenderDevice::PlainTarget() {
+  if (!canvas_) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return false;
+  return cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER;
+}
+
+// The whole pixels of [x0, x1) x [y0, y1) that drawing may touch: inside the frame and the
+// clip (whole pixels, as ApplyClip gives it to cairo). Empty unless x0 < x1 and y0 < y1;
+// callers pass no NaN.
+RenderDevice::PixelRect RenderDevice::WritablePixels(double x0, double y0, double x1, double y1) const {
+  double bx0 = 0, by0 = 0, bx1 = width_, by1 = height_;
+  if (!clips_.empty()) {
+    const Rect& k = clips_.back();
+    bx0 = std::max(bx0, static_cast<double>(std::lround(k.x)));
+    by0 = std::max(by0, static_cast<double>(std::lround(k.y)));
+    bx1 = std::min(bx1, static_cast<double>(std::lround(k.x + k.w)));
+    by1 = std::min(by1, static_cast<double>(std::lround(k.y + k.h)));
+  }
+  bx1 = std::max(bx0, bx1);  // a clip off the frame: nothing
+  by1 = std::max(by0, by1);
+  // Clamped while still doubles: a box reaching far off the frame (or to infinity) has no long.
+  auto cut = [](double v, double lo, double hi) { return static_cast<long>(std::clamp(v, lo, hi)); };
+  return {cut(std::floor(x0), bx0, bx1), cut(std::floor(y0), by0, by1), cut(std::ceil(x1), bx0, bx1),
+          cut(std::ceil(y1), by0, by1)};
+}
+
 // A big rect on whole pixels (a page's dim) blended here, row by row, with cairo's own
 // colour and sums: cairo would do the same per row, only four pixels at a time.
 bool RenderDevice::FillPixelBox(Rect r, Color c) {
@@ -375,25 +405,9 @@ bool RenderDevice::FillPixelBox(Rect r, Color c) {
   double x0 = r.x, y0 = r.y, x1 = x0 + r.w, y1 = y0 + r.h;
   if ((x1 - x0) * (y1 - y0) < kMinPixels) return false;
   if (std::floor(x0) != x0 || std::floor(y0) != y0 || std::floor(x1) != x1 || std::floor(y1) != y1) return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return false;
-  if (cairo_get_operator(cr_) != CAIRO_OPERATOR_OVER) return false;
-  // The clip, as ApplyClip gives it to cairo.
-  long bx0 = 0, by0 = 0, bx1 = width_, by1 = height_;
-  if (!clips_.empty()) {
-    const Rect& k = clips_.back();
-    bx0 = std::lround(k.x);
-    by0 = std::lround(k.y);
-    bx1 = std::lround(k.x + k.w);
-    by1 = std::lround(k.y + k.h);
-  }
-  // Clamped while still doubles: a rect reaching far off the frame (or to infinity) has no long.
-  auto inside = [](double v, long limit) { return static_cast<long>(std::clamp(v, 0.0, static_cast<double>(limit))); };
-  long ix0 = std::max(bx0, inside(x0, width_));
-  long iy0 = std::max(by0, inside(y0, height_));
-  long ix1 = std::min(bx1, inside(x1, width_));
-  long iy1 = std::min(by1, inside(y1, height_));
+  if (!PlainTarget()) return false;
+  const PixelRect box = WritablePixels(x0, y0, x1, y1);
+  const long ix0 = box.x0, iy0 = box.y0, ix1 = box.x1, iy1 = box.y1;
   if (ix1 <= ix0 || iy1 <= iy0) return true;
   const uint32_t px = SolidPixelOf(c.r, c.g, c.b, c.a);
   if (px == 0) return true;
@@ -424,36 +438,12 @@ constexpr float kSmallWidth = 8;      // px: the widest line drawn here
 inline float Ramp(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
 }  // namespace
 
-// Only onto the canvas as it stands: no transform, plain "over", smoothed edges.
-bool RenderDevice::PlainTarget() {
-  if (!antialias_ || !canvas_) return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr_, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return false;
-  return cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER;
-}
-
 template <class Coverage>
 bool RenderDevice::BlendCoverage(float x0, float y0, float x1, float y1, Color color, float alphaScale,
                                  Coverage coverage) {
   const uint32_t px = SolidPixelOf(color.r, color.g, color.b, color.a * alphaScale);
-  long bx0 = 0, by0 = 0, bx1 = width_, by1 = height_;
-  if (!clips_.empty()) {  // the clip as ApplyClip gives it to cairo: whole pixels
-    const Rect& k = clips_.back();
-    bx0 = std::lround(k.x);
-    by0 = std::lround(k.y);
-    bx1 = std::lround(k.x + k.w);
-    by1 = std::lround(k.y + k.h);
-  }
-  // The box is small and finite (checked by the callers), so these fit.
-  long ix0 = std::max(bx0, static_cast<long>(std::floor(x0)));
-  long iy0 = std::max(by0, static_cast<long>(std::floor(y0)));
-  long ix1 = std::min(bx1, static_cast<long>(std::ceil(x1)));
-  long iy1 = std::min(by1, static_cast<long>(std::ceil(y1)));
-  ix0 = std::max(ix0, 0L);
-  iy0 = std::max(iy0, 0L);
-  ix1 = std::min(ix1, static_cast<long>(width_));
-  iy1 = std::min(iy1, static_cast<long>(height_));
+  const PixelRect box = WritablePixels(x0, y0, x1, y1);
+  const long ix0 = box.x0, iy0 = box.y0, ix1 = box.x1, iy1 = box.y1;
   if (px == 0 || ix1 <= ix0 || iy1 <= iy0) return true;
   cairo_surface_flush(canvas_);
   uint8_t* data = cairo_image_surface_get_data(canvas_);
@@ -474,7 +464,7 @@ bool RenderDevice::BlendCoverage(float x0, float y0, float x1, float y1, Color c
 }
 
 bool RenderDevice::FillSmallDisc(Vec2 c, float r, Color color) {
-  if (!(r <= kSmallDisc) || !std::isfinite(c.x) || !std::isfinite(c.y) || !PlainTarget()) return false;
+  if (!(r <= kSmallDisc) || !std::isfinite(c.x) || !std::isfinite(c.y) || !antialias_ || !PlainTarget()) return false;
   // Under a pixel the ramp would outweigh the disc: a one-pixel disc, fainter, lays down the
   // small one's ink.
   float alphaScale = 1;
@@ -494,7 +484,7 @@ bool RenderDevice::DrawSmallSegment(Vec2 a, Vec2 b, float w, Color color) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
   const float dx = b.x - a.x, dy = b.y - a.y;
   const float len = std::sqrt(dx * dx + dy * dy);
-  if (!(len >= 1 && len <= kSmallSegment && w <= kSmallWidth) || !PlainTarget()) return false;
+  if (!(len >= 1 && len <= kSmallSegment && w <= kSmallWidth) || !antialias_ || !PlainTarget()) return false;
   float alphaScale = 1;
   if (w < 1) {  // a hairline: one pixel wide, fainter, the same ink
     alphaScale = w;

@@ -168,6 +168,10 @@ class RenderDevice {
   void FreeCanvas();
   void UploadFrame();
   void FillPath(Color color);
+  struct PixelRect {
+    long x0, y0, x1, y1;
+  };
+  PixelRect WritablePixels(double x0, double y0, double x1, double y1) const;
   bool FillPixelBox(Rect rect, Color color);
   // Specks and sparks a few pixels across, drawn here; false: leave it to cairo.
   bool FillSmallDisc(Vec2 center, float radius, Color color);

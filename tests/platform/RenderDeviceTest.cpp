@@ -463,6 +463,11 @@ TEST(RenderPixelBoxTest, SmallShapesKeepToTheClipAndTheFrame) {
   EXPECT_TRUE(inked(11, 12) && inked(20, 6) && inked(20, 20));  // inside the clip
   EXPECT_FALSE(inked(9, 12) || inked(7, 12) || inked(20, 5) || inked(20, 21) || inked(20, 27));
   EXPECT_TRUE(inked(0, 0) && inked(39, 29));  // what falls inside the frame is drawn
+  dev->PushClip({100, 100, 20, 20});  // wholly off the frame: nothing
+  dev->FillCircle({110, 110}, 3, {0, 0, 0, 1});
+  dev->FillRect({0, 0, 400, 300}, {0, 0, 0, 1});
+  dev->PopClip();
+  EXPECT_EQ(dev->ReadPixels(), px);
 }
 
 // Big rects on whole pixels are blended by the device itself: the bytes must be cairo's.
