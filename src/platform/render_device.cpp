@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/log.h"
 #include "platform/render_blend.h"
@@ -371,7 +372,7 @@ void RenderDevice::FillRect(Rect r, Color c) {
 // Pixels written here must be what cairo would write: onto the canvas as it stands, with no
 // transform and plain "over".
 bool RenderDevice::PlainTarget() {
-  if (!canvas_) return false;
+  if (!directPixels_ || !canvas_) return false;
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
   if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return false;
@@ -479,6 +480,92 @@ bool RenderDevice::FillSmallDisc(Vec2 c, float r, Color color) {
   });
 }
 
+// Discs and ellipses bigger than specks, row by row: the pixels wholly inside are blended as
+// one run (cairo's colour and sums, so they come out as cairo's), the edge pixels by their
+// distance to the edge, worked out from the ellipse's equation (its value over its slope).
+// Cairo composites a translucent shape span by span with much set-up per span; a level's
+// big ellipses (caves, shadows, bubbles) cost it a sixth of a frame.
+bool RenderDevice::FillEllipseDirect(Vec2 c, float rx, float ry, float rotDeg, Color color) {
+  // The distance ramp holds where the edge bends gently over a pixel; slivers with sharp ends
+  // (the tightest bend of an ellipse is minor^2 / major) are left to cairo.
+  constexpr double kTightestBend = 2.0;  // px
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(rx) || !std::isfinite(ry) ||
+      !std::isfinite(rotDeg) || !antialias_)
+    return false;
+  const double lo = std::min(rx, ry), hi = std::max(rx, ry);
+  if (!(lo * lo >= kTightestBend * hi) || !PlainTarget()) return false;
+  const double t = Rad(rotDeg), cs = std::cos(t), sn = std::sin(t);
+  // The ellipse turned by t: Q(dx, dy) = A dx^2 + B dx dy + C dy^2, 1 on its edge.
+  const double ix = 1.0 / (static_cast<double>(rx) * rx), iy = 1.0 / (static_cast<double>(ry) * ry);
+  const double A = cs * cs * ix + sn * sn * iy, B = 2 * cs * sn * (ix - iy), C = sn * sn * ix + cs * cs * iy;
+  // Where the line at dy crosses the edge: [left, right] in dx; false when it misses.
+  auto cross = [&](double dy, double& left, double& right) {
+    const double disc = B * B * dy * dy - 4 * A * (C * dy * dy - 1);
+    if (disc < 0) return false;
+    const double root = std::sqrt(disc);
+    left = (-B * dy - root) / (2 * A);
+    right = (-B * dy + root) / (2 * A);
+    return true;
+  };
+  // The leftmost and rightmost points lie at dy = +-tipY (where dQ/ddx = 0).
+  const double tipY = 1.0 / std::sqrt(C - B * B / (4 * A));
+  const PixelRect box = WritablePixels(c.x - hi - 1, c.y - hi - 1, c.x + hi + 1, c.y + hi + 1);
+  const uint32_t px = SolidPixelOf(color.r, color.g, color.b, color.a);
+  if (px == 0 || box.x1 <= box.x0 || box.y1 <= box.y0) return true;
+  cairo_surface_flush(canvas_);
+  uint8_t* data = cairo_image_surface_get_data(canvas_);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(canvas_));
+  auto coverage = [&](double dx, double dy) {
+    const double q = A * dx * dx + B * dx * dy + C * dy * dy;
+    const double gx = 2 * A * dx + B * dy, gy = B * dx + 2 * C * dy;
+    const double g = std::sqrt(q), slope = std::sqrt(gx * gx + gy * gy);
+    if (slope <= 0) return 1.0f;  // the centre
+    return Ramp(static_cast<float>(2 * g * (g - 1) / slope));
+  };
+  long y0 = box.y1, y1 = box.y0;  // rows written, for the dirty mark
+  for (long y = box.y0; y < box.y1; ++y) {
+    // The strip between the row's top and bottom lines.
+    const double top = static_cast<double>(y) - c.y, bottom = top + 1;
+    double lt = 0, rt = 0, lb = 0, rb = 0;
+    const bool hitTop = cross(top, lt, rt), hitBottom = cross(bottom, lb, rb);
+    double left = std::numeric_limits<double>::infinity(), right = -left;
+    if (hitTop) left = lt, right = rt;
+    if (hitBottom) left = std::min(left, lb), right = std::max(right, rb);
+    for (double tip : {-tipY, tipY})
+      if (tip > top && tip < bottom) {
+        double l, r;
+        if (cross(tip, l, r)) left = std::min(left, l), right = std::max(right, r);
+      }
+    if (!(left <= right)) continue;  // the strip misses the ellipse
+    const long x0 = std::max(box.x0, static_cast<long>(std::floor(c.x + left)));
+    const long x1 = std::min(box.x1, static_cast<long>(std::ceil(c.x + right)));
+    if (x1 <= x0) continue;
+    // A pixel whose four corners are in is wholly in (the ellipse is convex).
+    long in0 = x1, in1 = x1;
+    if (hitTop && hitBottom) {
+      in0 = std::clamp(static_cast<long>(std::ceil(c.x + std::max(lt, lb))), x0, x1);
+      in1 = std::clamp(static_cast<long>(std::floor(c.x + std::min(rt, rb))), in0, x1);
+    }
+    const double dy = top + 0.5;
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    auto edgePixels = [&](long from, long to) {
+      for (long x = from; x < to; ++x) {
+        const auto m = static_cast<uint32_t>(coverage(static_cast<double>(x) + 0.5 - c.x, dy) * 255.0f + 0.5f);
+        if (m != 0) row[x] = OverPixel(m >= 255 ? px : ScalePixel(px, m), row[x]);
+      }
+    };
+    edgePixels(x0, in0);
+    if (in1 > in0) FillOver(row + in0, row + in1, px);
+    edgePixels(in1, x1);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y + 1);
+  }
+  if (y1 > y0)
+    cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(box.x0), static_cast<int>(y0),
+                                       static_cast<int>(box.x1 - box.x0), static_cast<int>(y1 - y0));
+  return true;
+}
+
 // A line with butt ends, as DrawPolyline strokes it.
 bool RenderDevice::DrawSmallSegment(Vec2 a, Vec2 b, float w, Color color) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
@@ -554,12 +641,14 @@ void RenderDevice::FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, 
 void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
   if (Culled() || !Visible(c) || !(radius > 0)) return;
   if (FillSmallDisc(center, radius, c)) return;
+  if (FillEllipseDirect(center, radius, radius, 0, c)) return;
   cairo_new_path(cr_);
   cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
   FillPath(c);
 }
 void RenderDevice::FillEllipse(Vec2 center, float rx, float ry, float rot, Color c) {
   if (Culled() || !Visible(c) || !(rx > 0) || !(ry > 0)) return;
+  if (FillEllipseDirect(center, rx, ry, rot, c)) return;
   PathEllipse(center, rx, ry, rot);
   FillPath(c);
 }

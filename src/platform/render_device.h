@@ -76,6 +76,10 @@ class RenderDevice {
   // cheaper than cairo's default and differs only in the last bits of edge pixels.
   enum class EdgeQuality { Fast, Default, Good };
   void SetEdgeQuality(EdgeQuality q);
+  // On (the default): big plain rects, discs, ellipses and specks are blended by the device
+  // itself with cairo's colour and sums. Off: everything goes through cairo, the reference
+  // those are checked against.
+  void SetDirectPixels(bool on) { directPixels_ = on; }
 
   // ---- frame ----
   void Clear(Color color);  // whole target, ignores clipping
@@ -176,6 +180,7 @@ class RenderDevice {
   // Specks and sparks a few pixels across, drawn here; false: leave it to cairo.
   bool FillSmallDisc(Vec2 center, float radius, Color color);
   bool DrawSmallSegment(Vec2 a, Vec2 b, float width, Color color);
+  bool FillEllipseDirect(Vec2 center, float rx, float ry, float rotationDeg, Color color);
   template <class Coverage>
   bool BlendCoverage(float x0, float y0, float x1, float y1, Color color, float alphaScale, Coverage coverage);
   bool PlainTarget();
@@ -198,6 +203,7 @@ class RenderDevice {
   bool videoInit_ = false;
   bool antialias_ = true;
   EdgeQuality edges_ = EdgeQuality::Fast;
+  bool directPixels_ = true;
   void ApplyAntialias();
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<TextCache> text_;

@@ -391,8 +391,7 @@ TEST(RenderPixelBoxTest, SolidPixelIsCairos) {
 }
 
 // Specks and short lines are drawn by the device, not cairo. Each is drawn alone on white,
-// both ways (a circle as an ellipse, a line as a polyline with a point in its middle, which
-// cairo strokes). The ink each lays down must be the shape's area (cairo's fast edges, a
+// both ways. The ink each lays down must be the shape's area (cairo's fast edges, a
 // 4 x 4 grid, lose much of a speck under a pixel), within what cairo itself strays from it
 // for anything of a few pixels; no pixel may differ more than cairo's coarse edges do.
 TEST(RenderPixelBoxTest, SmallShapesLookAsCairoDrawsThem) {
@@ -400,6 +399,7 @@ TEST(RenderPixelBoxTest, SmallShapesLookAsCairoDrawsThem) {
   auto fast = RenderDevice::CreateOffscreen(64, 64, &err);
   auto ref = RenderDevice::CreateOffscreen(64, 64, &err);
   ASSERT_TRUE(fast && ref) << err;
+  ref->SetDirectPixels(false);
   const Color ink{0.9f, 0.3f, 0.1f, 0.8f};
   // A fully covered pixel's green falls from 255 to 255 * (0.2 + 0.3 * 0.8): its ink.
   const double fullPixel = 255 - 255 * (0.2 + 0.3 * 0.8);
@@ -424,10 +424,10 @@ TEST(RenderPixelBoxTest, SmallShapesLookAsCairoDrawsThem) {
     ref->Clear({1, 1, 1, 1});
     if (s.width == 0) {
       fast->FillCircle(s.a, s.b.x, ink);
-      ref->FillEllipse(s.a, s.b.x, s.b.x, 0, ink);
+      ref->FillCircle(s.a, s.b.x, ink);
     } else {
       fast->DrawLine(s.a, s.b, s.width, ink);
-      ref->DrawPolyline({s.a, (s.a + s.b) * 0.5f, s.b}, s.width, ink, false);
+      ref->DrawLine(s.a, s.b, s.width, ink);
     }
     std::vector<uint8_t> f = fast->ReadPixels(), r = ref->ReadPixels();
     double inkFast = 0, inkCairo = 0;
@@ -446,7 +446,78 @@ TEST(RenderPixelBoxTest, SmallShapesLookAsCairoDrawsThem) {
   }
 }
 
-// Drawn by the device, specks still keep to the clip and to the frame's edges.
+// Discs and ellipses past speck size are drawn by the device too. Each edge pixel must show
+// how much of it the shape truly covers (counted on a fine grid here), pixels wholly inside
+// must be cairo's to the byte, and slivers with sharp ends are left to cairo altogether.
+TEST(RenderPixelBoxTest, EllipsesLookAsCairoDrawsThem) {
+  std::string err;
+  constexpr int kW = 320, kH = 240;
+  auto fast = RenderDevice::CreateOffscreen(kW, kH, &err);
+  auto ref = RenderDevice::CreateOffscreen(kW, kH, &err);
+  ASSERT_TRUE(fast && ref) << err;
+  ref->SetDirectPixels(false);
+  struct Oval {
+    Vec2 c;
+    float rx, ry, deg;
+    bool byCairo;  // a sliver: the device leaves it to cairo
+  };
+  const Oval ovals[] = {{{160, 120}, 7, 7, 0, false},          {{160.5f, 119.3f}, 20, 20, 0, false},
+                        {{150, 110}, 100, 100, 0, false},      {{160, 120}, 40, 12, 0, false},
+                        {{161.2f, 118.7f}, 40, 12, 30, false}, {{160, 120}, 40, 12, 90, false},
+                        {{158.3f, 121.6f}, 90, 35, 133, false}, {{300, 230}, 50, 30, 10, false},
+                        {{10, 100}, 45, 45, 0, false},         {{160, 120}, 60, 2, 17, true},
+                        {{160, 120}, 1.6f, 30, 45, true}};
+  const Color inks[] = {{0.9f, 0.3f, 0.1f, 0.8f}, {0.2f, 0.5f, 1, 1}};
+  for (const Oval& o : ovals)
+    for (const Color& ink : inks) {
+      SCOPED_TRACE(testing::Message() << "at " << o.c.x << "," << o.c.y << " radii " << o.rx << "," << o.ry
+                                      << " turned " << o.deg << " alpha " << ink.a);
+      for (RenderDevice* d : {fast.get(), ref.get()}) {
+        d->Clear({1, 1, 1, 1});
+        d->FillEllipse(o.c, o.rx, o.ry, o.deg, ink);
+      }
+      std::vector<uint8_t> f = fast->ReadPixels(), r = ref->ReadPixels();
+      if (o.byCairo) {
+        EXPECT_EQ(f, r);
+        continue;
+      }
+      // Ink in green, the channel this ink lowers most: a covered pixel's fall is `full`.
+      const double full = 255 - 255 * ((1 - ink.a) + ink.g * ink.a);
+      const double turn = o.deg * 3.14159265358979 / 180, cs = std::cos(turn), sn = std::sin(turn);
+      auto inside = [&](double x, double y) {
+        const double u = cs * (x - o.c.x) + sn * (y - o.c.y), v = -sn * (x - o.c.x) + cs * (y - o.c.y);
+        return u * u / (o.rx * o.rx) + v * v / (o.ry * o.ry) <= 1;
+      };
+      // A pixel wholly inside is the colour cairo gives the shape's middle.
+      const size_t mid = (static_cast<size_t>(o.c.y) * kW + static_cast<size_t>(o.c.x)) * 4;
+      const std::vector<uint8_t> solid(r.begin() + mid, r.begin() + mid + 4);
+      double worstEdge = 0;
+      int innerMismatches = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+          // Quick skip of pixels far from the shape; its box with a pixel's margin.
+          const double reach = std::max(o.rx, o.ry) + 2;
+          if (std::abs(x + 0.5 - o.c.x) > reach || std::abs(y + 0.5 - o.c.y) > reach) {
+            innerMismatches += f[i + 1] != 255;
+            continue;
+          }
+          constexpr int kGrid = 24;
+          int in = 0;
+          for (int a = 0; a < kGrid; ++a)
+            for (int b = 0; b < kGrid; ++b) in += inside(x + (a + 0.5) / kGrid, y + (b + 0.5) / kGrid);
+          const double truth = static_cast<double>(in) / (kGrid * kGrid);
+          if (in == kGrid * kGrid && inside(x, y) && inside(x + 1, y) && inside(x, y + 1) && inside(x + 1, y + 1))
+            innerMismatches += !std::equal(f.begin() + i, f.begin() + i + 4, solid.begin());
+          else
+            worstEdge = std::max(worstEdge, std::abs((255 - f[i + 1]) / full - truth));
+        }
+      EXPECT_EQ(innerMismatches, 0);
+      EXPECT_LT(worstEdge, 0.08);
+    }
+}
+
+// Drawn by the device, specks and ellipses still keep to the clip and to the frame's edges.
 TEST(RenderPixelBoxTest, SmallShapesKeepToTheClipAndTheFrame) {
   std::string err;
   auto dev = RenderDevice::CreateOffscreen(40, 30, &err);
@@ -455,14 +526,17 @@ TEST(RenderPixelBoxTest, SmallShapesKeepToTheClipAndTheFrame) {
   dev->PushClip({10.4f, 5.6f, 20, 15});  // whole pixels 10..30 x 6..21, as cairo rounds it
   dev->FillCircle({10, 12}, 4, {0, 0, 0, 1});
   dev->DrawLine({20, 2}, {20, 28}, 3, {0, 0, 0, 1});
+  dev->FillEllipse({28, 10}, 10, 5, 0, {0, 0, 0, 1});
   dev->PopClip();
   dev->FillCircle({-1, -1}, 3, {0, 0, 0, 1});     // over the corner
   dev->DrawLine({38, 29}, {45, 35}, 4, {0, 0, 0, 1});
+  dev->FillEllipse({40, 0}, 9, 6, 30, {0, 0, 0, 1});
   std::vector<uint8_t> px = dev->ReadPixels();
   auto inked = [&](int x, int y) { return px[(static_cast<size_t>(y) * 40 + x) * 4] < 250; };
-  EXPECT_TRUE(inked(11, 12) && inked(20, 6) && inked(20, 20));  // inside the clip
-  EXPECT_FALSE(inked(9, 12) || inked(7, 12) || inked(20, 5) || inked(20, 21) || inked(20, 27));
-  EXPECT_TRUE(inked(0, 0) && inked(39, 29));  // what falls inside the frame is drawn
+  EXPECT_TRUE(inked(11, 12) && inked(20, 6) && inked(20, 20) && inked(29, 10));  // inside the clip
+  EXPECT_FALSE(inked(9, 12) || inked(7, 12) || inked(20, 5) || inked(20, 21) || inked(20, 27) || inked(30, 10) ||
+               inked(28, 5));
+  EXPECT_TRUE(inked(0, 0) && inked(39, 29) && inked(39, 0));  // what falls inside the frame is drawn
   dev->PushClip({100, 100, 20, 20});  // wholly off the frame: nothing
   dev->FillCircle({110, 110}, 3, {0, 0, 0, 1});
   dev->FillRect({0, 0, 400, 300}, {0, 0, 0, 1});
@@ -471,7 +545,6 @@ TEST(RenderPixelBoxTest, SmallShapesKeepToTheClipAndTheFrame) {
 }
 
 // Big rects on whole pixels are blended by the device itself: the bytes must be cairo's.
-// The reference draws the same rect as a path (turned by 0 degrees), which cairo fills.
 TEST(RenderPixelBoxTest, BigRectsBlendExactlyAsCairoDoes) {
   const Color colors[] = {{0, 0, 0, 0.55f}, {1, 1, 1, 0.003f}, {0.3f, 0.7f, 0.2f, 0.999f},
                           {0.9f, 0.1f, 0.5f, 1}, {0.2f, 0.4f, 1, 0.31f}};
@@ -481,10 +554,12 @@ TEST(RenderPixelBoxTest, BigRectsBlendExactlyAsCairoDoes) {
   auto fast = RenderDevice::CreateOffscreen(200, 160, &err);
   auto ref = RenderDevice::CreateOffscreen(200, 160, &err);
   ASSERT_TRUE(fast && ref) << err;
+  ref->SetDirectPixels(false);
   for (const Color& c : colors)
     for (const Rect& r : rects)
       for (bool clip : clipped) {
         SCOPED_TRACE(testing::Message() << "alpha " << c.a << " rect " << r.x << "," << r.y << " clip " << clip);
+        fast->SetDirectPixels(false);  // the same underlay on both
         for (RenderDevice* d : {fast.get(), ref.get()}) {
           // Something varied underneath: a gradient, translucent discs, a see-through corner.
           d->Clear({0, 0, 0, 0});
@@ -492,8 +567,9 @@ TEST(RenderPixelBoxTest, BigRectsBlendExactlyAsCairoDoes) {
           for (int i = 0; i < 6; ++i) d->FillCircle({20.f + 30 * i, 60}, 25, {0.1f * i, 1, 0.5f, 0.6f});
           if (clip) d->PushClip({30.4f, 20.6f, 120, 100});
         }
+        fast->SetDirectPixels(true);
         fast->FillRect(r, c);
-        ref->FillRotatedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, 0, c);
+        ref->FillRect(r, c);
         if (clip) {
           fast->PopClip();
           ref->PopClip();
