@@ -271,9 +271,12 @@ void EveryLevel(benchmark::internal::Benchmark* b) {
   for (int level = 1; level <= LevelCount(); ++level) b->Arg(level);
 }
 
+// A pipe level cannot be lost (its fail script is a curve that never wins): no fail page.
 void LevelsThatCanFail(benchmark::internal::Benchmark* b) {
   for (int level = 1; level <= LevelCount(); ++level)
-    if (std::filesystem::exists(LevelFile(level, "fail"))) b->Arg(level);
+    if (std::filesystem::exists(LevelFile(level, "fail")) &&
+        ReadFile(LevelFile(level, "json")).find("\"PipeConnector\"") == std::string::npos)
+      b->Arg(level);
 }
 
 BENCHMARK(BM_LevelAtRest)->Apply(EveryLevel)->Unit(benchmark::kMillisecond);
