@@ -34,8 +34,15 @@ class VirtualDisplay {
       _exit(127);
     }
     close(fds[1]);
+    // Xvfb writes the display number and its newline in two writes, and dies if the pipe is
+    // closed between them: read on to the newline (or the end, when it failed to start).
     char buf[32] = {};
-    ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof buf - 1) : 0;  // the display number, once it is up
+    size_t n = 0;
+    while (pid_ > 0 && n < sizeof buf - 1 && (n == 0 || buf[n - 1] != '\n')) {
+      ssize_t got = read(fds[0], buf + n, sizeof buf - 1 - n);
+      if (got <= 0) break;
+      n += static_cast<size_t>(got);
+    }
     close(fds[0]);
     int number = n > 0 ? std::atoi(buf) : -1;
     if (number >= 0 && buf[0] >= '0' && buf[0] <= '9') display_ = ":" + std::to_string(number);
