@@ -3,15 +3,15 @@
 
 #include "game/GameManager.h"
 #include "app/Services.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/object_tweens.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/render/object_tweens.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

@@ -22,16 +22,16 @@
 
 #include "app/Services.h"
 #include "game/GameEnums.h"
-#include "platform/clock.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/render_device.h"
-#include "platform/scene_renderer.h"
-#include "platform/settings.h"
-#include "platform/time.h"
-#include "platform/ui_input.h"
+#include "platform/time/clock.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
+#include "platform/render/device/render_device.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/store/settings.h"
+#include "platform/core/time.h"
+#include "platform/render/ui_input.h"
 
 using namespace pf;
 

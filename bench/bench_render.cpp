@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/render_device.h"
+#include "platform/core/log.h"
+#include "platform/render/device/render_device.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "game/ArrayPrefs.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 
 namespace {
 namespace fs = std::filesystem;

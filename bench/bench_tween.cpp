@@ -1,7 +1,7 @@
 // Cost of the tween service per frame and of the curves themselves.
 #include <benchmark/benchmark.h>
 
-#include "platform/tween.h"
+#include "platform/time/tween.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/ArrayPrefs.h"
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/time/clock.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (pf::SetLogToStderr(false), true);

@@ -5,8 +5,8 @@
 
 #include "ads/Ad_Configs.h"
 #include "ads/XMLReader.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (pf::SetLogToStderr(false), true);

@@ -8,12 +8,12 @@
 #include "ads/Ad_Configs.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "game/GameEnums.h"
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/os.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/time/clock.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 #include "shell/NativeShareHandler.h"
 
 using namespace pf;

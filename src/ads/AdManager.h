@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/web_image.h"
+#include "platform/core/engine.h"
+#include "platform/net/web_image.h"
 
 class Ad_Configs;
 namespace pf {

@@ -1,6 +1,6 @@
 #include "ads/Ad_Configs.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 using namespace pf;
 

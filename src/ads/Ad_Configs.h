@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ads/AdManager.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 // Slot i of the action table stands for Actiontype i; the code indexes by value.
 struct Ad_ButtonAction {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "platform/log.h"
-#include "platform/os.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
 
 using namespace pf;
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/time.h"
-#include "platform/web.h"
-#include "platform/xml.h"
+#include "platform/core/time.h"
+#include "platform/net/web.h"
+#include "platform/net/xml.h"
 
 class DataHandler {
  public:

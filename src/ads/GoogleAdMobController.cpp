@@ -1,9 +1,9 @@
 #include "ads/GoogleAdMobController.h"
 
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/os.h"
-#include "platform/run_state.h"
+#include "platform/time/clock.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

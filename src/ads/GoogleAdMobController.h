@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
+#include "platform/ads/ads.h"
+#include "platform/core/engine.h"
 
 class GoogleAdMobController : public pf::Component {
  public:

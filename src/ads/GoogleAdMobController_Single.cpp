@@ -1,12 +1,12 @@
 #include "ads/GoogleAdMobController_Single.h"
 
 #include "ads/AdManager.h"
-#include "platform/analytics.h"
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/os.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/os/analytics.h"
+#include "platform/time/clock.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

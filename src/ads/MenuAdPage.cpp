@@ -3,11 +3,11 @@
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "economy/RewardPopUpMotion.h"
-#include "platform/log.h"
-#include "platform/object_tweens.h"
-#include "platform/os.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
+#include "platform/core/log.h"
+#include "platform/render/object_tweens.h"
+#include "platform/os/os.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

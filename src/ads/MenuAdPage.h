@@ -1,7 +1,7 @@
 #pragma once
 // The menu advert: a full-screen picture of another of the maker's games, offered once per run
 // when the menu page is reported. A tap opens its link; closing reports the menu again.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class RawImage; }
 

@@ -2,12 +2,12 @@
 
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
-#include "platform/log.h"
-#include "platform/object_tweens.h"
-#include "platform/os.h"
-#include "platform/render.h"
-#include "platform/runtime_pictures.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/render/object_tweens.h"
+#include "platform/os/os.h"
+#include "platform/render/render.h"
+#include "platform/net/runtime_pictures.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

@@ -2,7 +2,7 @@
 // The more-games tile: each time it is shown it moves to the next downloaded picture of the
 // configuration's more-games list ("LastShownMGIndex", kept across runs) and grows in; with no
 // list or that picture not downloaded it hides itself. A tap opens that entry's link.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class RawImage; }
 

@@ -5,10 +5,10 @@
 #include "ads/AdController.h"
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/run_state.h"
-#include "platform/web_image.h"
+#include "platform/time/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/run_state.h"
+#include "platform/net/web_image.h"
 
 using namespace pf;
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ads/DataHandler.h"
-#include "platform/engine.h"
-#include "platform/web.h"
-#include "platform/xml.h"
+#include "platform/core/engine.h"
+#include "platform/net/web.h"
+#include "platform/net/xml.h"
 
 class Ad_Configs;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/HostOptions.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 namespace pf { class RenderDevice; }
 

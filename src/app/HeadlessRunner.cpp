@@ -7,13 +7,13 @@
 
 #include "app/GameHost.h"
 #include "app/StateDump.h"
-#include "platform/engine.h"
-#include "platform/frame_stats.h"
-#include "platform/log.h"
-#include "platform/os.h"
-#include "platform/render_device.h"
-#include "platform/scene_renderer.h"
-#include "platform/web.h"
+#include "platform/core/engine.h"
+#include "platform/core/frame_stats.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
+#include "platform/render/device/render_device.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/net/web.h"
 
 using namespace pf;
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <limits>
 
-#include "platform/clock.h"
-#include "platform/engine.h"
-#include "platform/number_text.h"
-#include "platform/web.h"
+#include "platform/time/clock.h"
+#include "platform/core/engine.h"
+#include "platform/core/number_text.h"
+#include "platform/net/web.h"
 
 namespace {
 namespace fs = std::filesystem;

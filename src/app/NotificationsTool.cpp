@@ -1,6 +1,6 @@
 #include "app/NotificationsTool.h"
 
-#include "platform/notifications.h"
+#include "platform/os/notifications.h"
 
 int RunNotificationsTool(const std::vector<std::string>& args, const std::string& dataDir, std::ostream& out,
                          std::ostream& err) {

@@ -1,10 +1,10 @@
 #include "app/Services.h"
 
-#include "platform/audio.h"
-#include "platform/object_tweens.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/audio/audio.h"
+#include "platform/render/object_tweens.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 void InstallGameServices(bool silentAudio) {
   pf::InstallPhysics();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/settings.h"
+#include "platform/store/settings.h"
 
 namespace {
 namespace fs = std::filesystem;

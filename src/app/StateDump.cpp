@@ -4,13 +4,13 @@
 
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
-#include "platform/engine.h"
-#include "platform/clipboard.h"
-#include "platform/os.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/scene_renderer.h"
-#include "platform/settings.h"
+#include "platform/core/engine.h"
+#include "platform/os/clipboard.h"
+#include "platform/os/os.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

@@ -3,8 +3,8 @@
 // physics and interface services add), as JSON.
 #include <string>
 
-#include "platform/frame_stats.h"
-#include "platform/var.h"
+#include "platform/core/frame_stats.h"
+#include "platform/core/var.h"
 
 class StateDump {
  public:

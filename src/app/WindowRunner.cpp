@@ -7,14 +7,14 @@
 
 #include "app/GameHost.h"
 #include "app/StateDump.h"
-#include "platform/engine.h"
-#include "platform/frame_stats.h"
-#include "platform/input.h"
-#include "platform/input_window.h"
-#include "platform/os.h"
-#include "platform/render_device.h"
-#include "platform/scene_renderer.h"
-#include "platform/time.h"
+#include "platform/core/engine.h"
+#include "platform/core/frame_stats.h"
+#include "platform/input/input.h"
+#include "platform/input/input_window.h"
+#include "platform/os/os.h"
+#include "platform/render/device/render_device.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/core/time.h"
 
 using namespace pf;
 
@@ -34,7 +34,7 @@ void ShowError(RenderDevice& device, WindowEvents& events, const std::string& me
     }
   }
   for (;;) {
-    if (!events.Pump(device) || events.EscapePressed()) return;
+    if (!events.Pump(device.WindowSize(), device.PixelSize()) || events.EscapePressed()) return;
     Vec2 px = device.PixelSize();
     device.Clear(Color::FromRGBA(0x263238ff));
     device.DrawText("Pinfish could not load its assets", px.y * 0.03f, true, {px.x / 2, px.y * 0.3f},
@@ -125,7 +125,7 @@ int WindowRunner::Run(const HostOptions& o) {
     }
     // --seconds closes the window after that much play (for scripted checks under Xvfb).
     if (options.seconds >= 0 && played >= options.seconds) break;
-    running = events.Pump(*device);
+    running = events.Pump(device->WindowSize(), device->PixelSize());
     if (events.StatsKeyPressed()) showStats = !showStats;
     double now = WallClockSeconds();
     double dt = now - last;

@@ -9,7 +9,7 @@
 #include "app/NotificationsTool.h"
 #include "app/SettingsTool.h"
 #include "app/WindowRunner.h"
-#include "platform/settings.h"
+#include "platform/store/settings.h"
 
 int main(int argc, char** argv) {
   HostOptions options;

@@ -1,6 +1,6 @@
 #include "economy/CallbacksController.h"
 
-#include "platform/run_state.h"
+#include "platform/core/run_state.h"
 
 CallbacksController* CallbacksController::instance = nullptr;
 static pf::RunStatic r1(CallbacksController::instance);

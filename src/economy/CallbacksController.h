@@ -2,7 +2,7 @@
 // The reward entry point the welcome gift and the delayed social reward call. It pays nothing:
 // those rewards are credited by their own pages through the wallet.
 #include "ads/AdManager.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class CallbacksController : public pf::Component {
  public:

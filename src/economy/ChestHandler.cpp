@@ -9,12 +9,12 @@
 #include "economy/StoreManager.h"
 #include "game/GameEnums.h"
 #include "game/GameManager.h"
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/object_tweens.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/time/clock.h"
+#include "platform/core/log.h"
+#include "platform/render/object_tweens.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 #include "ui/UIHandlerBase.h"
 
 using namespace pf;

@@ -4,7 +4,7 @@
 // After a set's third chest a reward video may give three more keys, three times per page object.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Button; class Image; class Text; }
 

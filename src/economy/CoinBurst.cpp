@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/object_tweens.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/audio/audio.h"
+#include "platform/time/clock.h"
+#include "platform/render/object_tweens.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Coins flying into a coin counter: a screen-space effect shared by the fish collection, the
 // chest page and the level-end pages. It never touches the balance; callers credit separately.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 struct CoinBurst {
   pf::Ref<pf::GameObject> coinRef;         // hidden template coin; its parent is the layer coins fly in

@@ -4,8 +4,8 @@
 
 #include "economy/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

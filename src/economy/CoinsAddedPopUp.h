@@ -2,7 +2,7 @@
 // Shows a coin amount to claim as it is, or twice over for a reward video. Opened by the gift
 // box and the menu's video button. One claim per opening.
 #include "ads/AdManager.h"
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

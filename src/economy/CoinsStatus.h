@@ -1,6 +1,6 @@
 #pragma once
 // A balance label: "+" and the balance, kept current through the wallet's notification.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

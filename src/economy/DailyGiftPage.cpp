@@ -6,9 +6,9 @@
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/DateController.h"
 #include "economy/RewardPopUpMotion.h"
-#include "platform/log.h"
-#include "platform/run_state.h"
-#include "platform/render.h"
+#include "platform/core/log.h"
+#include "platform/core/run_state.h"
+#include "platform/render/render.h"
 
 using namespace pf;
 

@@ -2,7 +2,7 @@
 // The daily gift pop-up: one fixed amount (the director's DailyBonus, plus its extra reward),
 // doubled by a reward video. It shares the daily stamp with the seven-day page and opens only
 // when that stamp is at least 24 hours old, so the gift is once a day, not once a tap.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

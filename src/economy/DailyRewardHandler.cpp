@@ -4,10 +4,10 @@
 
 #include "economy/DateController.h"
 #include "economy/StoreManager.h"
-#include "platform/log.h"
-#include "platform/run_state.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/core/run_state.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
 #include "ui/UIBase.h"
 
 using namespace pf;

@@ -4,7 +4,7 @@
 // moves "RewardDay" on and stamps the clock, and the page closes two seconds later.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Button; class CanvasGroup; }
 

@@ -3,9 +3,9 @@
 #include "ads/AdManager.h"
 #include "economy/DailyRewardHandler.h"
 #include "economy/OfflineEarningsPage.h"
-#include "platform/log.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

@@ -4,8 +4,8 @@
 // a change of zone or of daylight saving moves neither the rule nor the payout.
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/engine.h"
+#include "platform/time/clock.h"
+#include "platform/core/engine.h"
 
 class DateController : public pf::Component {
  public:

@@ -5,8 +5,8 @@
 #include "economy/CoinsAddedPopUp.h"
 #include "economy/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
-#include "platform/clock.h"
-#include "platform/run_state.h"
+#include "platform/time/clock.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

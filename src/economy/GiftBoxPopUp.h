@@ -1,7 +1,7 @@
 #pragma once
 // The gift box after a listed completed level: a reward video opens it, and the coins-added
 // pop-up then offers an amount drawn from the configured list.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class GiftBoxPopUp : public pf::Component {
  public:

@@ -7,8 +7,8 @@
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/DateController.h"
 #include "economy/RewardPopUpMotion.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

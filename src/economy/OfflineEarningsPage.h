@@ -2,7 +2,7 @@
 // The offline earnings pop-up: coins for each whole hour since it last opened, at most five
 // hours' worth, doubled by a reward video. The director's reopen check offers it after at least
 // an hour away (OfferIfDue) when the seven-day page did not open at that moment.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

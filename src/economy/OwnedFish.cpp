@@ -3,7 +3,7 @@
 #include "economy/UpgradeHandler.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <string>
 

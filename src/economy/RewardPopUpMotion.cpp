@@ -4,8 +4,8 @@
 
 #include "ads/AdManager.h"
 #include "economy/StoreManager.h"
-#include "platform/log.h"
-#include "platform/object_tweens.h"
+#include "platform/core/log.h"
+#include "platform/render/object_tweens.h"
 
 using namespace pf;
 

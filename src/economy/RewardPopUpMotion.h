@@ -1,7 +1,7 @@
 #pragma once
 // The opening motion the clock-reward pop-ups share: the panel springs in from the left and the
 // claim controls grow in one after another.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 // Places `panel` at local (0, 0, 0) and slides it in from local x = -1000.
 void SpringInFromLeft(pf::GameObject* panel, float duration);

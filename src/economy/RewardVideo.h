@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "ads/GoogleAdMobController_Single.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 
 // Asks for a video; `grant(page)` runs once when the reward is earned and `page` still lives.
 // Returns false (and asks for nothing) when no video is ready.

@@ -2,7 +2,7 @@
 
 #include "economy/RewardVideo.h"
 #include "economy/StoreManager.h"
-#include "platform/run_state.h"
+#include "platform/core/run_state.h"
 #include "shell/MenuPageHandler.h"
 #include "ui/UIBase.h"
 

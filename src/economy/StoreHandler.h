@@ -1,6 +1,6 @@
 #pragma once
 // The free-coins page: every completed reward video pays 500 coins, as often as the player likes.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class StoreHandler : public pf::Component {
  public:

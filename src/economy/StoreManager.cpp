@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "game/GameEnums.h"
-#include "platform/log.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 int StoreManager::totalCoins = 0;
 StoreManager::CoinsUpdateStatus StoreManager::coinsUpdatedEvent;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "economy/CoinBurst.h"
-#include "platform/engine.h"
-#include "platform/render.h"
+#include "platform/core/engine.h"
+#include "platform/render/render.h"
 
 namespace pf { class ParticleSystem; }
 

@@ -4,10 +4,10 @@
 #include "economy/OwnedFish.h"
 #include "economy/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
-#include "platform/object_tweens.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/render/object_tweens.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

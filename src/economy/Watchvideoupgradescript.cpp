@@ -1,7 +1,7 @@
 #include "economy/Watchvideoupgradescript.h"
 
 #include "ads/AdManager.h"
-#include "platform/run_state.h"
+#include "platform/core/run_state.h"
 
 Watchvideoupgradescript* Watchvideoupgradescript::Obj = nullptr;
 static pf::RunStatic s_obj(Watchvideoupgradescript::Obj);

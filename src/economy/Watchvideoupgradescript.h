@@ -1,7 +1,7 @@
 #pragma once
 // The watch-video fish offer the director asks for after listed completed levels. It declines
 // every request, so the level-complete flow always goes on at once.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Watchvideoupgradescript : public pf::Component {
  public:

@@ -3,8 +3,8 @@
 #include "ads/AdManager.h"
 #include "economy/CallbacksController.h"
 #include "economy/RewardPopUpMotion.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

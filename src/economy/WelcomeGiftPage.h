@@ -1,7 +1,7 @@
 #pragma once
 // The welcome gift of the loading flow. Its claim goes to the reward entry point, which pays
 // nothing, and closing it restarts the countdown to the first real scene.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Button; class Text; }
 

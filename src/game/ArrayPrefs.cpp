@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/time/clock.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // fish's moods and celebration.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class UiHandler;
 class HelpHandler;

@@ -1,6 +1,6 @@
 #pragma once
 // The plain loading screen: fills its bar over five seconds, then opens the level scene once.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Image; }
 

@@ -1,11 +1,11 @@
 #include "game/LevelSelectionHandler.h"
 
 #include "game/GameEnums.h"
-#include "platform/log.h"
-#include "platform/os.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

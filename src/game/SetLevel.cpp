@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "game/GameEnums.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The developer scene: type a level number, store it and play that level.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class InputField; }
 

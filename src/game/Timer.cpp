@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "game/GameManager.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The level clock: minutes and seconds played, or a countdown after a bonus level started.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

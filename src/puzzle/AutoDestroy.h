@@ -1,6 +1,6 @@
 #pragma once
 // Removes its object `duration` seconds after it was made (splashes, bubbles).
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class AutoDestroy : public pf::Component {
  public:

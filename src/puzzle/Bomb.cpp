@@ -1,8 +1,8 @@
 #include "puzzle/Bomb.h"
 
 #include "game/GameManager.h"
-#include "platform/layers.h"
-#include "platform/particles.h"
+#include "platform/core/layers.h"
+#include "platform/physics/particles.h"
 
 using namespace pf;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A bomb: two bombs meeting blow up together; lava touching a bomb is swallowed.
 // What a bomb does to the fish and enemies is theirs to decide.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Bomb : public pf::Component {
  public:

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/layers.h"
-#include "platform/physics.h"
+#include "platform/core/layers.h"
+#include "platform/physics/physics.h"
 
 using namespace pf;
 

@@ -3,7 +3,7 @@
 // gas, gas floats up, and every drop shrinks away over its life.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Rigidbody2D; }
 

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "game/GameManager.h"
-#include "platform/layers.h"
-#include "platform/object_tweens.h"
-#include "platform/particles.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "platform/core/layers.h"
+#include "platform/render/object_tweens.h"
+#include "platform/physics/particles.h"
+#include "platform/render/render.h"
+#include "platform/time/tween.h"
 #include "puzzle/GasPoison.h"
 #include "puzzle/PinPuller.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // An enemy of a layout: moves (its path tween) while its linked pin is out, and
 // is defeated by lava, thorns, a bomb or poison gas.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class PinPuller;
 

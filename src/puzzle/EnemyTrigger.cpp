@@ -1,8 +1,8 @@
 #include "puzzle/EnemyTrigger.h"
 
 #include "game/GameManager.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
 #include "puzzle/WaterTrigger.h"
 
 using namespace pf;

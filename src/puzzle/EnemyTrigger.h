@@ -1,6 +1,6 @@
 #pragma once
 // A region that fails the level when a boss enters it.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Collider2D; }
 

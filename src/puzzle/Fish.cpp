@@ -1,11 +1,11 @@
 #include "puzzle/Fish.h"
 
 #include "game/GameManager.h"
-#include "platform/layers.h"
-#include "platform/object_tweens.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/core/layers.h"
+#include "platform/render/object_tweens.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "puzzle/WaterTrigger.h"
 
 using namespace pf;

@@ -3,7 +3,7 @@
 // level, lava only shows its effect, and the fifth gas particle poisons it.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class SpriteRenderer; class Collider2D; }
 

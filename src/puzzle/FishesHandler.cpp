@@ -2,11 +2,11 @@
 
 #include "game/GameEnums.h"
 #include "game/GameManager.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 #include "puzzle/Fish.h"
 
 using namespace pf;

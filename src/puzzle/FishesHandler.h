@@ -3,7 +3,7 @@
 // (or, on the unlock page, the newest available one).
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class FishesHandler : public pf::Component {
  public:

@@ -1,7 +1,7 @@
 #include "puzzle/GasPoison.h"
 
 #include "game/GameManager.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "puzzle/Fish.h"
 
 using namespace pf;

@@ -1,9 +1,9 @@
 #include "puzzle/LavaDestroyer.h"
 
 #include "game/GameManager.h"
-#include "platform/layers.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
+#include "platform/core/layers.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
 
 using namespace pf;
 

@@ -1,6 +1,6 @@
 #pragma once
 // A region that swallows the lava drops entering it.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Collider2D; }
 

@@ -1,8 +1,8 @@
 #include "puzzle/LavaParticle.h"
 
 #include "game/GameManager.h"
-#include "platform/layers.h"
-#include "platform/particles.h"
+#include "platform/core/layers.h"
+#include "platform/physics/particles.h"
 #include "shell/SoundManager.h"
 
 using namespace pf;

@@ -1,6 +1,6 @@
 #pragma once
 // A lava drop: water that touches it puts it out, and both drops go.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class LavaParticle : public pf::Component {
  public:

@@ -1,6 +1,6 @@
 #include "puzzle/ParticleGenerator.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "puzzle/WaterCreator.h"
 
 using namespace pf;

@@ -1,7 +1,7 @@
 #pragma once
 // Fills a block of smart drops (DynamicParticle) in one state when the level
 // starts; these drops do not shrink away during a level.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "puzzle/DynamicParticle.h"
 
 class ParticleGenerator : public pf::Component {

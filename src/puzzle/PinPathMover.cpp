@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/GameManager.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "puzzle/PinPullerBase.h"
 
 using namespace pf;

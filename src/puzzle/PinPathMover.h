@@ -3,7 +3,7 @@
 // forward, the next tap sends it back. The arrow keys walk it too.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class PinPathMover : public pf::Component {
  public:

@@ -2,7 +2,7 @@
 // The player's pin: a tap slides it to its target point and back (type
 // puller), or the finger drags it inside a box (type dragger). It waits for
 // play to run, closes the tutorial hint and plays the pin sound when pulled.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "puzzle/PinPullerBase.h"
 
 class PinPuller : public pf::Component {

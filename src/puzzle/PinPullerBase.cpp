@@ -1,8 +1,8 @@
 #include "puzzle/PinPullerBase.h"
 
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "puzzle/PinPuller.h"
 #include "shell/SoundManager.h"
 #include "ui/HelpHandler.h"

@@ -4,7 +4,7 @@
 // hint; both share the rules below.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Collider2D; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A hinged pin: a tap swings it between its start rotation and the rotation of
 // its target point.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class PinPullerType2 : public pf::Component {
  public:

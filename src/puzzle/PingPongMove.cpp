@@ -1,6 +1,6 @@
 #include "puzzle/PingPongMove.h"
 
-#include "platform/object_tweens.h"
+#include "platform/render/object_tweens.h"
 
 using namespace pf;
 

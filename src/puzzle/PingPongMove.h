@@ -1,6 +1,6 @@
 #pragma once
 // A decoration that glides along x to `endVal` and back, for ever.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class PingPongMove : public pf::Component {
  public:

@@ -1,9 +1,9 @@
 #include "puzzle/PipeConnector.h"
 
 #include "game/GameManager.h"
-#include "platform/input.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "puzzle/WaterCreator.h"
 #include "ui/UIHandlerBase.h"
 

@@ -7,7 +7,7 @@
 // nothing moves any more); the next touch opens it again.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class LineRenderer; }
 

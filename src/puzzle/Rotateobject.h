@@ -1,6 +1,6 @@
 #pragma once
 // A decoration turning steadily about z; the direction is taken each time it is enabled.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Rotateobject : public pf::Component {
  public:

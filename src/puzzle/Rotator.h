@@ -1,6 +1,6 @@
 #pragma once
 // A decoration that starts turning `beginDelay` seconds after it appears and never stops.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Rotator : public pf::Component {
  public:

@@ -1,8 +1,8 @@
 #include "puzzle/Stone.h"
 
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 using namespace pf;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A stone: smashes glass (and breaks with it), breaks "Glass wood" and keeps
 // going, and is shoved along its own x axis when a pin touches it.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class ParticleSystem; class Collider2D; }
 

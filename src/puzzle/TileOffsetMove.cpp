@@ -1,6 +1,6 @@
 #include "puzzle/TileOffsetMove.h"
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 using namespace pf;
 

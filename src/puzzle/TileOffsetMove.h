@@ -1,6 +1,6 @@
 #pragma once
 // Scrolls a line's texture pattern along for ever (currents, conveyor stripes).
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class LineRenderer; }
 

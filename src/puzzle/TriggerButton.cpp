@@ -1,7 +1,7 @@
 #include "puzzle/TriggerButton.h"
 
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 using namespace pf;
 

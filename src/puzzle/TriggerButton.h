@@ -1,7 +1,7 @@
 #pragma once
 // A pressure button: a stone landing on it shows the pressed look and lets
 // `bodyToActive` go under physics.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class SpriteRenderer; class Rigidbody2D; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Lets particles that report collisions (the poison gas) destroy the water drop
 // carrying this.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class WaterCollision : public pf::Component {
  public:

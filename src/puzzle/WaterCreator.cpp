@@ -1,7 +1,7 @@
 #include "puzzle/WaterCreator.h"
 
-#include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
 #include "puzzle/WaterCollision.h"
 
 using namespace pf;

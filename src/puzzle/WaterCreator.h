@@ -1,7 +1,7 @@
 #pragma once
 // Fills a block of liquid drops when the level starts and, while enabled, pours
 // a stream of drops from where it stands.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 enum class liquidType { lava = 0, water = 1 };
 

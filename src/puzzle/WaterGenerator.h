@@ -1,6 +1,6 @@
 #pragma once
 // The block fill of WaterCreator without the stream: it only keeps the clock.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "puzzle/WaterCreator.h"
 
 class WaterGenerator : public pf::Component {

@@ -1,11 +1,11 @@
 #include "puzzle/WaterTrigger.h"
 
 #include "game/GameManager.h"
-#include "platform/input.h"
-#include "platform/layers.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/run_state.h"
+#include "platform/input/input.h"
+#include "platform/core/layers.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/core/run_state.h"
 #include "shell/SoundManager.h"
 #include "ui/UIHandlerBase.h"
 

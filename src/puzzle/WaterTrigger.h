@@ -1,7 +1,7 @@
 #pragma once
 // The goal container around the fish: counts the water and lava drops that
 // arrive and alone decides that a water level is won (or lost to lava).
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class ParticleSystem; class Collider2D; }
 

@@ -1,8 +1,8 @@
 #include "puzzle/WaterTriggerBase.h"
 
-#include "platform/layers.h"
-#include "platform/physics.h"
-#include "platform/run_state.h"
+#include "platform/core/layers.h"
+#include "platform/physics/physics.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

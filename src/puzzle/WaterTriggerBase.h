@@ -1,6 +1,6 @@
 #pragma once
 // An inert goal: counts like the real one but nothing reads its flags.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Collider2D; }
 

@@ -1,6 +1,6 @@
 #include "puzzle/Wood.h"
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "puzzle/Stone.h"
 
 using namespace pf;

@@ -1,6 +1,6 @@
 #pragma once
 // A plank held in place (kinematic body) until a stone lands on it.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class Wood : public pf::Component {
  public:

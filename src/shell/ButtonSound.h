@@ -1,6 +1,6 @@
 #pragma once
 // Gives the object's button the click sound (effect clip 0 on the third effects source).
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class ButtonSound : public pf::Component {
  public:

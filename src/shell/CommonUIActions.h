@@ -1,6 +1,6 @@
 #pragma once
 // Shared base of the interface pages: actions any page's buttons may call.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class CommonUIActions : public pf::Component {
  public:

@@ -2,10 +2,10 @@
 
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/os.h"
-#include "platform/run_state.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The back key's quit confirmation, present in every scene. While it is open the game's
 // clock stands still.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class ExitPopUp : public pf::Component {
  public:

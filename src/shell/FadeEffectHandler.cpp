@@ -1,7 +1,7 @@
 #include "shell/FadeEffectHandler.h"
 
-#include "platform/object_tweens.h"
-#include "platform/render.h"
+#include "platform/render/object_tweens.h"
+#include "platform/render/render.h"
 
 using namespace pf;
 

@@ -1,6 +1,6 @@
 #pragma once
 // Fades the object's interface graphic in or out every time it is enabled.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class FadeEffectHandler : public pf::Component {
  public:

@@ -1,7 +1,7 @@
 #include "shell/FullScreenController.h"
 
-#include "platform/os.h"
-#include "platform/settings.h"
+#include "platform/os/os.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

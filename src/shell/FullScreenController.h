@@ -1,6 +1,6 @@
 #pragma once
 // First run only: leave full screen, and a second later enter it for good.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class FullScreenController : public pf::Component {
  public:

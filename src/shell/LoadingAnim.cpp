@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 using namespace pf;
 

@@ -3,7 +3,7 @@
 // spells out `str` letter by letter, over and over, on the real clock (the game may be paused).
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A squeeze of x and y that repeats by its loop kind, restarted every time the object is enabled.
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/time/tween.h"
 
 class LoopScaleTweenAnim : public pf::Component {
  public:

@@ -4,9 +4,9 @@
 
 #include "ads/AdManager.h"
 #include "economy/StoreManager.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 #include "ui/UIHandlerBase.h"
 
 using namespace pf;

@@ -1,6 +1,6 @@
 #pragma once
 // The main menu page of the menu scene: balance, PLAY into the levels, more games.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

@@ -5,8 +5,8 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/CoinsAddedPopUp.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The advertising test menu: each button exercises one advert or link of the director, with
 // a coin count of its own ("MyCoins", apart from the wallet).
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

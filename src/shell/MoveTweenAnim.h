@@ -1,7 +1,7 @@
 #pragma once
 // Slides an element in from one side every time it is enabled; the mode names the side it comes from.
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/time/tween.h"
 
 class MoveTweenAnim : public pf::Component {
  public:

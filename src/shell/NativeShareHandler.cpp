@@ -1,9 +1,9 @@
 #include "shell/NativeShareHandler.h"
 
 #include "ads/AdManager.h"
-#include "platform/os.h"
-#include "platform/run_state.h"
-#include "platform/share.h"
+#include "platform/os/os.h"
+#include "platform/core/run_state.h"
+#include "platform/os/share.h"
 #include "shell/ToastHandler.h"
 
 using namespace pf;

@@ -2,7 +2,7 @@
 // Hands the game's store link to the system's share sheet.
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class NativeShareHandler : public pf::Component {
  public:

@@ -1,10 +1,10 @@
 #include "shell/NotificationHandler.h"
 
-#include "platform/notifications.h"
-#include "platform/os.h"
-#include "platform/clock.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/os/notifications.h"
+#include "platform/os/os.h"
+#include "platform/time/clock.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

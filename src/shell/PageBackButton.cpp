@@ -1,6 +1,6 @@
 #include "shell/PageBackButton.h"
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "shell/SoundManager.h"
 
 using namespace pf;

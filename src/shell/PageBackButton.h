@@ -1,6 +1,6 @@
 #pragma once
 // A page's back button that takes one press: a second tap before the page changes does nothing.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Button; }
 

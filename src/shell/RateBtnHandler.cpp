@@ -1,8 +1,8 @@
 #include "shell/RateBtnHandler.h"
 
 #include "ads/AdManager.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
 #include "shell/RatePage.h"
 
 using namespace pf;

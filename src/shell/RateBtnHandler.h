@@ -1,6 +1,6 @@
 #pragma once
 // A button that offers rating; it switches itself off once the player has rated.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class RateBtnHandler : public pf::Component {
  public:

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "ads/AdManager.h"
-#include "platform/render.h"
-#include "platform/object_tweens.h"
-#include "platform/os.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/render/render.h"
+#include "platform/render/object_tweens.h"
+#include "platform/os/os.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

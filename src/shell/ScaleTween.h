@@ -1,6 +1,6 @@
 #pragma once
 // An endless pulse of a button or panel, started once when it first becomes active.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class ScaleTween : public pf::Component {
  public:

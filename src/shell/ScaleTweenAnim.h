@@ -1,7 +1,7 @@
 #pragma once
 // Pops an element in from nothing every time it is enabled (x and y grow, z stays).
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "platform/core/engine.h"
+#include "platform/time/tween.h"
 
 class ScaleTweenAnim : public pf::Component {
  public:

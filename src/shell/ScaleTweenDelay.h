@@ -1,6 +1,6 @@
 #pragma once
 // The endless pulse of ScaleTween, starting `delayToStart` seconds after the object first becomes active.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class ScaleTweenDelay : public pf::Component {
  public:

@@ -2,9 +2,9 @@
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
-#include "platform/os.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/os/os.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
 #include "shell/SoundManager.h"
 #include "ui/UIHandlerBase.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings page: sound, music and vibration toggles kept in the settings store,
 // the privacy policy and the way home to the menu.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Animator; }
 

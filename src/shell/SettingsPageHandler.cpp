@@ -1,6 +1,6 @@
 #include "shell/SettingsPageHandler.h"
 
-#include "platform/run_state.h"
+#include "platform/core/run_state.h"
 #include "ui/UIBase.h"
 
 using namespace pf;

@@ -1,6 +1,6 @@
 #pragma once
 // Opens and closes the settings page.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class SettingsPageHandler : public pf::Component {
  public:

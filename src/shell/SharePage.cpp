@@ -1,10 +1,10 @@
 #include "shell/SharePage.h"
 
 #include "ads/AdManager.h"
-#include "platform/render.h"
-#include "platform/object_tweens.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/render/render.h"
+#include "platform/render/object_tweens.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 #include "shell/NativeShareHandler.h"
 
 using namespace pf;

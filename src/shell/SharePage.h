@@ -1,6 +1,6 @@
 #pragma once
 // The pop-up that invites the player to share the game.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

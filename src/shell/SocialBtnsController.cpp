@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ads/AdManager.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

@@ -1,7 +1,7 @@
 #pragma once
 // One follow button at a time (Facebook, video channel, Twitter, Instagram), the next
 // not-yet-used one in rotation, each showing its reward.
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

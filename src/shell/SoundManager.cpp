@@ -1,8 +1,8 @@
 #include "shell/SoundManager.h"
 
-#include "platform/audio.h"
-#include "platform/run_state.h"
-#include "platform/settings.h"
+#include "platform/audio/audio.h"
+#include "platform/core/run_state.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 

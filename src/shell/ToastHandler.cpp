@@ -1,8 +1,8 @@
 #include "shell/ToastHandler.h"
 
 #include "ads/AdManager.h"
-#include "platform/render.h"
-#include "platform/run_state.h"
+#include "platform/render/render.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

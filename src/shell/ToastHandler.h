@@ -3,7 +3,7 @@
 // text and restarts the strip's entry; the strip hides itself `showSeconds` later.
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace pf { class Text; }
 

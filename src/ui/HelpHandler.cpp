@@ -5,7 +5,7 @@
 
 #include "game/ArrayPrefs.h"
 #include "game/LevelSelectionHandler.h"
-#include "platform/run_state.h"
+#include "platform/core/run_state.h"
 
 using namespace pf;
 

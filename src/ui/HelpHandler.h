@@ -3,7 +3,7 @@
 // player pulls a pin; then its flag is stored and the hint never comes back.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class HelpHandler : public pf::Component {
  public:

@@ -1,6 +1,6 @@
 #include "ui/LoadSceneOnClick.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "ui/UIHandlerBase.h"
 
 using namespace pf;

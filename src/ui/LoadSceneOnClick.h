@@ -2,7 +2,7 @@
 // A button that loads a scene by name (the menu scenes' PLAY until the full menu exists).
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class LoadSceneOnClick : public pf::Component {
  public:

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "game/GameManager.h"
-#include "platform/input.h"
-#include "platform/layers.h"
-#include "platform/physics.h"
-#include "platform/time.h"
+#include "platform/input/input.h"
+#include "platform/core/layers.h"
+#include "platform/physics/physics.h"
+#include "platform/core/time.h"
 
 using namespace pf;
 

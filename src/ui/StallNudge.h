@@ -5,7 +5,7 @@
 // pin may still help, and the prompt goes away as soon as anything moves again.
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 class StallNudge : public pf::Component {
  public:

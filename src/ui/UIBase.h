@@ -4,7 +4,7 @@
 // slides them out and then switches the page off.
 #include <vector>
 
-#include "platform/tween.h"
+#include "platform/time/tween.h"
 #include "shell/CommonUIActions.h"
 #include "ui/UiElementSet.h"
 

@@ -5,7 +5,7 @@
 //    "Delay": 0, "elementsDelay": 0.01, "needFade": true}
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 struct UiElementSet {
   std::vector<pf::Ref<pf::GameObject>> elements;

@@ -1,7 +1,7 @@
 #include "ui/UiHandler.h"
 
 #include "economy/StoreManager.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 using namespace pf;
 

@@ -2,7 +2,7 @@
 #include "ads/Ad_Configs.h"
 #include "ads/AdController.h"
 #include "game/GameEnums.h"
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 #include "../ui/UiTestScene.h"
 

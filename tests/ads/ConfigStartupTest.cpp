@@ -16,14 +16,14 @@
 #include "ads/XMLReader.h"
 #include "app/Services.h"
 #include "game/GameEnums.h"
-#include "platform/ads_fake.h"
-#include "platform/analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/os.h"
-#include "platform/render.h"
-#include "platform/settings.h"
-#include "platform/web.h"
+#include "platform/ads/ads_fake.h"
+#include "platform/os/analytics.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
+#include "platform/net/web.h"
 
 using namespace pf;
 

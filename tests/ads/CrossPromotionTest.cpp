@@ -6,7 +6,7 @@
 #include "ads/Ad_Configs.h"
 #include "ads/MenuAdPage.h"
 #include "ads/OtherGameController.h"
-#include "platform/runtime_pictures.h"
+#include "platform/net/runtime_pictures.h"
 
 #include "../ui/UiTestScene.h"
 

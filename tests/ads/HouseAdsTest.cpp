@@ -1,4 +1,4 @@
-#include "platform/ads_house.h"
+#include "platform/ads/ads_house.h"
 
 #include "../ui/UiTestScene.h"
 

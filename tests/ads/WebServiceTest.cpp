@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "LocalHttpServer.h"
-#include "platform/web.h"
+#include "platform/net/web.h"
 
 using namespace pf;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/ArrayPrefs.h"
-#include "platform/settings.h"
+#include "platform/store/settings.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // refuse empty values, --level is checked against the levels there are, --script must be a file.
 #include "app/HostOptions.h"
 
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
 
 namespace fs = std::filesystem;
 

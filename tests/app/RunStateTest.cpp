@@ -5,8 +5,8 @@
 
 #include "app/GameHost.h"
 #include "app/StateDump.h"
-#include "platform/log.h"
-#include "platform/var.h"
+#include "platform/core/log.h"
+#include "platform/core/var.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 
 namespace fs = std::filesystem;
 

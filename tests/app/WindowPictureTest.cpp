@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/GameHost.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/render_device.h"
-#include "platform/scene_renderer.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/device/render_device.h"
+#include "platform/render/scene_renderer.h"
 #include "support/TestSupport.h"
 
 namespace pf {

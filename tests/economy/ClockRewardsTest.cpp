@@ -7,7 +7,7 @@
 #include "economy/StoreManager.h"
 
 #include "../ui/UiTestScene.h"
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 using namespace pf;
 

@@ -6,8 +6,8 @@
 
 #include "economy/StoreManager.h"
 #include "game/GameEnums.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 
 using pf::Settings;
 

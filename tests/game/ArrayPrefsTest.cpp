@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "game/GameEnums.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 
 namespace fs = std::filesystem;
 

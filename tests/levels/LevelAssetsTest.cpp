@@ -7,11 +7,11 @@
 #include "app/Services.h"
 #include "game/GameEnums.h"
 #include "game/GameManager.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/settings.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/store/settings.h"
 #include "puzzle/WaterTrigger.h"
 
 using namespace pf;

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_device.h"
-#include "platform/log.h"
+#include "platform/audio/audio_device.h"
+#include "platform/core/log.h"
 #include "support/TestSupport.h"
 
 extern char** environ;

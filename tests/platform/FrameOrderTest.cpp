@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/object_tweens.h"
-#include "platform/particles.h"
+#include "platform/core/engine.h"
+#include "platform/render/object_tweens.h"
+#include "platform/physics/particles.h"
 #include "support/TestSupport.h"
 
 using namespace pf;

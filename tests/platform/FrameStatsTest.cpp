@@ -1,4 +1,4 @@
-#include "platform/frame_stats.h"
+#include "platform/core/frame_stats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/key_set.h"
+#include "platform/core/key_set.h"
 
 #include <gtest/gtest.h>
 

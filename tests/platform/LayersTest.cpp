@@ -1,8 +1,8 @@
 // One layer table: the loader, the physics world and game code agree on every layer.
 #include <gtest/gtest.h>
 
-#include "platform/layers.h"
-#include "platform/physics_world.h"
+#include "platform/core/layers.h"
+#include "platform/physics/physics_world.h"
 
 using namespace pf;
 

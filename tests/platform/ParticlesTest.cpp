@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/clock.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
+#include "platform/time/clock.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
 #include "support/TestSupport.h"
 
 using namespace pf;

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/physics_service.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/physics_service.h"
 
 using namespace pf;
 

@@ -2,7 +2,7 @@
 // ever under Box2D's rule; ours must put it to sleep, but never freeze water that is still on
 // its way. Each fixture is played with the rule, with Box2D's rule alone (sleepTime 0) and with
 // a hastier rule the fixture must catch.
-#include "platform/physics_world.h"
+#include "platform/physics/physics_world.h"
 
 #include <gtest/gtest.h>
 

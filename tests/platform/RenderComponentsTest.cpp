@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/render_device.h"
-#include "platform/scene_renderer.h"
-#include "platform/ui_input.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/render/device/render_device.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/render/ui_input.h"
 
 using namespace pf;
 

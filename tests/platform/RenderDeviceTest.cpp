@@ -1,4 +1,4 @@
-#include "platform/render_device.h"
+#include "platform/render/device/render_device.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/render_blend.h"
-#include "platform/render_shapes.h"
+#include "platform/core/log.h"
+#include "platform/render/device/render_blend.h"
+#include "platform/render/device/render_shapes.h"
 
 namespace pf {
 namespace {

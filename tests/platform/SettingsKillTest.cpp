@@ -19,8 +19,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 
 namespace fs = std::filesystem;
 using pf::SettingsStore;

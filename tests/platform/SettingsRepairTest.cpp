@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "app/SettingsTool.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 
 namespace fs = std::filesystem;
 using pf::SettingsStore;

@@ -1,4 +1,4 @@
-#include "platform/settings.h"
+#include "platform/store/settings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,8 +11,8 @@
 #include <thread>
 #include <sqlite3.h>
 
-#include "platform/clock.h"
-#include "platform/log.h"
+#include "platform/time/clock.h"
+#include "platform/core/log.h"
 
 namespace fs = std::filesystem;
 using pf::SettingsStore;

@@ -1,4 +1,4 @@
-#include "platform/tween.h"
+#include "platform/time/tween.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 using namespace pf;
 

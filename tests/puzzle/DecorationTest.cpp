@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Services.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "puzzle/AutoDestroy.h"
 #include "puzzle/PingPongMove.h"
 #include "puzzle/Rotateobject.h"

@@ -8,7 +8,7 @@
 #include "puzzle/Stone.h"
 #include "puzzle/TriggerButton.h"
 #include "puzzle/Wood.h"
-#include "platform/audio_device.h"
+#include "platform/audio/audio_device.h"
 
 using namespace pf;
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "game/GameManager.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/particles.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics/particles.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/store/settings.h"
 #include "puzzle/DynamicParticle.h"
 #include "puzzle/ParticleGenerator.h"
 #include "puzzle/PinPuller.h"

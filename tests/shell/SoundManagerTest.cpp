@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/audio_device.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/audio_device.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 #include "shell/SoundManager.h"
 #include "support/TestSupport.h"
 

@@ -15,10 +15,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/os.h"
-#include "platform/settings.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/os/os.h"
+#include "platform/store/settings.h"
 
 namespace pf::test {
 

@@ -5,9 +5,9 @@
 
 #include "game/ArrayPrefs.h"
 #include "game/LevelSelectionHandler.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/store/settings.h"
 #include "ui/HelpHandler.h"
 
 using namespace pf;

@@ -9,7 +9,7 @@
 #include "economy/CoinsStatus.h"
 #include "economy/UpgradeHandler.h"
 #include "game/GameManager.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "shell/ButtonSound.h"
 #include "shell/SoundManager.h"
 #include "support/TestSupport.h"

@@ -8,12 +8,12 @@
 #include "app/Services.h"
 #include "game/GameEnums.h"
 #include "game/GameManager.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_renderer.h"
-#include "platform/settings.h"
-#include "platform/ui_input.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/core/log.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/store/settings.h"
+#include "platform/render/ui_input.h"
 
 using namespace pf;
 

@@ -1,0 +1,420 @@
+// Scene and template assets: JSON files describing object trees.
+//
+//   { "objects": [ OBJECT, ... ] }            a scene (assets/scenes/NAME.json)
+//   OBJECT                                    a template (assets/prefabs/PATH.json) or an included file
+//   OBJECT = { "name", "tag", "layer" (number or name), "active", "position" [x,y(,z)],
+//              "rotation" (degrees), "scale" (number or [x,y(,z)]),
+//              "include": "levels/level_001.json" (that file's object, then the keys here override),
+//              "components": [ { "type": "Name", "enabled": bool, FIELD: VALUE, ... } ],
+//                (a component with a designer field named "type" is written { "component": "Name", "type": 2 })
+//              "children": [ OBJECT, ... ] }
+//
+// Object references in fields are paths: "/Root/Child" from the scene's roots,
+// "A/B" from the root of the file the reference is written in ("." is that root),
+// "~" the object holding the component and "~/A" below it, "@Path" a template
+// loaded from assets/prefabs. Anything unknown or malformed fails the load with
+// the file and the JSON path; nothing is half-applied to a live scene.
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/layers.h"
+#include "platform/core/log.h"
+
+namespace pf {
+
+using nlohmann::json;
+
+namespace {
+
+Var ToVar(const json& j) {
+  switch (j.type()) {
+    case json::value_t::null: return Var();
+    case json::value_t::boolean: return Var(j.get<bool>());
+    case json::value_t::number_integer: return Var(j.get<int64_t>());
+    case json::value_t::number_unsigned: return Var(static_cast<int64_t>(j.get<uint64_t>()));
+    case json::value_t::number_float: return Var(j.get<double>());
+    case json::value_t::string: return Var(j.get<std::string>());
+    case json::value_t::array: {
+      Var a = Var::MakeArray();
+      for (auto& x : j) a.push_back(ToVar(x));
+      return a;
+    }
+    case json::value_t::object: {
+      Var o = Var::MakeObject();
+      for (auto& [k, v] : j.items()) o.Set(k, ToVar(v));
+      return o;
+    }
+    default: return Var();
+  }
+}
+
+// Deeper than any asset needs, shallow enough that building the tree cannot run out of stack.
+constexpr int kMaxDepth = 256;
+
+// Refuses a document nested deeper than kMaxDepth, naming the JSON path where it goes too deep.
+// Iterative: the check itself must not recurse on what it is checking.
+bool CheckDepth(const json& doc, std::string& where) {
+  struct Item {
+    const json* j;
+    int depth;
+    std::string path;
+  };
+  std::vector<Item> stack{{&doc, 1, ""}};
+  while (!stack.empty()) {
+    Item it = std::move(stack.back());
+    stack.pop_back();
+    if (!it.j->is_structured()) continue;
+    if (it.depth > kMaxDepth) {
+      where = it.path.empty() ? "/" : it.path;
+      return false;
+    }
+    if (it.j->is_array()) {
+      for (size_t i = 0; i < it.j->size(); ++i)
+        if ((*it.j)[i].is_structured()) stack.push_back({&(*it.j)[i], it.depth + 1, it.path + "/" + std::to_string(i)});
+    } else {
+      for (auto& [k, v] : it.j->items())
+        if (v.is_structured()) stack.push_back({&v, it.depth + 1, it.path + "/" + k});
+    }
+  }
+  return true;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+struct Builder {
+  Engine& engine = Engine::Get();
+  int sceneId = 0;
+  bool isTemplate = false;
+  std::string assetDir;
+  std::vector<GameObject*> sceneRoots;  // for "/" paths
+  struct Deferred {
+    std::function<bool(std::string&)> fn;
+    std::string where;
+  };
+  std::vector<Deferred> deferred;
+  std::string error;
+  int includeDepth = 0;
+  int objectDepth = 0;
+  std::vector<GameObject*> created;  // every root made, finished or not
+
+  bool Fail(const std::string& file, const std::string& path, const std::string& msg) {
+    if (error.empty()) error = file + ": " + (path.empty() ? "/" : path) + ": " + msg;
+    return false;
+  }
+
+  GameObject* ResolveFrom(GameObject* docRoot, const std::vector<GameObject*>* docRoots, GameObject* self,
+                          const std::string& path) {
+    if (path.empty()) return nullptr;
+    if (path[0] == '@') return engine.LoadResource(path.substr(1));
+    auto below = [](GameObject* from, const std::string& rest) -> GameObject* {
+      return rest.empty() ? from : from->transform().Find(rest);
+    };
+    if (path == "~" || path.rfind("~/", 0) == 0) return self ? below(self, path.size() > 2 ? path.substr(2) : "") : nullptr;
+    if (path == ".") return docRoot;
+    auto fromList = [&](const std::vector<GameObject*>& list, const std::string& p) -> GameObject* {
+      size_t slash = p.find('/');
+      std::string first = p.substr(0, slash);
+      for (GameObject* r : list) {
+        if (r->name != first) continue;
+        if (slash == std::string::npos) return r;
+        if (GameObject* g = r->transform().Find(p.substr(slash + 1))) return g;
+      }
+      return nullptr;
+    };
+    if (path[0] == '/') {
+      std::string p = path.substr(1);
+      if (GameObject* g = fromList(sceneRoots, p)) return g;
+      return fromList(engine.Roots(), p);  // objects kept across loads
+    }
+    if (docRoot) return docRoot->transform().Find(path);
+    if (docRoots) return fromList(*docRoots, path);
+    return nullptr;
+  }
+
+  // Builds one object (and its subtree) from `node`, written in `file` at `jpath`.
+  // `docRoot` is the root object of the file the node comes from (null for scene roots).
+  GameObject* BuildObject(const json& nodeIn, const std::string& file, const std::string& jpath, GameObject* parent,
+                          GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
+    if (!nodeIn.is_object()) { Fail(file, jpath, "an object must be a JSON object"); return nullptr; }
+    // Includes stack their trees: bound the whole object tree, not only each file.
+    struct DepthGuard {
+      int& d;
+      ~DepthGuard() { --d; }
+    } guard{++objectDepth};
+    if (objectDepth > kMaxDepth) {
+      Fail(file, jpath, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+      return nullptr;
+    }
+    GameObject* obj = engine.CreateDetached(nodeIn.value("name", std::string("GameObject")), sceneId, isTemplate);
+    if (parent) obj->transform().SetParentDetached(parent);
+    else created.push_back(obj);  // so a failed load can take it down again
+    // An included file builds first, with its own root for relative references.
+    if (nodeIn.contains("include")) {
+      if (!nodeIn["include"].is_string()) { Fail(file, jpath + "/include", "expected a file path"); return nullptr; }
+      std::string inc = nodeIn["include"].get<std::string>();
+      if (inc.find("..") != std::string::npos || (!inc.empty() && inc[0] == '/')) {
+        Fail(file, jpath + "/include", "include paths stay inside the asset folder");
+        return nullptr;
+      }
+      if (++includeDepth > 8) { Fail(file, jpath + "/include", "includes nested too deeply"); return nullptr; }
+      std::string incFile = assetDir + "/" + inc;
+      std::string text;
+      if (!ReadFile(incFile, text)) { Fail(file, jpath + "/include", "cannot read " + incFile); return nullptr; }
+      json inner = json::parse(text, nullptr, false);
+      if (inner.is_discarded()) { Fail(incFile, "", "malformed JSON"); return nullptr; }
+      std::string deep;
+      if (!CheckDepth(inner, deep)) {
+        Fail(incFile, deep, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return nullptr;
+      }
+      if (!ApplyNode(obj, inner, incFile, "", obj, nullptr)) return nullptr;
+      --includeDepth;
+    }
+    if (!ApplyNode(obj, nodeIn, file, jpath, docRoot, docRoots)) return nullptr;
+    return obj;
+  }
+
+  bool ApplyNode(GameObject* obj, const json& node, const std::string& file, const std::string& jpath,
+                 GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
+    if (!node.is_object()) return Fail(file, jpath, "an object must be a JSON object");
+    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
+                                  "scale", "components", "children", "include", "comment"};
+    for (auto& [k, v] : node.items()) {
+      bool ok = false;
+      for (const char* key : kKeys) ok = ok || k == key;
+      if (!ok) return Fail(file, jpath + "/" + k, "unknown key \"" + k + "\"");
+    }
+    try {
+      if (node.contains("name")) {
+        if (!node["name"].is_string()) return Fail(file, jpath + "/name", "expected a string");
+        obj->name = node["name"].get<std::string>();
+      }
+      if (node.contains("tag")) {
+        if (!node["tag"].is_string()) return Fail(file, jpath + "/tag", "expected a string");
+        obj->tag = node["tag"].get<std::string>();
+      }
+      if (node.contains("layer")) {
+        const json& l = node["layer"];
+        int layer = l.is_string() ? LayerByName(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
+        if (layer < 0 || layer > 15) return Fail(file, jpath + "/layer", "unknown layer " + l.dump());
+        obj->SetLayerDetached(layer);
+      }
+      if (node.contains("active")) {
+        if (!node["active"].is_boolean()) return Fail(file, jpath + "/active", "expected a bool");
+        obj->SetActiveDetached(node["active"].get<bool>());
+      }
+      FieldContext dummy;
+      std::string err;
+      if (node.contains("position")) {
+        Vec3 p;
+        if (!FieldTraits<Vec3>::Set(p, ToVar(node["position"]), dummy, err)) return Fail(file, jpath + "/position", err);
+        obj->transform().SetLocalPosition(p);
+      }
+      if (node.contains("rotation")) {
+        if (!node["rotation"].is_number()) return Fail(file, jpath + "/rotation", "expected degrees");
+        obj->transform().SetLocalRotation(node["rotation"].get<float>());
+      }
+      if (node.contains("scale")) {
+        const json& s = node["scale"];
+        Vec3 sc{1, 1, 1};
+        if (s.is_number()) {
+          float f = s.get<float>();
+          sc = {f, f, f};
+        } else if (s.is_array() && s.size() == 2) {
+          Vec2 v;
+          if (!FieldTraits<Vec2>::Set(v, ToVar(s), dummy, err)) return Fail(file, jpath + "/scale", err);
+          sc = {v.x, v.y, 1};
+        } else if (!FieldTraits<Vec3>::Set(sc, ToVar(s), dummy, err)) {
+          return Fail(file, jpath + "/scale", err);
+        }
+        obj->transform().SetLocalScale(sc);
+      }
+      if (node.contains("components")) {
+        const json& comps = node["components"];
+        if (!comps.is_array()) return Fail(file, jpath + "/components", "expected an array");
+        for (size_t i = 0; i < comps.size(); ++i) {
+          std::string cpath = jpath + "/components/" + std::to_string(i);
+          if (!BuildComponent(obj, comps[i], file, cpath, docRoot, docRoots)) return false;
+        }
+      }
+      if (node.contains("children")) {
+        const json& kids = node["children"];
+        if (!kids.is_array()) return Fail(file, jpath + "/children", "expected an array");
+        for (size_t i = 0; i < kids.size(); ++i) {
+          if (!BuildObject(kids[i], file, jpath + "/children/" + std::to_string(i), obj, docRoot, docRoots))
+            return false;
+        }
+      }
+    } catch (const std::exception& e) {
+      return Fail(file, jpath, std::string("bad value: ") + e.what());
+    }
+    return true;
+  }
+
+  bool BuildComponent(GameObject* obj, const json& node, const std::string& file, const std::string& cpath,
+                      GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
+    // "component" names the type when the component has a designer field called "type".
+    const char* typeKey = node.is_object() && node.contains("component") ? "component" : "type";
+    if (!node.is_object() || !node.contains(typeKey) || !node[typeKey].is_string())
+      return Fail(file, cpath, "a component needs a \"type\"");
+    std::string type = node[typeKey].get<std::string>();
+    const TypeInfo* info = Registry::Get().Find(type);
+    if (!info || !info->create) return Fail(file, cpath + "/type", "unknown component type \"" + type + "\"");
+    Component* c = obj->AddComponentDetached(info);
+    FieldContext ctx;
+    ctx.file = file;
+    ctx.resolve = [this, docRoot, docRoots, obj](const std::string& p) { return ResolveFrom(docRoot, docRoots, obj, p); };
+    for (auto& [key, value] : node.items()) {
+      if (key == typeKey || key == "comment") continue;
+      std::string fpath = cpath + "/" + key;
+      if (key == "enabled") {
+        if (!value.is_boolean()) return Fail(file, fpath, "expected a bool");
+        c->SetEnabledDetached(value.get<bool>());
+        continue;
+      }
+      const FieldInfo* f = info->FindField(key);
+      if (!f) return Fail(file, fpath, "unknown field \"" + key + "\" of " + type);
+      ctx.jsonPath = fpath;
+      ctx.defer = [this, &ctx, file](std::function<bool(std::string&)> fn) {
+        deferred.push_back({std::move(fn), file + ": " + ctx.jsonPath});
+      };
+      std::string err;
+      if (!f->set(*c, ToVar(value), ctx, err)) return Fail(file, ctx.jsonPath, err);
+    }
+    if (info->validate) {
+      std::string err;
+      if (!info->validate(*c, err)) return Fail(file, cpath, type + ": " + err);
+    }
+    return true;
+  }
+
+  bool Finish() {
+    for (auto& d : deferred) {
+      std::string err;
+      if (!d.fn(err)) {
+        if (error.empty()) error = d.where + ": " + err;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void DestroyBuilt(std::vector<GameObject*>& roots) {
+    for (GameObject* r : roots) engine.DestroyDetachedTree(r);
+    roots.clear();
+  }
+};
+
+}  // namespace
+
+
+bool BuildObjectsFromJson(const std::string& text, const std::string& file, int sceneId, bool isTemplate,
+                          std::vector<GameObject*>& roots, std::string& err) {
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    err = file + ": malformed JSON";
+    try {
+      json again = json::parse(text);
+      (void)again;
+    } catch (const json::exception& e) {  // also number overflow (out_of_range), not only parse errors
+      err = file + ": malformed JSON: " + e.what();
+    }
+    return false;
+  }
+  std::string deep;
+  if (!CheckDepth(doc, deep)) {
+    err = file + ": " + deep + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return false;
+  }
+  Builder b;
+  b.sceneId = sceneId;
+  b.isTemplate = isTemplate;
+  b.assetDir = Engine::Get().AssetDir();
+  bool ok = true;
+  if (doc.is_object() && doc.contains("objects")) {
+    const json& objs = doc["objects"];
+    if (!objs.is_array()) {
+      err = file + ": /objects: expected an array";
+      return false;
+    }
+    for (auto& [k, v] : doc.items())
+      if (k != "objects" && k != "comment") { err = file + ": /" + k + ": unknown key \"" + k + "\""; return false; }
+    for (size_t i = 0; i < objs.size() && ok; ++i) {
+      GameObject* g = b.BuildObject(objs[i], file, "/objects/" + std::to_string(i), nullptr, nullptr, &b.sceneRoots);
+      if (g) b.sceneRoots.push_back(g);
+      else ok = false;
+    }
+  } else {
+    // A single object: its own root anchors relative references.
+    GameObject* g = b.engine.CreateDetached("GameObject", sceneId, isTemplate);
+    b.sceneRoots.push_back(g);
+    b.created.push_back(g);
+    ok = b.ApplyNode(g, doc, file, "", g, nullptr);
+  }
+  ok = ok && b.Finish();
+  if (!ok) {
+    err = b.error.empty() ? file + ": load failed" : b.error;
+    b.DestroyBuilt(b.created);
+    return false;
+  }
+  roots = b.sceneRoots;
+  return true;
+}
+
+bool Engine::BuildScene(const std::string& name, int sceneId, std::vector<GameObject*>& roots) {
+  for (char ch : name) {
+    bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
+    if (!ok) {
+      lastError_ = "scene name \"" + name + "\" is not a plain name";
+      return false;
+    }
+  }
+  std::string file = assetDir_ + "/scenes/" + name + ".json";
+  std::string text;
+  if (!ReadFile(file, text)) {
+    lastError_ = "scene \"" + name + "\" not found (" + file + ")";
+    return false;
+  }
+  std::string err;
+  if (!BuildObjectsFromJson(text, file, sceneId, false, roots, err)) {
+    lastError_ = err;
+    return false;
+  }
+  return true;
+}
+
+GameObject* Engine::LoadResource(const std::string& path) {
+  auto it = resources_.find(path);
+  if (it != resources_.end()) return it->second;
+  if (path.find("..") != std::string::npos || path.empty() || path[0] == '/') {
+    LogError("resource path \"" + path + "\" refused");
+    return nullptr;
+  }
+  std::string file = assetDir_ + "/prefabs/" + path + ".json";
+  std::string text;
+  if (!ReadFile(file, text)) {
+    LogError("resource \"" + path + "\" not found (" + file + ")");
+    resources_[path] = nullptr;
+    return nullptr;
+  }
+  std::vector<GameObject*> roots;
+  std::string err;
+  if (!BuildObjectsFromJson(text, file, kTemplateScene, true, roots, err) || roots.size() != 1) {
+    ReportAssetError(err.empty() ? file + ": a template holds exactly one object" : err);
+    resources_[path] = nullptr;
+    return nullptr;
+  }
+  resources_[path] = roots[0];
+  return roots[0];
+}
+
+}  // namespace pf

@@ -1,0 +1,145 @@
+#pragma once
+// The primary pointer, the back key and the development keys.
+//
+// Pointer positions are screen pixels with the origin at the bottom-left corner
+// (y grows upwards), as the game's rules measure heights from the bottom edge.
+// Hosts feed events (window events or a timed script); the engine turns them
+// into per-frame states at the start of each frame.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/types.h"
+
+namespace pf {
+
+enum class Key { None, Escape, F, Left, Right, Up, Down, Backspace, F3 };
+
+struct InputEvent {
+  enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text } type = Type::PointerMove;
+  Vec2 position;  // pixels, origin bottom-left
+  Key key = Key::None;
+  std::string text;  // Type::Text: characters typed (UTF-8)
+
+  InputEvent() = default;
+  InputEvent(Type t, Vec2 p, Key k = Key::None, std::string typed = {})
+      : type(t), position(p), key(k), text(std::move(typed)) {}
+};
+
+struct ScreenInfo {
+  int width = 720;
+  int height = 1280;
+};
+ScreenInfo& Screen();
+
+class InputState {
+ public:
+  // Called by the engine at the start of a frame with the events since the last one.
+  void BeginFrame();
+  void Push(const InputEvent& e) { queue_.push_back(e); }
+
+  bool GetMouseButtonDown(int button = 0) const { return button == 0 && down_; }
+  bool GetMouseButton(int button = 0) const { return button == 0 && held_; }
+  bool GetMouseButtonUp(int button = 0) const { return button == 0 && up_; }
+  Vec2 mousePosition() const { return position_; }
+  bool GetKeyDown(Key k) const;
+  bool GetKey(Key k) const;
+  bool GetKeyUp(Key k) const;
+  // Characters typed this frame (for text fields).
+  const std::string& TypedText() const { return typed_; }
+
+  // A control of the interface took this frame's press: the world does not see it.
+  void ConsumePointer() { consumed_ = true; }
+  bool PointerConsumed() const { return consumed_; }
+  void Reset();
+
+ private:
+  std::vector<InputEvent> queue_;
+  std::string typed_;
+  bool down_ = false, held_ = false, up_ = false, consumed_ = false;
+  Vec2 position_;
+  static constexpr int kKeys = 8;
+  bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {};
+};
+
+InputState& Input();
+
+// A timed input script for headless runs:
+//   1.5 tap Pin2          press and release on the named object's collider centre
+//   1.5 tap Pin2 6 -4     the same, that many pixels off the centre (a sloppy finger)
+//   2.0 down 320 640      press at pixel (x, y), origin top-left as in screenshots
+//   2.2 drag 320 500      move while pressed
+//   2.4 up                release
+//   3.0 key escape        press and release a key (escape, f, left, right, up, down, backspace)
+//   3.2 type 12           type text into the focused text field
+//   9.0 scene             wait for the next scene (written at the time of the step that leaves
+//                         this one); the times after it count from the new scene's start
+// Lines starting with # are comments.
+struct ScriptStep {
+  double time = 0;
+  std::string verb;
+  std::string target;  // object name for tap
+  Vec2 pixel;          // top-left origin, as written; for tap the offset from the centre
+  Key key = Key::None;
+};
+
+class InputScript {
+ public:
+  bool Parse(const std::string& text, std::string& err);
+  bool LoadFile(const std::string& path, std::string& err);
+  // Pushes the events due at `time` into Input(); `tapResolver` finds a named
+  // object's screen point (top-left origin) for "tap".
+  template <class Resolver>
+  void Feed(double time, Resolver&& tapResolver);
+  bool Finished() const { return next_ >= steps_.size() && pendingRelease_ == 0; }
+  const std::vector<ScriptStep>& steps() const { return steps_; }
+
+ private:
+  std::vector<ScriptStep> steps_;
+  size_t next_ = 0;
+  int pendingRelease_ = 0;  // frames until the release of a tap or key
+  InputEvent release_;
+  double sceneBarrier_ = -1;  // >= 0: waiting at "scene" reached at this time
+};
+
+Vec2 TopLeftToInput(Vec2 pixel);  // flips y against Screen().height
+
+template <class Resolver>
+void InputScript::Feed(double time, Resolver&& tapResolver) {
+  if (pendingRelease_ > 0 && --pendingRelease_ == 0) Input().Push(release_);
+  // The hosts' script clock starts again with every scene: a clock that went back is the new one.
+  if (sceneBarrier_ >= 0) {
+    if (time + 1e-9 >= sceneBarrier_) return;
+    sceneBarrier_ = -1;
+  }
+  while (next_ < steps_.size() && steps_[next_].time <= time + 1e-9) {
+    const ScriptStep& s = steps_[next_++];
+    if (s.verb == "scene") {
+      sceneBarrier_ = time;
+      return;
+    }
+    if (s.verb == "tap") {
+      Vec2 p;
+      if (!tapResolver(s.target, p)) continue;
+      p = {p.x + s.pixel.x, p.y + s.pixel.y};
+      Vec2 ip = TopLeftToInput(p);
+      Input().Push({InputEvent::Type::PointerDown, ip, Key::None});
+      release_ = {InputEvent::Type::PointerUp, ip, Key::None};
+      pendingRelease_ = 1;
+    } else if (s.verb == "down") {
+      Input().Push({InputEvent::Type::PointerDown, TopLeftToInput(s.pixel), Key::None});
+    } else if (s.verb == "drag") {
+      Input().Push({InputEvent::Type::PointerMove, TopLeftToInput(s.pixel), Key::None});
+    } else if (s.verb == "up") {
+      Input().Push({InputEvent::Type::PointerUp, Input().mousePosition(), Key::None});
+    } else if (s.verb == "type") {
+      Input().Push({InputEvent::Type::Text, {}, Key::None, s.target});
+    } else if (s.verb == "key") {
+      Input().Push({InputEvent::Type::KeyDown, {}, s.key});
+      release_ = {InputEvent::Type::KeyUp, {}, s.key};
+      pendingRelease_ = 1;
+    }
+  }
+}
+
+}  // namespace pf

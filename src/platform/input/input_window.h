@@ -1,0 +1,38 @@
+#pragma once
+// The window's side of input: opening the display, moving window events into Input(),
+// and what a window loop needs to know about the display. Only the window host uses it.
+#include <string>
+
+#include "platform/core/types.h"
+
+namespace pf {
+
+// Starts the video subsystem on a real display. False with `why` when there is none:
+// no DISPLAY/WAYLAND_DISPLAY (and no SDL_VIDEODRIVER asked for), or only SDL's offscreen
+// or dummy drivers, where a window would be invisible.
+bool OpenDisplay(std::string& why);
+void CloseDisplay();
+
+// Refresh rate of the main display in Hz; 60 when the display does not say.
+double DisplayRefreshRate();
+
+class WindowEvents {
+ public:
+  WindowEvents();  // starts text input (the text fields)
+  // Moves pending events into Input(): the left button is the finger, pointer positions
+  // become drawable pixels with the origin bottom-left; keeps Screen() at the drawable size.
+  // False once the window has been asked to close.
+  // windowSize is the window in screen points, pixelSize its drawing surface (they
+  // differ on a high-DPI screen).
+  bool Pump(Vec2 windowSize, Vec2 pixelSize);
+  // Esc (the back key) was pressed during the last Pump.
+  bool EscapePressed() const { return escape_; }
+  // F3 (the frame statistics overlay) was pressed during the last Pump.
+  bool StatsKeyPressed() const { return statsKey_; }
+
+ private:
+  bool escape_ = false;
+  bool statsKey_ = false;
+};
+
+}  // namespace pf

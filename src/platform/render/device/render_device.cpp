@@ -1,0 +1,916 @@
+#include "platform/render/device/render_device.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/log.h"
+#include "platform/render/device/render_blend.h"
+#include "platform/render/device/render_cairo.h"
+
+namespace pf {
+namespace {
+
+// Coarser than cairo's default (0.1 px): curves stay within a quarter pixel of true, which
+// no one sees, and flattening them costs a third less.
+constexpr double kTolerance = 0.25;
+
+inline uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
+inline uint32_t Packed(Color c) {
+  return (uint32_t{ToByte(c.r)} << 24) | (uint32_t{ToByte(c.g)} << 16) | (uint32_t{ToByte(c.b)} << 8) | ToByte(c.a);
+}
+inline double Rad(float deg) { return static_cast<double>(deg) * kPi / 180.0; }
+
+bool Visible(Color c) { return c.a > 0.002f; }
+
+bool Finite(const std::vector<Vec2>& pts) {
+  for (const Vec2& p : pts)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
+// Straight-alpha surface in any SDL format to a premultiplied cairo image.
+cairo_surface_t* ImageFromSurface(SDL_Surface* s) {
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return nullptr;
+  cairo_surface_t* out = nullptr;
+  if (SDL_LockSurface(argb) == 0) {
+    out = CairoImageFromPixels(static_cast<const uint8_t*>(argb->pixels), argb->w, argb->h, argb->pitch,
+                               PixelOrder::ARGB32);
+    SDL_UnlockSurface(argb);
+  }
+  SDL_FreeSurface(argb);
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- textures
+
+Texture::~Texture() {
+  if (surface_) cairo_surface_destroy(surface_);
+  if (tinted_) cairo_surface_destroy(tinted_);
+}
+
+// ---------------------------------------------------------------- life cycle
+
+RenderDevice::RenderDevice() = default;
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    LogError("render: " + why);
+    return std::unique_ptr<RenderDevice>();
+  };
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    return fail("offscreen size " + std::to_string(width) + "x" + std::to_string(height) + " is not usable");
+  }
+  std::unique_ptr<RenderDevice> d(new RenderDevice());
+  std::string why;
+  if (!d->Init(width, height, &why)) return fail(why);
+  return d;
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateWindowed(const WindowOptions& o, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    LogError("render: " + why);
+    return std::unique_ptr<RenderDevice>();
+  };
+  if (o.width <= 0 || o.height <= 0) return fail("window size must be positive");
+  std::unique_ptr<RenderDevice> d(new RenderDevice());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video: ") + SDL_GetError());
+  d->videoInit_ = true;
+  d->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!d->window_) return fail(std::string("cannot create window: ") + SDL_GetError());
+  // The picture is made on the CPU; the renderer only shows it, so any renderer will do.
+  if (!o.forceSoftware) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    d->renderer_ = SDL_CreateRenderer(d->window_, -1, flags);
+  }
+  if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!d->renderer_) return fail(std::string("cannot create renderer: ") + SDL_GetError());
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(d->renderer_, &w, &h);
+  std::string why;
+  if (!d->Init(w, h, &why)) return fail(why);
+  LogInfo("render: window " + std::to_string(o.width) + "x" + std::to_string(o.height) + " on " + d->RendererName());
+  return d;
+}
+
+bool RenderDevice::Init(int width, int height, std::string* error) {
+  text_ = std::make_unique<TextCache>();
+  return MakeCanvas(width, height, error);
+}
+
+bool RenderDevice::MakeCanvas(int width, int height, std::string* error) {
+  FreeCanvas();
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  canvas_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(canvas_) != CAIRO_STATUS_SUCCESS) {
+    *error = std::string("cannot create the frame image: ") + cairo_status_to_string(cairo_surface_status(canvas_));
+    FreeCanvas();
+    return false;
+  }
+  cr_ = cairo_create(canvas_);
+  cairo_set_tolerance(cr_, kTolerance);
+  ApplyAntialias();
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  width_ = width;
+  height_ = height;
+  if (renderer_) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!frame_) {
+      *error = std::string("cannot create the frame texture: ") + SDL_GetError();
+      return false;
+    }
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  }
+  ApplyClip();
+  return true;
+}
+
+void RenderDevice::FreeCanvas() {
+  if (cr_) cairo_destroy(cr_);
+  if (canvas_) cairo_surface_destroy(canvas_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  cr_ = nullptr;
+  canvas_ = nullptr;
+  frame_ = nullptr;
+}
+
+RenderDevice::~RenderDevice() {
+  text_.reset();
+  liquids_.clear();
+  for (Gradient& g : gradients_) {
+    if (g.image) cairo_surface_destroy(g.image);
+  }
+  *alive_ = false;
+  FreeCanvas();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Vec2 RenderDevice::PixelSize() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+
+Vec2 RenderDevice::WindowSize() const {
+  if (!window_) return PixelSize();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::string RenderDevice::RendererName() const {
+  if (!renderer_) return "cairo";
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) return "cairo";
+  return std::string("cairo on ") + (info.name ? info.name : "unknown");
+}
+
+void RenderDevice::SetAntialias(bool on) {
+  antialias_ = on;
+  ApplyAntialias();
+}
+
+void RenderDevice::SetEdgeQuality(EdgeQuality q) {
+  edges_ = q;
+  ApplyAntialias();
+}
+
+void RenderDevice::ApplyAntialias() {
+  if (!cr_) return;
+  cairo_antialias_t mode = edges_ == EdgeQuality::Fast   ? CAIRO_ANTIALIAS_FAST
+                           : edges_ == EdgeQuality::Good ? CAIRO_ANTIALIAS_GOOD
+                                                         : CAIRO_ANTIALIAS_DEFAULT;
+  cairo_set_antialias(cr_, antialias_ ? mode : CAIRO_ANTIALIAS_NONE);
+}
+
+// ---------------------------------------------------------------- frame
+
+void RenderDevice::Clear(Color c) {
+  cairo_save(cr_);
+  cairo_reset_clip(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+void RenderDevice::UploadFrame() {
+  cairo_surface_flush(canvas_);
+  SDL_UpdateTexture(frame_, nullptr, cairo_image_surface_get_data(canvas_), cairo_image_surface_get_stride(canvas_));
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+}
+
+void RenderDevice::Present() {
+  if (!window_) {
+    cairo_surface_flush(canvas_);
+    return;
+  }
+  UploadFrame();
+  SDL_RenderPresent(renderer_);
+  // A resized window gets a canvas of its new size for the next frame.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w > 0 && h > 0 && (w != width_ || h != height_)) {
+    std::string why;
+    if (!MakeCanvas(w, h, &why)) LogError("render: " + why);
+  }
+}
+
+std::vector<uint8_t> RenderDevice::ReadPixels() {
+  std::vector<uint8_t> px(static_cast<size_t>(width_) * height_ * 4);
+  if (px.empty()) return {};
+  if (!window_) {
+    CairoImageToRGBA(canvas_, px.data());
+    return px;
+  }
+  // The window's own picture: what the renderer shows after the upload, not the canvas.
+  UploadFrame();
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), width_ * 4) != 0) {
+    LogError(std::string("render: cannot read pixels: ") + SDL_GetError());
+    return {};
+  }
+  return px;
+}
+
+bool RenderDevice::SavePNG(const std::string& path, std::string* error) {
+  std::vector<uint8_t> px = ReadPixels();
+  int w = width_, h = height_;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    LogError("render: " + why);
+    return false;
+  };
+  if (px.empty()) return fail("nothing to save to " + path);
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // a screenshot is opaque
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return fail(std::string("cannot wrap pixels: ") + SDL_GetError());
+  int rc = IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) return fail("cannot write " + path + ": " + IMG_GetError());
+  return true;
+}
+
+// ---------------------------------------------------------------- clipping
+
+void RenderDevice::PushClip(Rect r) {
+  if (!clips_.empty()) {
+    const Rect& t = clips_.back();
+    float x0 = std::max(r.x, t.x), y0 = std::max(r.y, t.y);
+    float x1 = std::min(r.x + r.w, t.x + t.w), y1 = std::min(r.y + r.h, t.y + t.h);
+    r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+  }
+  clips_.push_back(r);
+  ApplyClip();
+}
+
+void RenderDevice::PopClip() {
+  if (clips_.empty()) {
+    LogError("render: PopClip without PushClip");
+    return;
+  }
+  clips_.pop_back();
+  ApplyClip();
+}
+
+void RenderDevice::ApplyClip() {
+  if (!cr_) return;
+  cairo_reset_clip(cr_);
+  clipEmpty_ = false;
+  if (clips_.empty()) return;
+  const Rect& r = clips_.back();
+  // Whole pixels: a pixel-aligned clip is a plain box for cairo, not a mask.
+  long x0 = std::lround(r.x), y0 = std::lround(r.y), x1 = std::lround(r.x + r.w), y1 = std::lround(r.y + r.h);
+  clipEmpty_ = x1 <= x0 || y1 <= y0;
+  if (clipEmpty_) return;
+  cairo_rectangle(cr_, static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1 - x0),
+                  static_cast<double>(y1 - y0));
+  cairo_clip(cr_);
+}
+
+// ---------------------------------------------------------------- paths
+
+void RenderDevice::PathContour(const std::vector<Vec2>& pts, bool closed) {
+  cairo_new_path(cr_);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (i == 0) cairo_move_to(cr_, pts[i].x, pts[i].y);
+    else cairo_line_to(cr_, pts[i].x, pts[i].y);
+  }
+  if (closed) cairo_close_path(cr_);
+}
+
+void RenderDevice::PathRoundedRect(Vec2 c, Vec2 size, float radius, float rot) {
+  double w = std::fabs(size.x), h = std::fabs(size.y);
+  double r = std::clamp(static_cast<double>(radius), 0.0, std::min(w, h) / 2);
+  cairo_new_path(cr_);
+  cairo_save(cr_);
+  cairo_translate(cr_, c.x, c.y);
+  if (rot != 0) cairo_rotate(cr_, Rad(rot));
+  double x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;
+  if (r <= 0.01) {
+    cairo_rectangle(cr_, x0, y0, w, h);
+  } else {
+    cairo_arc(cr_, x1 - r, y0 + r, r, -kPi / 2, 0);
+    cairo_arc(cr_, x1 - r, y1 - r, r, 0, kPi / 2);
+    cairo_arc(cr_, x0 + r, y1 - r, r, kPi / 2, kPi);
+    cairo_arc(cr_, x0 + r, y0 + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr_);
+  }
+  cairo_restore(cr_);
+}
+
+void RenderDevice::PathEllipse(Vec2 c, float rx, float ry, float rot) {
+  cairo_new_path(cr_);
+  cairo_save(cr_);
+  cairo_translate(cr_, c.x, c.y);
+  if (rot != 0) cairo_rotate(cr_, Rad(rot));
+  cairo_scale(cr_, rx, ry);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
+  cairo_close_path(cr_);
+  cairo_restore(cr_);
+}
+
+void RenderDevice::PathCapsule(Vec2 a, Vec2 b, float radius) {
+  cairo_new_path(cr_);
+  double ang = std::atan2(b.y - a.y, b.x - a.x);
+  cairo_arc(cr_, b.x, b.y, radius, ang - kPi / 2, ang + kPi / 2);
+  cairo_arc(cr_, a.x, a.y, radius, ang + kPi / 2, ang + 3 * kPi / 2);
+  cairo_close_path(cr_);
+}
+
+void RenderDevice::FillPath(Color c) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_fill(cr_);
+}
+
+void RenderDevice::StrokePath(float width, Color c, bool closed) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_set_line_width(cr_, width);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr_, closed ? 3.0 : 2.0);
+  cairo_stroke(cr_);
+}
+
+// ---------------------------------------------------------------- shapes
+
+void RenderDevice::FillRect(Rect r, Color c) {
+  if (Culled() || !Visible(c) || !(r.w > 0) || !(r.h > 0)) return;
+  if (FillPixelBox(r, c)) return;
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+  FillPath(c);
+}
+
+// Pixels written here must be what cairo would write: onto the canvas as it stands, with no
+// transform and plain "over".
+bool RenderDevice::PlainTarget() {
+  if (!directPixels_ || !canvas_) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return false;
+  return cairo_get_operator(cr_) == CAIRO_OPERATOR_OVER;
+}
+
+// The whole pixels of [x0, x1) x [y0, y1) that drawing may touch: inside the frame and the
+// clip (whole pixels, as ApplyClip gives it to cairo). Empty unless x0 < x1 and y0 < y1;
+// callers pass no NaN.
+RenderDevice::PixelRect RenderDevice::WritablePixels(double x0, double y0, double x1, double y1) const {
+  double bx0 = 0, by0 = 0, bx1 = width_, by1 = height_;
+  if (!clips_.empty()) {
+    const Rect& k = clips_.back();
+    bx0 = std::max(bx0, static_cast<double>(std::lround(k.x)));
+    by0 = std::max(by0, static_cast<double>(std::lround(k.y)));
+    bx1 = std::min(bx1, static_cast<double>(std::lround(k.x + k.w)));
+    by1 = std::min(by1, static_cast<double>(std::lround(k.y + k.h)));
+  }
+  bx1 = std::max(bx0, bx1);  // a clip off the frame: nothing
+  by1 = std::max(by0, by1);
+  // Clamped while still doubles: a box reaching far off the frame (or to infinity) has no long.
+  auto cut = [](double v, double lo, double hi) { return static_cast<long>(std::clamp(v, lo, hi)); };
+  return {cut(std::floor(x0), bx0, bx1), cut(std::floor(y0), by0, by1), cut(std::ceil(x1), bx0, bx1),
+          cut(std::ceil(y1), by0, by1)};
+}
+
+// A big rect on whole pixels (a page's dim) blended here, row by row, with cairo's own
+// colour and sums: cairo would do the same per row, only four pixels at a time.
+bool RenderDevice::FillPixelBox(Rect r, Color c) {
+  constexpr double kMinPixels = 16384;
+  double x0 = r.x, y0 = r.y, x1 = x0 + r.w, y1 = y0 + r.h;
+  if ((x1 - x0) * (y1 - y0) < kMinPixels) return false;
+  if (std::floor(x0) != x0 || std::floor(y0) != y0 || std::floor(x1) != x1 || std::floor(y1) != y1) return false;
+  if (!PlainTarget()) return false;
+  const PixelRect box = WritablePixels(x0, y0, x1, y1);
+  const long ix0 = box.x0, iy0 = box.y0, ix1 = box.x1, iy1 = box.y1;
+  if (ix1 <= ix0 || iy1 <= iy0) return true;
+  const uint32_t px = SolidPixelOf(c.r, c.g, c.b, c.a);
+  if (px == 0) return true;
+  cairo_surface_flush(canvas_);
+  uint8_t* data = cairo_image_surface_get_data(canvas_);
+  const int stride = cairo_image_surface_get_stride(canvas_);
+  for (long y = iy0; y < iy1; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+    FillOver(row + ix0, row + ix1, px);
+  }
+  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(ix0), static_cast<int>(iy0), static_cast<int>(ix1 - ix0),
+                                     static_cast<int>(iy1 - iy0));
+  return true;
+}
+
+// ---------------------------------------------------------------- specks
+
+// A spark (a short line and a dot) costs cairo some 35,000 instructions in path, stroke and
+// compositing set-up for a few dozen pixels; a lava level throws hundreds a frame. Shapes
+// that small are drawn here instead: each pixel's coverage comes from its centre's distance
+// to the shape's edge (a one-pixel ramp, the box filter's answer for a straight edge), and
+// is blended with cairo's own colour and sums. Cairo's fast edges sample a 4 x 4 grid, so
+// an edge pixel may come out a few levels apart; the shapes look the same.
+namespace {
+constexpr float kSmallDisc = 6;       // px: the largest radius drawn here
+constexpr float kSmallSegment = 32;   // px: the longest line drawn here
+constexpr float kSmallWidth = 8;      // px: the widest line drawn here
+inline float Ramp(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+}  // namespace
+
+template <class Coverage>
+bool RenderDevice::BlendCoverage(float x0, float y0, float x1, float y1, Color color, float alphaScale,
+                                 Coverage coverage) {
+  const uint32_t px = SolidPixelOf(color.r, color.g, color.b, color.a * alphaScale);
+  const PixelRect box = WritablePixels(x0, y0, x1, y1);
+  const long ix0 = box.x0, iy0 = box.y0, ix1 = box.x1, iy1 = box.y1;
+  if (px == 0 || ix1 <= ix0 || iy1 <= iy0) return true;
+  cairo_surface_flush(canvas_);
+  uint8_t* data = cairo_image_surface_get_data(canvas_);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(canvas_));
+  for (long y = iy0; y < iy1; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    const float cy = static_cast<float>(y) + 0.5f;
+    for (long x = ix0; x < ix1; ++x) {
+      const float cov = coverage(static_cast<float>(x) + 0.5f, cy);
+      const auto m = static_cast<uint32_t>(cov * 255.0f + 0.5f);
+      if (m == 0) continue;
+      row[x] = OverPixel(m >= 255 ? px : ScalePixel(px, m), row[x]);
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(ix0), static_cast<int>(iy0), static_cast<int>(ix1 - ix0),
+                                     static_cast<int>(iy1 - iy0));
+  return true;
+}
+
+bool RenderDevice::FillSmallDisc(Vec2 c, float r, Color color) {
+  if (!(r <= kSmallDisc) || !std::isfinite(c.x) || !std::isfinite(c.y) || !antialias_ || !PlainTarget()) return false;
+  // Under a pixel the ramp would outweigh the disc: a one-pixel disc, fainter, lays down the
+  // small one's ink.
+  float alphaScale = 1;
+  if (r < 1) {
+    alphaScale = r * r;
+    r = 1;
+  }
+  const float reach = r + 1;
+  return BlendCoverage(c.x - reach, c.y - reach, c.x + reach, c.y + reach, color, alphaScale, [&](float x, float y) {
+    const float dx = x - c.x, dy = y - c.y;
+    return Ramp(std::sqrt(dx * dx + dy * dy) - r);
+  });
+}
+
+// Discs and ellipses bigger than specks, row by row: the pixels wholly inside are blended as
+// one run (cairo's colour and sums, so they come out as cairo's), the edge pixels by their
+// distance to the edge, worked out from the ellipse's equation (its value over its slope).
+// Cairo composites a translucent shape span by span with much set-up per span; a level's
+// big ellipses (caves, shadows, bubbles) cost it a sixth of a frame.
+bool RenderDevice::FillEllipseDirect(Vec2 c, float rx, float ry, float rotDeg, Color color) {
+  // The distance ramp holds where the edge bends gently over a pixel; slivers with sharp ends
+  // (the tightest bend of an ellipse is minor^2 / major) are left to cairo.
+  constexpr double kTightestBend = 2.0;  // px
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(rx) || !std::isfinite(ry) ||
+      !std::isfinite(rotDeg) || !antialias_)
+    return false;
+  const double lo = std::min(rx, ry), hi = std::max(rx, ry);
+  if (!(lo * lo >= kTightestBend * hi) || !PlainTarget()) return false;
+  const double t = Rad(rotDeg), cs = std::cos(t), sn = std::sin(t);
+  // The ellipse turned by t: Q(dx, dy) = A dx^2 + B dx dy + C dy^2, 1 on its edge.
+  const double ix = 1.0 / (static_cast<double>(rx) * rx), iy = 1.0 / (static_cast<double>(ry) * ry);
+  const double A = cs * cs * ix + sn * sn * iy, B = 2 * cs * sn * (ix - iy), C = sn * sn * ix + cs * cs * iy;
+  // Where the line at dy crosses the edge: [left, right] in dx; false when it misses.
+  auto cross = [&](double dy, double& left, double& right) {
+    const double disc = B * B * dy * dy - 4 * A * (C * dy * dy - 1);
+    if (disc < 0) return false;
+    const double root = std::sqrt(disc);
+    left = (-B * dy - root) / (2 * A);
+    right = (-B * dy + root) / (2 * A);
+    return true;
+  };
+  // The leftmost and rightmost points lie at dy = +-tipY (where dQ/ddx = 0).
+  const double tipY = 1.0 / std::sqrt(C - B * B / (4 * A));
+  const PixelRect box = WritablePixels(c.x - hi - 1, c.y - hi - 1, c.x + hi + 1, c.y + hi + 1);
+  const uint32_t px = SolidPixelOf(color.r, color.g, color.b, color.a);
+  if (px == 0 || box.x1 <= box.x0 || box.y1 <= box.y0) return true;
+  cairo_surface_flush(canvas_);
+  uint8_t* data = cairo_image_surface_get_data(canvas_);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(canvas_));
+  auto coverage = [&](double dx, double dy) {
+    const double q = A * dx * dx + B * dx * dy + C * dy * dy;
+    const double gx = 2 * A * dx + B * dy, gy = B * dx + 2 * C * dy;
+    const double g = std::sqrt(q), slope = std::sqrt(gx * gx + gy * gy);
+    if (slope <= 0) return 1.0f;  // the centre
+    return Ramp(static_cast<float>(2 * g * (g - 1) / slope));
+  };
+  long y0 = box.y1, y1 = box.y0;  // rows written, for the dirty mark
+  for (long y = box.y0; y < box.y1; ++y) {
+    // The strip between the row's top and bottom lines.
+    const double top = static_cast<double>(y) - c.y, bottom = top + 1;
+    double lt = 0, rt = 0, lb = 0, rb = 0;
+    const bool hitTop = cross(top, lt, rt), hitBottom = cross(bottom, lb, rb);
+    double left = std::numeric_limits<double>::infinity(), right = -left;
+    if (hitTop) left = lt, right = rt;
+    if (hitBottom) left = std::min(left, lb), right = std::max(right, rb);
+    for (double tip : {-tipY, tipY})
+      if (tip > top && tip < bottom) {
+        double l, r;
+        if (cross(tip, l, r)) left = std::min(left, l), right = std::max(right, r);
+      }
+    if (!(left <= right)) continue;  // the strip misses the ellipse
+    const long x0 = std::max(box.x0, static_cast<long>(std::floor(c.x + left)));
+    const long x1 = std::min(box.x1, static_cast<long>(std::ceil(c.x + right)));
+    if (x1 <= x0) continue;
+    // A pixel whose four corners are in is wholly in (the ellipse is convex).
+    long in0 = x1, in1 = x1;
+    if (hitTop && hitBottom) {
+      in0 = std::clamp(static_cast<long>(std::ceil(c.x + std::max(lt, lb))), x0, x1);
+      in1 = std::clamp(static_cast<long>(std::floor(c.x + std::min(rt, rb))), in0, x1);
+    }
+    const double dy = top + 0.5;
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    auto edgePixels = [&](long from, long to) {
+      for (long x = from; x < to; ++x) {
+        const auto m = static_cast<uint32_t>(coverage(static_cast<double>(x) + 0.5 - c.x, dy) * 255.0f + 0.5f);
+        if (m != 0) row[x] = OverPixel(m >= 255 ? px : ScalePixel(px, m), row[x]);
+      }
+    };
+    edgePixels(x0, in0);
+    if (in1 > in0) FillOver(row + in0, row + in1, px);
+    edgePixels(in1, x1);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y + 1);
+  }
+  if (y1 > y0)
+    cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(box.x0), static_cast<int>(y0),
+                                       static_cast<int>(box.x1 - box.x0), static_cast<int>(y1 - y0));
+  return true;
+}
+
+// A line with butt ends, as DrawPolyline strokes it.
+bool RenderDevice::DrawSmallSegment(Vec2 a, Vec2 b, float w, Color color) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  if (!(len >= 1 && len <= kSmallSegment && w <= kSmallWidth) || !antialias_ || !PlainTarget()) return false;
+  float alphaScale = 1;
+  if (w < 1) {  // a hairline: one pixel wide, fainter, the same ink
+    alphaScale = w;
+    w = 1;
+  }
+  const float ux = dx / len, uy = dy / len, half = w * 0.5f;
+  const float reach = half + 1;
+  return BlendCoverage(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
+                       std::max(a.y, b.y) + reach, color, alphaScale, [&](float x, float y) {
+                         const float px = x - a.x, py = y - a.y;
+                         const float along = px * ux + py * uy, across = std::fabs(px * uy - py * ux);
+                         return Ramp(across - half) * Ramp(std::max(-along, along - len));
+                       });
+}
+
+void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
+  if (Culled() || !(r.w > 0) || !(r.h > 0) || (!Visible(top) && !Visible(bottom))) return;
+  // A background is the same every frame: its rows are worked out once, then copied.
+  int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
+  int w = static_cast<int>(std::ceil(r.x + r.w)) - x, h = static_cast<int>(std::ceil(r.y + r.h)) - y;
+  if (w > 16384 || h > 16384) return;
+  uint32_t kt = Packed(top), kb = Packed(bottom);
+  Gradient* g = nullptr;
+  for (Gradient& c : gradients_)
+    if (c.image && c.x == x && c.y == y && c.w == w && c.h == h && c.top == kt && c.bottom == kb) g = &c;
+  if (!g) {
+    std::swap(gradients_[0], gradients_[1]);  // the older one makes way
+    g = &gradients_[0];
+    if (g->image) cairo_surface_destroy(g->image);
+    bool opaque = top.a >= 0.999f && bottom.a >= 0.999f;
+    g->image = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    *g = {x, y, w, h, kt, kb, g->image};
+    cairo_surface_flush(g->image);
+    uint8_t* data = cairo_image_surface_get_data(g->image);
+    int stride = cairo_image_surface_get_stride(g->image);
+    for (int j = 0; j < h; ++j) {
+      float t = Clamp01((static_cast<float>(y + j) + 0.5f - r.y) / r.h);
+      Color c = Color::Lerp(top, bottom, t);
+      uint32_t a = ToByte(c.a);
+      uint32_t px = (a << 24) | (uint32_t{ToByte(c.r * c.a)} << 16) | (uint32_t{ToByte(c.g * c.a)} << 8) |
+                    ToByte(c.b * c.a);
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(j) * stride);
+      std::fill(row, row + w, px);
+    }
+    cairo_surface_mark_dirty(g->image);
+  }
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+  cairo_clip(cr_);
+  cairo_set_source_surface(cr_, g->image, x, y);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+void RenderDevice::FillRoundedRect(Rect r, float radius, Color c) {
+  FillRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, radius, 0, c);
+}
+void RenderDevice::FillRotatedRect(Vec2 center, Vec2 size, float rot, Color c) {
+  FillRotatedRoundedRect(center, size, 0, rot, c);
+}
+void RenderDevice::FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, Color c) {
+  if (Culled() || !Visible(c) || !(size.x > 0) || !(size.y > 0)) return;
+  PathRoundedRect(center, size, radius, rot);
+  FillPath(c);
+}
+void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
+  if (Culled() || !Visible(c) || !(radius > 0)) return;
+  if (FillSmallDisc(center, radius, c)) return;
+  if (FillEllipseDirect(center, radius, radius, 0, c)) return;
+  cairo_new_path(cr_);
+  cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
+  FillPath(c);
+}
+void RenderDevice::FillEllipse(Vec2 center, float rx, float ry, float rot, Color c) {
+  if (Culled() || !Visible(c) || !(rx > 0) || !(ry > 0)) return;
+  if (FillEllipseDirect(center, rx, ry, rot, c)) return;
+  PathEllipse(center, rx, ry, rot);
+  FillPath(c);
+}
+void RenderDevice::FillPolygon(const std::vector<Vec2>& pts, Color c) {
+  if (Culled() || !Visible(c) || pts.size() < 3 || !Finite(pts)) return;
+  PathContour(pts, true);
+  FillPath(c);
+}
+void RenderDevice::FillCapsule(Vec2 a, Vec2 b, float radius, Color c) {
+  if (Culled() || !Visible(c) || !(radius > 0)) return;
+  PathCapsule(a, b, radius);
+  FillPath(c);
+}
+
+void RenderDevice::StrokeRect(Rect r, float w, Color c) {
+  StrokeRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, 0, 0, w, c);
+}
+void RenderDevice::StrokeRoundedRect(Rect r, float radius, float w, Color c) {
+  StrokeRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, radius, 0, w, c);
+}
+void RenderDevice::StrokeRotatedRect(Vec2 center, Vec2 size, float rot, float w, Color c) {
+  StrokeRotatedRoundedRect(center, size, 0, rot, w, c);
+}
+void RenderDevice::StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, float w, Color c) {
+  if (Culled() || !Visible(c) || !(w > 0) || !(size.x > 0) || !(size.y > 0)) return;
+  PathRoundedRect(center, size, radius, rot);
+  StrokePath(w, c, true);
+}
+void RenderDevice::StrokeCircle(Vec2 center, float radius, float w, Color c) {
+  if (Culled() || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  cairo_new_path(cr_);
+  cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
+  cairo_close_path(cr_);
+  StrokePath(w, c, true);
+}
+void RenderDevice::StrokeEllipse(Vec2 center, float rx, float ry, float rot, float w, Color c) {
+  if (Culled() || !Visible(c) || !(w > 0) || !(rx > 0) || !(ry > 0)) return;
+  PathEllipse(center, rx, ry, rot);
+  StrokePath(w, c, true);
+}
+void RenderDevice::StrokePolygon(const std::vector<Vec2>& pts, float w, Color c) {
+  if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 3 || !Finite(pts)) return;
+  PathContour(pts, true);
+  StrokePath(w, c, true);
+}
+void RenderDevice::StrokeCapsule(Vec2 a, Vec2 b, float radius, float w, Color c) {
+  if (Culled() || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  PathCapsule(a, b, radius);
+  StrokePath(w, c, true);
+}
+void RenderDevice::DrawLine(Vec2 a, Vec2 b, float w, Color c) { DrawPolyline({a, b}, w, c, false); }
+void RenderDevice::DrawPolyline(const std::vector<Vec2>& pts, float w, Color c, bool closed) {
+  if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 2 || !Finite(pts)) return;
+  if (pts.size() == 2 && DrawSmallSegment(pts[0], pts[1], w, c)) return;
+  PathContour(pts, closed);
+  StrokePath(w, c, closed);
+}
+
+// ---------------------------------------------------------------- images
+
+TexturePtr RenderDevice::Wrap(cairo_surface_t* s) {
+  return TexturePtr(new Texture(s, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s), alive_));
+}
+
+TexturePtr RenderDevice::LoadTexture(const std::string& path) {
+  auto it = textureByPath_.find(path);
+  if (it != textureByPath_.end()) {
+    if (TexturePtr t = it->second.lock()) return t;
+  }
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) {
+    LogError("render: cannot load image " + path + ": " + IMG_GetError());
+    return nullptr;
+  }
+  cairo_surface_t* image = ImageFromSurface(s);
+  SDL_FreeSurface(s);
+  if (!image) {
+    LogError("render: cannot make an image of " + path + ": " + SDL_GetError());
+    return nullptr;
+  }
+  TexturePtr tex = Wrap(image);
+  textureByPath_[path] = tex;
+  return tex;
+}
+
+TexturePtr RenderDevice::LoadTextureFromMemory(const void* data, size_t size, int maxSide) {
+  if (!data || size == 0 || size > (64u << 20)) {
+    LogError("render: image data empty or too large");
+    return nullptr;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!s) {
+    LogError(std::string("render: cannot decode image: ") + IMG_GetError());
+    return nullptr;
+  }
+  if (s->w > maxSide || s->h > maxSide) {
+    LogError("render: image " + std::to_string(s->w) + "x" + std::to_string(s->h) + " is larger than allowed");
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  cairo_surface_t* image = ImageFromSurface(s);
+  SDL_FreeSurface(s);
+  if (!image) {
+    LogError(std::string("render: cannot make an image: ") + SDL_GetError());
+    return nullptr;
+  }
+  return Wrap(image);
+}
+
+TexturePtr RenderDevice::CreateTexture(int width, int height, const uint8_t* rgba) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || !rgba) {
+    LogError("render: bad texture size or data");
+    return nullptr;
+  }
+  cairo_surface_t* image = CairoImageFromPixels(rgba, width, height, width * 4, PixelOrder::RGBA);
+  if (!image) {
+    LogError("render: cannot make texture");
+    return nullptr;
+  }
+  return Wrap(image);
+}
+
+cairo_surface_t* RenderDevice::Tinted(const Texture& t, Color tint) {
+  uint32_t key = Packed({tint.r, tint.g, tint.b, 1});
+  if (key == 0xffffffffu) return t.surface_;
+  Texture& m = const_cast<Texture&>(t);
+  if (m.tinted_ && m.tintKey_ == key) return m.tinted_;
+  if (m.tinted_) cairo_surface_destroy(m.tinted_);
+  int w = t.width_, h = t.height_;
+  m.tinted_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  m.tintKey_ = key;
+  cairo_surface_flush(t.surface_);
+  const uint8_t* src = cairo_image_surface_get_data(t.surface_);
+  uint8_t* dst = cairo_image_surface_get_data(m.tinted_);
+  int ss = cairo_image_surface_get_stride(t.surface_), ds = cairo_image_surface_get_stride(m.tinted_);
+  uint32_t tr = key >> 24, tg = (key >> 16) & 255, tb = (key >> 8) & 255;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* in = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * ss);
+    uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * ds);
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = in[x];
+      uint32_t r = ((v >> 16) & 255) * tr / 255, g = ((v >> 8) & 255) * tg / 255, b = (v & 255) * tb / 255;
+      out[x] = (v & 0xff000000u) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(m.tinted_);
+  return m.tinted_;
+}
+
+void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color tint, float alpha, const Rect* src,
+                             bool flipX, bool flipY) {
+  if (!texture || !texture->surface_ || !texture->alive_ || texture->alive_ != alive_ || Culled()) return;
+  float a = Clamp01(tint.a * alpha);
+  if (a <= 0.002f || dst.w == 0 || dst.h == 0 || !std::isfinite(dst.w) || !std::isfinite(dst.h)) return;
+  Rect s = src ? *src : Rect{0, 0, static_cast<float>(texture->width_), static_cast<float>(texture->height_)};
+  if (!(s.w > 0) || !(s.h > 0)) return;
+  // Negative sizes mirror, as a sprite with negative scale does.
+  double sx = dst.w / s.w * (flipX ? -1 : 1), sy = dst.h / s.h * (flipY ? -1 : 1);
+  cairo_save(cr_);
+  cairo_translate(cr_, dst.x + dst.w / 2, dst.y + dst.h / 2);
+  if (rot != 0) cairo_rotate(cr_, Rad(rot));
+  cairo_scale(cr_, sx, sy);
+  cairo_set_source_surface(cr_, Tinted(*texture, tint), -s.x - s.w / 2, -s.y - s.h / 2);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, -s.w / 2, -s.h / 2, s.w, s.h);
+  if (a >= 0.999f) {
+    cairo_fill(cr_);
+  } else {
+    cairo_clip(cr_);
+    cairo_paint_with_alpha(cr_, a);
+  }
+  cairo_restore(cr_);
+}
+
+// ---------------------------------------------------------------- text
+
+Rect RenderDevice::DrawText(std::string_view text, float fontSize, bool bold, Vec2 pos, TextAlignH ah, TextAlignV av,
+                            Color color, Color outlineColor, float outlineWidth) {
+  if (Culled() || text.empty() || !(fontSize >= 1.0f) || color.a <= 0.002f) return {};
+  int size = static_cast<int>(std::lround(fontSize));
+  int outline = outlineColor.a > 0.002f ? static_cast<int>(std::lround(std::max(outlineWidth, 0.0f))) : 0;
+  const TextCache::Entry* e = text_->Get(text, size, bold, color, outlineColor, outline, ah);
+  if (!e) return {};
+  float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
+  float x = pos.x - (ah == TextAlignH::Center ? w / 2 : ah == TextAlignH::Right ? w : 0);
+  float y = pos.y - (av == TextAlignV::Middle ? h / 2 : av == TextAlignV::Bottom ? h : 0);
+  // Whole pixels keep glyphs crisp (and the copy a plain blend).
+  Rect d{std::round(x), std::round(y), w, h};
+  cairo_set_source_surface(cr_, e->image, d.x, d.y);
+  if (color.a >= 0.999f) cairo_paint(cr_);
+  else cairo_paint_with_alpha(cr_, color.a);
+  return d;
+}
+
+Vec2 RenderDevice::MeasureText(std::string_view text, float fontSize, bool bold, float outlineWidth) {
+  if (!(fontSize >= 1.0f)) return {};
+  return text_->Measure(text, static_cast<int>(std::lround(fontSize)), bold,
+                        static_cast<int>(std::lround(std::max(outlineWidth, 0.0f))));
+}
+
+// ---------------------------------------------------------------- liquid
+
+void RenderDevice::SetLiquidCellSize(int px) {
+  px = std::clamp(px, 1, 8);
+  if (px == liquidCell_) return;
+  liquidCell_ = px;
+  liquids_.clear();
+  openLiquid_ = nullptr;
+}
+
+const LiquidField* RenderDevice::LiquidLayer(int id) const {
+  auto it = liquids_.find(id);
+  return it == liquids_.end() ? nullptr : &it->second->field;
+}
+
+void RenderDevice::BeginLiquid(int id, int cellPx) {
+  if (openLiquid_) LogError("render: BeginLiquid before EndLiquid; earlier drops dropped");
+  int cell = cellPx > 0 ? std::clamp(cellPx, 1, 16) : liquidCell_;
+  auto& slot = liquids_[id];
+  if (!slot || slot->cell != cell) slot = std::make_unique<Liquid>(cell);
+  openLiquid_ = slot.get();
+  openLiquid_->field.Begin();
+}
+
+void RenderDevice::AddLiquidDrop(Vec2 center, float radiusPx) {
+  if (openLiquid_) openLiquid_->field.AddDrop(center, radiusPx);
+}
+
+void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
+  Liquid* l = openLiquid_;
+  openLiquid_ = nullptr;
+  if (!l || l->field.DropCount() == 0 || Culled()) return;
+  // The field blends its colours straight into the frame (cairo's own pixel format and
+  // "over"), inside the clip, touching only pixels that hold liquid.
+  LiquidTarget t;
+  cairo_surface_flush(canvas_);
+  t.pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(canvas_));
+  t.stride = cairo_image_surface_get_stride(canvas_) / 4;
+  t.width = width_;
+  t.height = height_;
+  t.clipX1 = width_;
+  t.clipY1 = height_;
+  if (!clips_.empty()) {
+    const Rect& r = clips_.back();  // whole pixels, as ApplyClip hands them to cairo
+    t.clipX0 = static_cast<int>(std::lround(r.x));
+    t.clipY0 = static_cast<int>(std::lround(r.y));
+    t.clipX1 = static_cast<int>(std::lround(r.x + r.w));
+    t.clipY1 = static_cast<int>(std::lround(r.y + r.h));
+  }
+  LiquidBox box = l->field.Draw(t, body, rim, style);
+  if (!box.Empty()) cairo_surface_mark_dirty_rectangle(canvas_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+}
+
+bool RenderDevice::SetFullScreen(bool on) {
+  if (!window_) return false;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    LogError(std::string("full screen: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pf

@@ -1,0 +1,219 @@
+#pragma once
+// Low-level 2D drawing in screen pixels (origin top-left, y down, float coordinates).
+// Every frame is rasterised by cairo into one CPU image, anti-aliased by coverage:
+//  * offscreen: that image is the target (headless runs and screenshots, no video driver);
+//  * window: the image is uploaded to one streaming texture and shown, so the window shows
+//    exactly the picture a screenshot saves.
+// Textures belong to the device that made them; one that outlives its device draws nothing.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/device/render_liquid.h"
+#include "platform/render/device/render_text.h"
+#include "platform/core/types.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace pf {
+
+class Texture {
+ public:
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  friend class RenderDevice;
+  Texture(cairo_surface_t* s, int w, int h, std::shared_ptr<bool> deviceAlive)
+      : surface_(s), width_(w), height_(h), alive_(std::move(deviceAlive)) {}
+  cairo_surface_t* surface_;             // premultiplied ARGB
+  cairo_surface_t* tinted_ = nullptr;   // the last tint asked for, made once
+  uint32_t tintKey_ = 0;
+  int width_, height_;
+  std::shared_ptr<bool> alive_;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+struct WindowOptions {
+  std::string title = "Pinfish";
+  int width = 540;   // window size in screen coordinates; portrait by default
+  int height = 960;
+  bool vsync = true;
+  bool forceSoftware = false;
+};
+
+class RenderDevice {
+ public:
+  // Both factories return null and set *error (when given) instead of failing hard.
+  static std::unique_ptr<RenderDevice> CreateOffscreen(int width, int height, std::string* error = nullptr);
+  static std::unique_ptr<RenderDevice> CreateWindowed(const WindowOptions& options, std::string* error = nullptr);
+  ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+
+  bool IsWindowed() const { return window_ != nullptr; }
+  // Window only: desktop-sized full screen, or back to the window. False when refused.
+  bool SetFullScreen(bool on);
+  // Drawable size in pixels (differs from the window size on high-density screens).
+  Vec2 PixelSize() const;
+  Vec2 WindowSize() const;
+  std::string RendererName() const;
+
+  // Anti-aliased edges; on by default.
+  void SetAntialias(bool on);
+  // How cairo works out edge coverage. Fast ships: measured in bench_frame it is a fifth
+  // cheaper than cairo's default and differs only in the last bits of edge pixels.
+  enum class EdgeQuality { Fast, Default, Good };
+  void SetEdgeQuality(EdgeQuality q);
+  // On (the default): big plain rects, discs, ellipses and specks are blended by the device
+  // itself with cairo's colour and sums. Off: everything goes through cairo, the reference
+  // those are checked against.
+  void SetDirectPixels(bool on) { directPixels_ = on; }
+
+  // ---- frame ----
+  void Clear(Color color);  // whole target, ignores clipping
+  void Present();           // shows the frame in a window; flushes the offscreen target
+  // Whole frame as RGBA bytes, rows top to bottom; empty on failure.
+  std::vector<uint8_t> ReadPixels();
+  // Writes the frame as an opaque PNG.
+  bool SavePNG(const std::string& path, std::string* error = nullptr);
+
+  // ---- clipping: nested rects intersect ----
+  void PushClip(Rect rect);
+  void PopClip();
+
+  // ---- filled shapes ----
+  void FillRect(Rect rect, Color color);
+  void FillVerticalGradient(Rect rect, Color top, Color bottom);
+  void FillRoundedRect(Rect rect, float radius, Color color);
+  void FillRotatedRect(Vec2 center, Vec2 size, float rotationDeg, Color color);
+  void FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg, Color color);
+  void FillCircle(Vec2 center, float radius, Color color);
+  void FillEllipse(Vec2 center, float rx, float ry, float rotationDeg, Color color);
+  void FillPolygon(const std::vector<Vec2>& points, Color color);  // convex or simple concave
+  void FillCapsule(Vec2 a, Vec2 b, float radius, Color color);
+
+  // ---- outlines, centred on the shape's edge ----
+  void StrokeRect(Rect rect, float width, Color color);
+  void StrokeRoundedRect(Rect rect, float radius, float width, Color color);
+  void StrokeRotatedRect(Vec2 center, Vec2 size, float rotationDeg, float width, Color color);
+  void StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg, float width, Color color);
+  void StrokeCircle(Vec2 center, float radius, float width, Color color);
+  void StrokeEllipse(Vec2 center, float rx, float ry, float rotationDeg, float width, Color color);
+  void StrokePolygon(const std::vector<Vec2>& points, float width, Color color);
+  void StrokeCapsule(Vec2 a, Vec2 b, float radius, float width, Color color);
+
+  // ---- lines (thick lines as mitred quad strips, butt ends) ----
+  void DrawLine(Vec2 a, Vec2 b, float width, Color color);
+  void DrawPolyline(const std::vector<Vec2>& points, float width, Color color, bool closed = false);
+
+  // ---- images ----
+  // Null (and logged) when the file is missing or not an image. Same path → same texture
+  // while someone still holds it.
+  TexturePtr LoadTexture(const std::string& path);
+  // From encoded bytes (e.g. a download); images larger than maxSide on a side are refused.
+  TexturePtr LoadTextureFromMemory(const void* data, size_t size, int maxSide = 4096);
+  // From RGBA bytes, rows top to bottom.
+  TexturePtr CreateTexture(int width, int height, const uint8_t* rgba);
+  // Rotation in degrees clockwise about the centre of dst; src in texture pixels (null = all).
+  void DrawImage(const Texture* texture, Rect dst, float rotationDeg = 0, Color tint = {}, float alpha = 1,
+                 const Rect* src = nullptr, bool flipX = false, bool flipY = false);
+  void DrawImage(const TexturePtr& texture, Rect dst, float rotationDeg = 0, Color tint = {}, float alpha = 1) {
+    DrawImage(texture.get(), dst, rotationDeg, tint, alpha);
+  }
+
+  // ---- text ----
+  // pos is the anchor picked by the alignment (e.g. Center+Middle = centre of the block).
+  // Returns the rect drawn (empty when nothing was drawn). color.a fades the whole text.
+  Rect DrawText(std::string_view text, float fontSize, bool bold, Vec2 pos, TextAlignH alignH,
+                TextAlignV alignV, Color color, Color outlineColor = {0, 0, 0, 1}, float outlineWidth = 0);
+  Vec2 MeasureText(std::string_view text, float fontSize, bool bold, float outlineWidth = 0);
+  void SetFontPaths(std::string regular, std::string bold) { text_->SetFontPaths(std::move(regular), std::move(bold)); }
+  const TextCache& Text() const { return *text_; }
+
+  // ---- liquid (metaballs) ----
+  // Drops between Begin and End merge into one surface drawn at End. Each layer id keeps its
+  // own buffers, so water and lava never blend into each other.
+  // cellPx > 0 gives this layer its own grid cell (a soft cloud needs less detail).
+  void BeginLiquid(int layerId, int cellPx = 0);
+  void AddLiquidDrop(Vec2 center, float radiusPx);
+  void EndLiquid(Color bodyColor, Color rimColor, LiquidStyle style = LiquidStyle::Surface);
+  // Screen pixels per density cell (1..8); 3 by default.
+  void SetLiquidCellSize(int px);
+  // Field of the last EndLiquid of a layer (for tests and debugging); null before any.
+  const LiquidField* LiquidLayer(int layerId) const;
+
+ private:
+  struct Liquid {
+    LiquidField field;
+    int cell;
+    explicit Liquid(int c) : field(c), cell(c) {}
+  };
+  struct Gradient {
+    int x = 0, y = 0, w = 0, h = 0;
+    uint32_t top = 0, bottom = 0;
+    cairo_surface_t* image = nullptr;
+  };
+
+  RenderDevice();
+  bool Init(int width, int height, std::string* error);
+  bool MakeCanvas(int width, int height, std::string* error);
+  void FreeCanvas();
+  void UploadFrame();
+  void FillPath(Color color);
+  struct PixelRect {
+    long x0, y0, x1, y1;
+  };
+  PixelRect WritablePixels(double x0, double y0, double x1, double y1) const;
+  bool FillPixelBox(Rect rect, Color color);
+  // Specks and sparks a few pixels across, drawn here; false: leave it to cairo.
+  bool FillSmallDisc(Vec2 center, float radius, Color color);
+  bool DrawSmallSegment(Vec2 a, Vec2 b, float width, Color color);
+  bool FillEllipseDirect(Vec2 center, float rx, float ry, float rotationDeg, Color color);
+  template <class Coverage>
+  bool BlendCoverage(float x0, float y0, float x1, float y1, Color color, float alphaScale, Coverage coverage);
+  bool PlainTarget();
+  void StrokePath(float width, Color color, bool closed);
+  void PathContour(const std::vector<Vec2>& pts, bool closed);
+  void PathRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg);
+  void PathEllipse(Vec2 center, float rx, float ry, float rotationDeg);
+  void PathCapsule(Vec2 a, Vec2 b, float radius);
+  void ApplyClip();
+  bool Culled() const { return clipEmpty_; }
+  TexturePtr Wrap(cairo_surface_t* s);
+  cairo_surface_t* Tinted(const Texture& t, Color tint);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;       // window: the streaming copy of the canvas
+  cairo_surface_t* canvas_ = nullptr;  // the frame being drawn
+  cairo_t* cr_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool videoInit_ = false;
+  bool antialias_ = true;
+  EdgeQuality edges_ = EdgeQuality::Fast;
+  bool directPixels_ = true;
+  void ApplyAntialias();
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<TextCache> text_;
+  std::vector<Rect> clips_;
+  bool clipEmpty_ = false;
+  std::map<int, std::unique_ptr<Liquid>> liquids_;
+  Liquid* openLiquid_ = nullptr;
+  int liquidCell_ = 3;
+  Gradient gradients_[2];  // the backgrounds in use, kept between frames
+  std::unordered_map<std::string, std::weak_ptr<Texture>> textureByPath_;
+};
+
+}  // namespace pf

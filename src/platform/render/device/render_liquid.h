@@ -1,0 +1,86 @@
+#pragma once
+// Metaball liquid on the CPU: drops add soft radial blobs to a coarse density grid, the
+// threshold of that field is the merged surface. The grid is coarse for speed; the picture
+// is shaded per screen pixel from the grid's interpolated distance-to-surface, so the
+// outline is smooth at any cell size. The colours are blended straight into the frame:
+// only pixels near the surface are shaded one by one, the inside is one colour, and
+// pixels outside the liquid are never touched.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/types.h"
+
+namespace pf {
+
+// Surface: a liquid with an edge, a light rim on top and a darker depth (water, lava).
+// Cloud: no edge, opacity follows the density (gas).
+enum class LiquidStyle { Surface, Cloud };
+
+// A frame to draw into: premultiplied 0xAARRGGBB words (cairo's image format), rows top to
+// bottom, and the box that may be drawn, [clipX0, clipX1) x [clipY0, clipY1).
+struct LiquidTarget {
+  uint32_t* pixels = nullptr;
+  int stride = 0;  // words per row
+  int width = 0, height = 0;
+  int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+};
+
+// Pixels a draw may have changed: [x0, x1) x [y0, y1).
+struct LiquidBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+class LiquidField {
+ public:
+  // A drop of radius r reaches out to kInfluence * r; an isolated drop's surface sits at
+  // about 1.1 r, and drops up to ~3.7 r apart join, so a falling stream reads as one.
+  static constexpr float kInfluence = 3.0f;
+  static constexpr float kThreshold = 0.75f;
+
+  explicit LiquidField(int cellPx = 3);
+
+  void Begin();
+  void AddDrop(Vec2 centerPx, float radiusPx);
+  size_t DropCount() const { return drops_.size(); }
+
+  // Works out the field over the drops' bounds (clipped to the target) and blends its colours
+  // over the target inside the clip, as cairo's "over" does. The grid is anchored to screen
+  // multiples of the cell size so the surface does not shimmer as the bounds move.
+  LiquidBox Draw(const LiquidTarget& target, Color body, Color rim, LiquidStyle style = LiquidStyle::Surface);
+
+  // Field value at a screen point from the last Draw (0 outside the grid).
+  float DensityAt(Vec2 screenPx) const;
+
+ private:
+  struct Drop { float x, y, r; };
+  // What a square between four cell centres holds: nothing, only deep inside, or the surface.
+  enum Span : uint8_t { kSpanOutside, kSpanDeep, kSpanEdge };
+  void Splat();
+  void BuildColors(Color body, Color rim, LiquidStyle style);
+  std::vector<Drop> drops_;
+  int cellPx_;
+  int gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;  // the grid, in cells
+  std::vector<float> density_;
+  std::vector<float> dist_, up_;  // per cell: px inside the surface, how much it faces up
+  // A run of squares of one kind in the current row of squares, clipped to pixels [x0, x1).
+  struct Run {
+    Span kind;
+    int i0, i1;  // first and last square
+    int x0, x1;
+  };
+  std::vector<Run> runs_;
+  std::vector<int> squareEnd_;    // per square: the pixel column past its last one
+  std::vector<uint32_t> rowColors_;  // shaded pixels of one row, before blending
+  std::vector<float> columnT_;       // per pixel column: its place between two cell centres
+  // Colours by (distance, facing up) or by cloud density, kept while the colours stay.
+  std::vector<uint32_t> lut_;
+  uint32_t deepColor_ = 0;
+  int sdCount_ = 0;
+  float deepFrom_ = 0;
+  bool lutValid_ = false;
+  Color lutBody_, lutRim_;
+  LiquidStyle lutStyle_ = LiquidStyle::Surface;
+};
+
+}  // namespace pf
