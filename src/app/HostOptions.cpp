@@ -171,6 +171,7 @@ const char* HostOptions::Usage() {
     }
     u += "       pinfish settings list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]\n";
     u += "       pinfish notifications list [--data-dir DIR]\n";
+    u += "       pinfish solve --level N [--jobs J] [--report FILE.json]\n";
     return u;
   }();
   return text.c_str();
@@ -178,6 +179,11 @@ const char* HostOptions::Usage() {
 
 bool HostOptions::Parse(int argc, char** argv, std::string& err) {
   std::vector<std::string> a(argv + 1, argv + argc);
+  if (!a.empty() && a[0] == "solve") {
+    solveTool = true;
+    settingsArgs.assign(a.begin() + 1, a.end());
+    return true;
+  }
   if (!a.empty() && (a[0] == "settings" || a[0] == "notifications")) {
     (a[0] == "settings" ? settingsTool : notificationsTool) = true;
     for (size_t i = 1; i < a.size(); ++i) {

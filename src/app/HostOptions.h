@@ -30,9 +30,10 @@ struct HostOptions {
   std::string geoUrl;       // --geo-url URL (location service; empty: none)
   bool quickStart = false;  // --quick-start: development aid, start-up waits a tenth as long
   bool stats = false;       // --stats: headless runs also draw every frame and dump frame times
-  std::vector<std::string> settingsArgs;  // "settings ..." maintenance tool
+  std::vector<std::string> settingsArgs;  // the words after "settings", "notifications" or "solve"
   bool settingsTool = false;
-  bool notificationsTool = false;  // "notifications list": the reminder schedule
+  bool notificationsTool = false;
+  bool solveTool = false;  // "solve --level N": the level solver  // "notifications list": the reminder schedule
   bool help = false;
 
   // False with a one-line `err` for an unknown option or a bad value. Also checks what needs
