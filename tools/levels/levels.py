@@ -328,8 +328,16 @@ def write_level_list():
         how = ", ".join(taps) + (" (drag the floor open)" if any(s.startswith("down") for s in steps) else "")
         why = next((l[2:] for l in sol.splitlines() if l.startswith("# ")), "")
         out.append("| %d | %s | %s: %s |" % (n, LEVELS[n]["comment"].replace("|", "/"), why, how))
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "LEVELS.md"), "w") as f:
-        f.write("\n".join(out) + "\n")
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "LEVELS.md")
+    # The solver's figures below the table are solve_levels.py's: kept as they stand.
+    kept = ""
+    if os.path.exists(path):
+        with open(path) as f:
+            old = f.read()
+        if "\n## Solver figures" in old:
+            kept = "\n## Solver figures" + old.split("\n## Solver figures", 1)[1]
+    with open(path, "w") as f:
+        f.write("\n".join(out) + "\n" + kept)
 
 
 def build():
