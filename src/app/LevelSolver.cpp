@@ -28,6 +28,7 @@
 #include "puzzle/PinPuller.h"
 #include "puzzle/PinPullerType2.h"
 #include "puzzle/PipeConnector.h"
+#include "puzzle/WaterTrigger.h"
 #include "ui/StallNudge.h"
 
 using namespace pf;
@@ -172,6 +173,7 @@ bool AnyUnused(const Play& p) { return std::find(p.used.begin(), p.used.end(), f
 // Plays this process's plan to its end, forking every way it may grow on the way.
 void PlayOn(Play& p) {
   StallNudge* still = engine().FindObjectOfType<StallNudge>();
+  PipeConnector* pipe = engine().FindObjectOfType<PipeConnector>();
   const bool noInput = p.plan.steps.empty() && p.plan.kind == SolverPlan::Kind::NoInput;
   bool started = false;
   for (;;) {
@@ -185,6 +187,13 @@ void PlayOn(Play& p) {
     started = started || GameManager::gameActive;
     // Won or lost and the sequence under way: nothing more the player does counts.
     const bool decided = started && !GameManager::gameActive;
+    // A win stands from the moment the goal (or the hose) takes it; the stars that follow
+    // change nothing, so the play ends there.
+    if (decided && (WaterTrigger::isSuccess || (pipe && pipe->connected))) {
+      p.plan.outcome = SolverPlan::Outcome::Won;
+      p.plan.endTime = now;
+      break;
+    }
     if (p.grows && !decided && AnyUnused(p)) {
       if (noInput) {
         if (!p.waitForked[0] && now + 3 * kDt >= LevelSolver::kFirstMoveAt) {

@@ -34,7 +34,9 @@ struct SolverPlan {
   Kind kind = Kind::Grid;
   Outcome outcome = Outcome::NoVerdict;
   std::vector<SolverStep> steps;
-  double endTime = 0;  // the verdict, or when the play was stopped
+  // Won: when the goal (or the hose) took the win, before the stars; lost: the verdict;
+  // otherwise when the play was stopped.
+  double endTime = 0;
   long frames = 0;     // frames this plan played on top of the start it shares
   double cpuSeconds = 0;
 };

@@ -42,7 +42,9 @@ TEST(LevelAssets, EveryLayoutHasAGoalASolutionAndFewerThan400Drops) {
         ++drops;
     });
     // A pipe level's water comes from the hose, shut until the player first bends it.
-    if (!layout->GetComponentInChildren<PipeConnector>()) EXPECT_GT(drops, 0) << "level " << n;
+    if (!layout->GetComponentInChildren<PipeConnector>()) {
+      EXPECT_GT(drops, 0) << "level " << n;
+    }
     EXPECT_LT(drops, 400) << "level " << n;
     char name[64];
     std::snprintf(name, sizeof name, "level_%03d.solution", n);
