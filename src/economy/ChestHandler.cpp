@@ -8,7 +8,7 @@
 #include "economy/CoinBurst.h"
 #include "economy/StoreManager.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"

@@ -7,7 +7,7 @@
 #include "economy/StoreManager.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 

@@ -1,6 +1,6 @@
 #include "puzzle/Bomb.h"
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/layers.h"
 #include "platform/physics/particles.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/layers.h"
 #include "platform/render/object_tweens.h"
 #include "platform/physics/particles.h"

@@ -1,6 +1,6 @@
 #include "puzzle/EnemyTrigger.h"
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/physics/particles.h"
 #include "platform/physics/physics.h"
 #include "puzzle/WaterTrigger.h"

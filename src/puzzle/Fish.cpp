@@ -1,6 +1,6 @@
 #include "puzzle/Fish.h"
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/layers.h"
 #include "platform/render/object_tweens.h"
 #include "platform/physics/particles.h"

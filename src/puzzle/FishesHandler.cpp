@@ -1,7 +1,7 @@
 #include "puzzle/FishesHandler.h"
 
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"

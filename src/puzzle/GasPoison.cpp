@@ -1,6 +1,6 @@
 #include "puzzle/GasPoison.h"
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/physics/physics.h"
 #include "puzzle/Fish.h"
 

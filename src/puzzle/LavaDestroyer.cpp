@@ -1,6 +1,6 @@
 #include "puzzle/LavaDestroyer.h"
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/layers.h"
 #include "platform/physics/particles.h"
 #include "platform/physics/physics.h"

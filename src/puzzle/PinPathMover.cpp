@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/input/input.h"
 #include "puzzle/PinPullerBase.h"
 

@@ -1,6 +1,6 @@
 #include "puzzle/PinPuller.h"
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 
 using namespace pf;
 

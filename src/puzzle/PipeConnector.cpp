@@ -1,6 +1,6 @@
 #include "puzzle/PipeConnector.h"
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"

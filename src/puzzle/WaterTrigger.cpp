@@ -1,6 +1,6 @@
 #include "puzzle/WaterTrigger.h"
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/input/input.h"
 #include "platform/core/layers.h"
 #include "platform/physics/particles.h"

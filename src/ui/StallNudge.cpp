@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/input/input.h"
 #include "platform/core/layers.h"
 #include "platform/physics/physics.h"

@@ -4,7 +4,7 @@
 
 #include "economy/UpgradeHandler.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
 #include "platform/render/render.h"

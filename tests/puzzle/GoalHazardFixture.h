@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/GameManager.h"
-#include "game/LevelSelectionHandler.h"
+#include "flow/GameManager.h"
+#include "flow/LevelSelectionHandler.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"

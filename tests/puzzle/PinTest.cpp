@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/engine.h"

@@ -8,7 +8,7 @@
 #include "app/Services.h"
 #include "economy/CoinsStatus.h"
 #include "economy/UpgradeHandler.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/render/render.h"
 #include "shell/ButtonSound.h"
 #include "shell/SoundManager.h"

@@ -5,7 +5,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/ads/ads_fake.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"

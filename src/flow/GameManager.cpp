@@ -1,8 +1,8 @@
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "game/LevelSelectionHandler.h"
+#include "flow/LevelSelectionHandler.h"
 #include "ads/AdManager.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
