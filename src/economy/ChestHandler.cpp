@@ -8,7 +8,7 @@
 #include "economy/CoinBurst.h"
 #include "economy/StoreManager.h"
 #include "game/GameEnums.h"
-#include "flow/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
@@ -199,5 +199,5 @@ void ChestHandler::WatchVideoToGetKeys() {
 
 void ChestHandler::ShowLC() {
   SetShown(Page.get(), false);
-  if (GameManager* gm = GameManager::Instance) gm->StartSequence(gm->ShowLCUI(), "ShowLCUI");
+  if (LevelFlow* gm = LevelFlow::Current()) gm->StartShowLCUI();
 }

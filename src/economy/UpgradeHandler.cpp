@@ -7,7 +7,7 @@
 #include "economy/StoreManager.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "flow/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
@@ -202,7 +202,7 @@ void UpgradeHandler::Start() {
 }
 
 void UpgradeHandler::OnEnable() {
-  GameManager::isPause = true;
+  LevelState::isPause = true;
   ShowButtonsFor(selectUpgrade);
   if (Text* t = fishBuyPriceTxt.get())
     t->text = std::to_string(selectUpgrade < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(selectUpgrade)] : 0);
@@ -221,7 +221,7 @@ void UpgradeHandler::OnEnable() {
   }
 }
 
-void UpgradeHandler::OnDisable() { GameManager::isPause = false; }
+void UpgradeHandler::OnDisable() { LevelState::isPause = false; }
 
 void UpgradeHandler::OnDestroy() {
   // A coin video that paid but whose 1.5 s wait the page did not live through still pays, once.
@@ -283,11 +283,11 @@ void UpgradeHandler::SelectFish(RectTransform* tileRect) {
 
 void UpgradeHandler::BuyChar(int /*type*/) {
   const int s = selectUpgrade;
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   if (Owned(s)) {
     FishesHandler::selectedFish = s;
     if (gm)
-      if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
+      if (FishesHandler* fh = gm->CurrentFishesHandler()) fh->SetupFish();
     if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->CloseFishSelection();
     return;
   }
@@ -347,8 +347,8 @@ Sequence UpgradeHandler::Unlock(int i, float delay) {
   ArrayPrefs::SetBoolArray(GameEnums::charactersBought, unlocked);
   if (ParticleSystem* fx = unlockEffect.get()) fx->Play();
   LoadCounts();
-  if (GameManager* gm = GameManager::Instance)
-    if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
+  if (LevelFlow* gm = LevelFlow::Current())
+    if (FishesHandler* fh = gm->CurrentFishesHandler()) fh->SetupFish();
   ShowButtonsFor(selectUpgrade);
   GameObject* tile = Tile(i);
   if (Image* img = TileImage(tile); img && selectUpgrade >= 0 && selectUpgrade < static_cast<int>(fishImages.size()))
@@ -450,8 +450,8 @@ void UpgradeHandler::UnlockRandom() {
   GameObject* chosen = fish[static_cast<size_t>(pick)];
   chosen->SetActive(true);
   if (Animator* a = chosen->GetComponentInChildren<Animator>(true)) a->SetBool("Happy", true);
-  if (GameManager* gm = GameManager::Instance)
-    if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
+  if (LevelFlow* gm = LevelFlow::Current())
+    if (FishesHandler* fh = gm->CurrentFishesHandler()) fh->SetupFish();
 }
 
 void UpgradeHandler::BackFromUpgrade() {

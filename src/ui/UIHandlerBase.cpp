@@ -3,7 +3,7 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "game/GameEnums.h"
-#include "flow/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "flow/LevelSelectionHandler.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -210,7 +210,7 @@ void UIHandlerBase::LCRunactionCall() {
 }
 
 void UIHandlerBase::CheckIngameUiActive() {
-  if (!GameManager::gameActive || pages.empty()) return;
+  if (!LevelState::gameActive || pages.empty()) return;
   GameObject* p = pages[0].get();
   if (!p || p->activeSelf()) return;
   ShowPage(0);
@@ -330,11 +330,11 @@ void UIHandlerBase::ShowScoreIngame(std::string str) {
 }
 
 void UIHandlerBase::PauseGame() {
-  GameManager::isPause = true;
+  LevelState::isPause = true;
   ShowPage(4);
 }
 
 void UIHandlerBase::ResumeGame() {
-  GameManager::isPause = false;
+  LevelState::isPause = false;
   ShowPage(0);
 }
