@@ -28,19 +28,20 @@ set(LAYERS
   "platform/ads: platform/core platform/time platform/store platform/os platform/render"
   # The game, lowest first: game core, services, puzzle pieces, pages, flow, hosts.
   "game: ${PLATFORM_ALL}"
-  "ads: ${PLATFORM_ALL} game"
-  "puzzle: ${PLATFORM_ALL} game ads"
-  "shell: ${PLATFORM_ALL} game ads puzzle"
-  "economy: ${PLATFORM_ALL} game ads puzzle shell"
-  "ui: ${PLATFORM_ALL} game ads puzzle shell economy"
-  "flow: ${PLATFORM_ALL} game ads puzzle shell economy ui"
-  "app: ${PLATFORM_ALL} game ads puzzle shell economy ui flow"
+  "services: ${PLATFORM_ALL} game"
+  "ads: ${PLATFORM_ALL} game services"
+  "puzzle: ${PLATFORM_ALL} game services ads"
+  "shell: ${PLATFORM_ALL} game services ads puzzle"
+  "economy: ${PLATFORM_ALL} game services ads puzzle shell"
+  "ui: ${PLATFORM_ALL} game services ads puzzle shell economy"
+  "flow: ${PLATFORM_ALL} game services ads puzzle shell economy ui"
+  "app: ${PLATFORM_ALL} game services ads puzzle shell economy ui flow"
 )
 
 # Game folders whose includes between each other are not yet held to the table: they
 # still include each other in cycles, which is being untangled. Their includes of the
 # platform and of third-party headers are checked all the same.
-set(UNCHECKED_FOLDERS game ads puzzle shell economy ui)
+set(UNCHECKED_FOLDERS game services ads puzzle shell economy ui)
 
 set(folders "")
 foreach(entry ${LAYERS})

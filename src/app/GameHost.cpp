@@ -8,7 +8,7 @@
 #include "app/Services.h"
 #include "game/GameEnums.h"
 #include "flow/GameManager.h"
-#include "flow/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/time/clock.h"
 #include "platform/core/engine.h"
 #include "platform/os/analytics.h"

@@ -6,7 +6,7 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/CoinBurst.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "game/GameEnums.h"
 #include "puzzle/LevelFlow.h"
 #include "platform/time/clock.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"

@@ -4,7 +4,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
 #include "puzzle/LevelFlow.h"

@@ -2,7 +2,7 @@
 
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "flow/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "ads/AdManager.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
@@ -16,7 +16,7 @@
 #include "puzzle/Fish.h"
 #include "puzzle/FishesHandler.h"
 #include "puzzle/WaterTrigger.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/HelpHandler.h"
 #include "ui/UiHandler.h"
 

@@ -3,7 +3,7 @@
 #include "puzzle/LevelFlow.h"
 #include "platform/core/layers.h"
 #include "platform/physics/particles.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 using namespace pf;
 

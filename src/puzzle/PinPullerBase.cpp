@@ -4,7 +4,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "puzzle/PinPuller.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/HelpHandler.h"
 
 using namespace pf;

@@ -6,7 +6,7 @@
 #include "platform/physics/particles.h"
 #include "platform/physics/physics.h"
 #include "platform/core/run_state.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/UIHandlerBase.h"
 
 using namespace pf;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ads/AdManager.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"

@@ -5,7 +5,7 @@
 #include "platform/os/os.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/UIHandlerBase.h"
 
 using pf::Animator;

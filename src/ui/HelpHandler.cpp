@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/ArrayPrefs.h"
-#include "flow/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/core/run_state.h"
 
 using namespace pf;

@@ -4,7 +4,7 @@
 #include "ads/GoogleAdMobController_Single.h"
 #include "game/GameEnums.h"
 #include "puzzle/LevelFlow.h"
-#include "flow/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
@@ -13,8 +13,8 @@
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
-#include "ui/UIBase.h"
+#include "services/SoundManager.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 

@@ -4,10 +4,10 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/CoinBurst.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "game/GameEnums.h"
 #include "puzzle/LevelFlow.h"
-#include "flow/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "game/Timer.h"
 #include "platform/audio/audio.h"
 #include "platform/time/clock.h"
@@ -16,7 +16,7 @@
 #include "platform/physics/particles.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/UiHandler.h"
 
 using namespace pf;

@@ -6,7 +6,7 @@
 #include "game/GameEnums.h"
 #include "flow/GameManager.h"
 #include "flow/LaunchLoading.h"
-#include "flow/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "flow/SetLevel.h"
 #include "game/Timer.h"
 #include "app/Services.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "flow/GameManager.h"
-#include "flow/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
@@ -23,7 +23,7 @@
 #include "puzzle/Fish.h"
 #include "puzzle/FishesHandler.h"
 #include "puzzle/WaterTrigger.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/UiHandler.h"
 #include "support/TestSupport.h"
 

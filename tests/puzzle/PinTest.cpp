@@ -17,7 +17,7 @@
 #include "puzzle/PinPuller.h"
 #include "puzzle/PinPullerBase.h"
 #include "puzzle/PinPullerType2.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/HelpHandler.h"
 
 using namespace pf;

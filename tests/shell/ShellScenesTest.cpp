@@ -9,14 +9,14 @@
 
 #include "ads/AdManager.h"
 #include "app/Services.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "shell/ExitPopUp.h"
 #include "shell/MenuPageHandler.h"
 #include "shell/PageBackButton.h"
 #include "shell/Settings.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "shell/ToastHandler.h"
 #include "support/TestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "flow/GameManager.h"
 #include "platform/render/render.h"
 #include "shell/ButtonSound.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "support/TestSupport.h"
 #include "ui/UiHandler.h"
 
