@@ -15,7 +15,7 @@
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
-#include "ui/UIHandlerBase.h"
+#include "shell/InGamePages.h"
 
 using namespace pf;
 
@@ -69,11 +69,8 @@ void ChestHandler::Open() {
   }
   // The chest page takes the level-complete page's place: switched off at once, so the way
   // back (ShowLC) shows it afresh, scores and all, instead of tweening out the page it shows.
-  if (UIHandlerBase* ui = UIHandlerBase::Instance) {
-    const int current = ui->currentPageIndex;
-    if (current >= 0 && current < static_cast<int>(ui->pages.size()))
-      SetShown(ui->pages[static_cast<size_t>(current)].get(), false);
-  }
+  if (InGamePages* ui = InGamePages::Current())
+    if (GameObject* shown = ui->ShownPage()) SetShown(shown, false);
   SetShown(Page.get(), true);
   InitChests();
 }

@@ -15,7 +15,7 @@
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
 #include "puzzle/FishesHandler.h"
-#include "ui/UiHandler.h"
+#include "shell/InGamePages.h"
 
 using namespace pf;
 
@@ -288,11 +288,11 @@ void UpgradeHandler::BuyChar(int /*type*/) {
     FishesHandler::selectedFish = s;
     if (gm)
       if (FishesHandler* fh = gm->CurrentFishesHandler()) fh->SetupFish();
-    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->CloseFishSelection();
+    if (InGamePages* ui = InGamePages::Current()) ui->CloseFishSelection();
     return;
   }
   if (s == 0) {
-    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->CloseFishSelection();
+    if (InGamePages* ui = InGamePages::Current()) ui->CloseFishSelection();
     return;
   }
   if (!Buyable(s)) return;  // locked or a video fish: not for sale
@@ -455,11 +455,11 @@ void UpgradeHandler::UnlockRandom() {
 }
 
 void UpgradeHandler::BackFromUpgrade() {
-  if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowPage(4);
+  if (InGamePages* ui = InGamePages::Current()) ui->ShowPage(4);
 }
 
 void UpgradeHandler::ShowStore() {
-  if (auto* ui = dynamic_cast<UiHandler*>(UIHandlerBase::Instance)) ui->OpenStore(5);
+  if (InGamePages* ui = InGamePages::Current()) ui->OpenStore(5);
 }
 
 void UpgradeHandler::CloseMe() {

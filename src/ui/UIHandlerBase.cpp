@@ -18,7 +18,6 @@
 
 using namespace pf;
 
-int UIHandlerBase::StartPageIndex = 0;
 std::string UIHandlerBase::GameSceneName = "MainGame_New";
 static RunStatic r1(UIHandlerBase::GameSceneName);
 UIHandlerBase* UIHandlerBase::Instance = nullptr;
@@ -26,7 +25,6 @@ static RunStatic r2(UIHandlerBase::Instance);
 int UIHandlerBase::starsCollected = 0;
 int UIHandlerBase::totalRetrys = 0;
 
-static RunStatic s1("UIHandlerBase.StartPageIndex", UIHandlerBase::StartPageIndex);
 static RunStatic s2("UIHandlerBase.starsCollected", UIHandlerBase::starsCollected);
 static RunStatic s3("UIHandlerBase.totalRetrys", UIHandlerBase::totalRetrys);
 static StaticRegistration s4("UIHandlerBase.currentPageIndex",
@@ -104,6 +102,7 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
 
 void UIHandlerBase::Awake() {
   Instance = this;
+  Install(this);
   CheckSoundBtn();
 }
 
@@ -113,6 +112,7 @@ void UIHandlerBase::OnEnable() {
 
 void UIHandlerBase::OnDestroy() {
   if (Instance == this) Instance = nullptr;
+  Uninstall(this);
 }
 
 bool UIHandlerBase::InLevelScene() {
@@ -131,6 +131,11 @@ void UIHandlerBase::Start() {
 void UIHandlerBase::ShowPage(int index) {
   if (index == 4) CancelCheckIngameUIActive();
   StartSequence(ShowPageFun(index, 0), "ShowPageFun");
+}
+
+GameObject* UIHandlerBase::ShownPage() const {
+  if (currentPageIndex < 0 || currentPageIndex >= static_cast<int>(pages.size())) return nullptr;
+  return pages[static_cast<size_t>(currentPageIndex)].get();
 }
 
 void UIHandlerBase::ShowPage(int index, float delay) { StartSequence(ShowPageFun(index, delay), "ShowPageFun"); }

@@ -30,7 +30,7 @@ class UiHandler : public UIHandlerBase {
   void PauseGame() override;
   void ResumeGame() override;
   void HideHelp();
-  void OpenStore(int pageIndex);
+  void OpenStore(int pageIndex) override;
   void CloseStore();
 
   // Leaving a finished level
