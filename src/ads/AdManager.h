@@ -80,6 +80,8 @@ class AdManager : public pf::Component {
   // level-complete reason; it calls UpgradeUnlockPopupCheckDone when it closes.
   static std::function<bool(int LvlNo)> WatchVideoUpgradeOpener;
   static std::function<bool()> MenuAdOpener;           // menu advert page
+  static std::function<bool()> NativeShareOpener;      // the share handler of the scene on screen
+  static std::function<bool(int coins, RewardDescType type)> CoinsAddedOpener;  // coins-added pop-up
   // The daily check: the clock service looks at the time since the last daily gift and
   // opens the daily reward page when a day has passed.
   static std::function<void()> DailyRewardCheck;
@@ -120,6 +122,10 @@ class AdManager : public pf::Component {
   void InterstitialShown();
 
   void FacebookShare(int rewardCoins);
+  // The store link to the system's share sheet, without a share handler in the scene.
+  static void ShareStoreLink();
+  static std::string ShareText(const std::string& url);
+  static void ShareToast();  // the desktop's share sheet is the clipboard: says where the link went
   void YoutubeSubscribe(int rewardCoins);
   void TwitterFollow(int rewardCoins);
   void FBLike(int rewardCoins);
