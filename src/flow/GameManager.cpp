@@ -89,6 +89,12 @@ GameObject* GameManager::Effect(LevelEffect e) const {
   return nullptr;
 }
 
+void GameManager::SetStarsCollected(int stars) { UIHandlerBase::starsCollected = stars; }
+
+void GameManager::ShowStar(int i) {
+  if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowStar(i);
+}
+
 Fish* GameManager::CurrentFish() const { return fish.get(); }
 void GameManager::SetCurrentFish(Fish* f) { fish = f; }
 FishesHandler* GameManager::CurrentFishesHandler() const { return currentFHandler.get(); }

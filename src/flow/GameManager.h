@@ -68,6 +68,8 @@ class GameManager : public pf::Component, public LevelFlow {
   pf::GameObject* CurrentLayout() const override;
   int LayoutCount() const override { return static_cast<int>(levelsList.size()); }
   int HomeButtonsFromLevel() const override { return ShowHomeBtnsFromLevel; }
+  void SetStarsCollected(int stars) override;
+  void ShowStar(int i) override;
 
  private:
   pf::GameObject* FishObject() const;

@@ -23,6 +23,8 @@ class LevelFlow : public LevelState {
   virtual void MakeFishHappy() = 0;
   virtual void MakeFishVerySad() = 0;
   virtual void ResetPlayerToSavePoint() = 0;
+  virtual void SetStarsCollected(int stars) = 0;  // the level's stars, for the end pages
+  virtual void ShowStar(int i) = 0;               // lights star i of the in-game strip
 
   virtual pf::GameObject* Effect(LevelEffect e) const = 0;
   virtual Fish* CurrentFish() const = 0;

@@ -5,7 +5,6 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "puzzle/WaterCreator.h"
-#include "ui/UIHandlerBase.h"
 
 using namespace pf;
 
@@ -152,11 +151,13 @@ Sequence PipeConnector::ShowStarsAndComplete() {
   // The level is decided, as when the goal fills: play stops, and nothing (the in-game page
   // check, a stray finger) treats it as running any more.
   LevelState::gameActive = false;
-  UIHandlerBase::starsCollected = 3;
   LevelFlow* gm = LevelFlow::Current();
-  if (gm) gm->MakeFishHappy();
+  if (gm) {
+    gm->SetStarsCollected(3);
+    gm->MakeFishHappy();
+  }
   for (int i = 0; i < 3; ++i) {
-    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowStar(i);
+    if ((gm = LevelFlow::Current())) gm->ShowStar(i);
     co_await Wait(1.0);
   }
   if ((gm = LevelFlow::Current())) gm->StartLevelComplete();

@@ -7,7 +7,6 @@
 #include "platform/physics/physics.h"
 #include "platform/core/run_state.h"
 #include "services/SoundManager.h"
-#include "ui/UIHandlerBase.h"
 
 using namespace pf;
 
@@ -92,9 +91,9 @@ Sequence WaterTrigger::ShowStarsCollectedIG() {
   float filled = static_cast<float>(waterDropsFilled);
   if (filled >= total * 0.4f) stars = 2;
   if (filled >= total * 0.7f) stars = 3;
-  UIHandlerBase::starsCollected = stars;
+  if (LevelFlow* gm = LevelFlow::Current()) gm->SetStarsCollected(stars);
   for (int i = 0; i < stars; ++i) {
-    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowStar(i);
+    if (LevelFlow* gm = LevelFlow::Current()) gm->ShowStar(i);
     co_await Wait(0.5);
   }
   DelayToValidate();
