@@ -1,4 +1,7 @@
 #pragma once
+// ads: the action director and the advert controllers, the downloaded configuration and its
+// reader, the more-games tile, the menu advert and the reward pop-up motion.
+//
 // The action director: runs the start-up sequence (loading panel, countdowns,
 // the first real scene, the app-open advert), hears every page report and
 // opens pop-ups by the configuration record, holds the rate and fish-offer

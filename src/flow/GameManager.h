@@ -1,4 +1,7 @@
 #pragma once
+// flow: the level controller and what leads into a level (the loading screen, the developer
+// scene that sets the level).
+//
 // The level controller: switches on the layout of the stored level, starts play,
 // receives the verdicts and runs the level-complete sequence, and drives the
 // fish's moods and celebration.

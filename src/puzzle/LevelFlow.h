@@ -1,4 +1,7 @@
 #pragma once
+// puzzle: the pieces of a level (fish, pins, water, lava, gas, enemies, bombs, pipes) and
+// LevelFlow, their way up to the level controller.
+//
 // What the puzzle pieces and pages ask of the level controller: the verdict calls, the
 // fish's moods, the level's effects and its fish. The controller (flow/GameManager)
 // implements it and installs itself at Awake, so the pieces below it never include it.

@@ -1,4 +1,6 @@
 #pragma once
+// ui: the level scene's pages (page handler, end screens, help, level selection).
+//
 // The pages object of the level scene: the level texts, scores and keys, pause
 // with the time scale, the help panel and the store page on top of the shared
 // page controller.
