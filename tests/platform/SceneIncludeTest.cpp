@@ -60,6 +60,7 @@ TEST_F(SceneIncludeTest, RefusesAWrongSetOrSceneIncludeNamingFileAndPath) {
     const char* expect;
   } cases[] = {
       {scene(R"({"name": "X", "set": []})"), "/objects/0/set", "it needs an \"include\""},
+      {R"({"name": "Template", "set": []})", "t.json: /set", "it needs an \"include\""},
       {set(R"({"object": "Box/Nope", "component": "Text", "field": "text", "value": 1})"), "/objects/0/set/0/object",
        "no object \"Box/Nope\""},
       {set(R"({"object": "Box/Label", "component": "Image", "field": "color", "value": "#fff"})"),

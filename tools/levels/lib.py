@@ -1,5 +1,5 @@
 # Shape and object helpers for the Pinfish level/prefab generator.
-import json, math, os
+import json, math
 
 # Everything the generators make, by path from the repository root, in the order made.
 # Builders only add to it; generate.py writes it out (or compares it with the committed files).

@@ -1,6 +1,5 @@
 # The pages of the level scene, one function per page.
 # Canvas units: 720 x 1280, origin at the centre of the parent, y up.
-import math
 from lib import obj
 
 CANVAS = "/Canvas"

@@ -184,7 +184,7 @@ def level_scene(n):
     in_game["children"].append(stall_watch())
     objs = [camera(), sea_decor(), game_manager(n), help_handler(), sound_manager(), fishes(), level_layouts(n),
             stars(), pages.effects(), help_canvas(), canvas]
-    add_reward_pages(objs, with_chests=True)
+    add_reward_pages(objs)
     add_offer_pages(objs)
     objs.append({"include": SHELL_CANVAS})
     for o in objs:

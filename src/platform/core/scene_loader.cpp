@@ -170,9 +170,6 @@ struct Builder {
       if (nodeIn.contains("set") && !ApplySets(inner, nodeIn["set"], file, jpath + "/set", incFile)) return nullptr;
       if (!ApplyNode(obj, inner, incFile, "", obj, nullptr)) return nullptr;
       --includeDepth;
-    } else if (nodeIn.contains("set")) {
-      Fail(file, jpath + "/set", "\"set\" changes an included file: it needs an \"include\"");
-      return nullptr;
     }
     if (!ApplyNode(obj, nodeIn, file, jpath, docRoot, docRoots)) return nullptr;
     return obj;
@@ -279,6 +276,8 @@ struct Builder {
       for (const char* key : kKeys) ok = ok || k == key;
       if (!ok) return Fail(file, jpath + "/" + k, "unknown key \"" + k + "\"");
     }
+    if (node.contains("set") && !node.contains("include"))
+      return Fail(file, jpath + "/set", "\"set\" changes an included file: it needs an \"include\"");
     try {
       if (node.contains("name")) {
         if (!node["name"].is_string()) return Fail(file, jpath + "/name", "expected a string");
