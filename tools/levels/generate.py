@@ -2,7 +2,8 @@
 #   python3 tools/levels/generate.py              rewrite the assets in this repository
 #   python3 tools/levels/generate.py --out DIR    write them under DIR instead (DIR/assets/...)
 #   python3 tools/levels/generate.py --check      generate into a temporary folder and name every
-#                                                 committed file that differs (exit 1 if any)
+#                                                 committed file that differs (exit 1 if any);
+#                                                 with --out DIR, compare with DIR's files instead
 # Nothing here reads a committed asset: the Python is the only source of what it writes.
 import argparse, os, sys, tempfile
 
@@ -69,7 +70,7 @@ def differences(generated_root, paths, committed_root):
 
 def main():
     ap = argparse.ArgumentParser(description="Generate the scene, level and prefab assets.")
-    ap.add_argument("--out", help="output root (default: this repository)")
+    ap.add_argument("--out", help="output root, or with --check the tree to compare (default: this repository)")
     ap.add_argument("--check", action="store_true", help="compare with the committed files instead of writing them")
     args = ap.parse_args()
     files = generate()
