@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "app/GameHost.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/engine.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"

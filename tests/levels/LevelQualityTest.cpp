@@ -136,7 +136,7 @@ std::vector<std::string> Check(int level, const json& report, const std::map<int
 fs::path ReportFile(int level) {
   char name[64];
   std::snprintf(name, sizeof name, "level_%03d.plans.json", level);
-  return fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name;
+  return fs::path(PINFISH_SOURCE_DIR) / "assets" / "plans" / name;
 }
 
 std::vector<int> Levels() {

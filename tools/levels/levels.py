@@ -1,5 +1,5 @@
 # The twelve hand-built levels, their solution and fail scripts.
-import math, os
+import math
 from lib import *
 
 LEVELS = {}
@@ -319,7 +319,8 @@ def build_campaign():
 
 def write_level_list():
     """tools/levels/LEVELS.md: one line per level, its idea and its solution."""
-    out = ["# The levels", "", "Written by levels.py; the contact sheet is docs/levels.png.", "",
+    out = ["# The levels", "", "Written by levels.py; the contact sheet is docs/levels.png; what the solver finds in",
+           "each level (plans won, first try, all at once, the most forgiving plan) is in SOLVER.md.", "",
            "| Level | Idea | Solution |", "|---|---|---|"]
     for n in sorted(LEVELS):
         sol = SCRIPTS[n][0]
@@ -328,35 +329,24 @@ def write_level_list():
         how = ", ".join(taps) + (" (drag the floor open)" if any(s.startswith("down") for s in steps) else "")
         why = next((l[2:] for l in sol.splitlines() if l.startswith("# ")), "")
         out.append("| %d | %s | %s: %s |" % (n, LEVELS[n]["comment"].replace("|", "/"), why, how))
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "LEVELS.md")
-    # The solver's figures below the table are solve_levels.py's: kept as they stand.
-    kept = ""
-    if os.path.exists(path):
-        with open(path) as f:
-            old = f.read()
-        if "\n## Solver figures" in old:
-            kept = "\n## Solver figures" + old.split("\n## Solver figures", 1)[1]
-    with open(path, "w") as f:
-        f.write("\n".join(out) + "\n" + kept)
+    emit("tools/levels/LEVELS.md", "\n".join(out) + "\n")
+
+
+def all_levels():
+    """Every level by number; built once, so the scene and the level files agree."""
+    if not LEVELS:
+        for f in (l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12):
+            f()
+        build_campaign()
+    return LEVELS
 
 
 def build():
-    for f in (l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12):
-        f()
-    build_campaign()
+    all_levels()
     write_level_list()
     for n, data in LEVELS.items():
         write("levels/level_%03d.json" % n, data)
         sol, fail = SCRIPTS[n]
-        with open(os.path.join(ROOT, "levels/level_%03d.solution" % n), "w") as f:
-            f.write(sol)
-        fp = os.path.join(ROOT, "levels/level_%03d.fail" % n)
+        write_text("levels/level_%03d.solution" % n, sol)
         if fail:
-            with open(fp, "w") as f:
-                f.write(fail)
-        elif os.path.exists(fp):
-            os.remove(fp)
-
-
-if __name__ == "__main__":
-    build()
+            write_text("levels/level_%03d.fail" % n, fail)

@@ -3,10 +3,10 @@
 
     python3 tools/levels/solve_levels.py [build/pinfish] [--jobs J] [--level N ...]
 
-Writes assets/levels/level_NNN.plans.json (the report of `pinfish solve`, read by the hints so
-nothing is solved at run time) and the "Solver figures" section of tools/levels/LEVELS.md. Run it
-after changing a level or anything the levels play on; the level quality test fails on a report
-that no longer matches a fresh solve.
+Writes assets/plans/level_NNN.plans.json (the report of `pinfish solve`, read by the hints so
+nothing is solved at run time) and tools/levels/SOLVER.md, the table of what each level came to.
+Run it after changing a level or anything the levels play on (after scripts/generate-assets.sh);
+the level quality test fails on a report that no longer matches a fresh solve.
 """
 import argparse
 import json
@@ -17,8 +17,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 LEVELS_DIR = os.path.join(ROOT, "assets", "levels")
-LEVELS_MD = os.path.join(HERE, "LEVELS.md")
-SECTION = "## Solver figures"
+PLANS_DIR = os.path.join(ROOT, "assets", "plans")
+SOLVER_MD = os.path.join(HERE, "SOLVER.md")
 
 
 def level_count():
@@ -29,7 +29,7 @@ def level_count():
 
 
 def report_path(n):
-    return os.path.join(LEVELS_DIR, "level_%03d.plans.json" % n)
+    return os.path.join(PLANS_DIR, "level_%03d.plans.json" % n)
 
 
 def solve(binary, n, jobs):
@@ -47,8 +47,8 @@ def plan_text(plan):
     return ", ".join(steps)
 
 
-def section(levels):
-    out = [SECTION, "",
+def table(levels):
+    out = ["# What the solver finds in each level", "",
            "Written by solve_levels.py from `pinfish solve` (every order of the moves, each next move 0.3, 1,",
            "2 or 4 s after the last or once the level is at rest). Share won: winning plans of all plans tried.",
            "First try: the pin nearest the water, then the others top to bottom, 0.8 s apart. Most forgiving:",
@@ -67,12 +67,9 @@ def section(levels):
     return "\n".join(out) + "\n"
 
 
-def write_section(text):
-    with open(LEVELS_MD) as f:
-        md = f.read()
-    head = md.split("\n" + SECTION, 1)[0].rstrip("\n")
-    with open(LEVELS_MD, "w") as f:
-        f.write(head + "\n\n" + text)
+def write_table(text):
+    with open(SOLVER_MD, "w") as f:
+        f.write(text)
 
 
 def main():
@@ -82,9 +79,10 @@ def main():
     ap.add_argument("--level", type=int, action="append", help="only this level (the table keeps the others)")
     a = ap.parse_args()
     count = level_count()
+    os.makedirs(PLANS_DIR, exist_ok=True)
     for n in a.level or range(1, count + 1):
         solve(a.binary, n, a.jobs)
-    write_section(section([n for n in range(1, count + 1) if os.path.exists(report_path(n))]))
+    write_table(table([n for n in range(1, count + 1) if os.path.exists(report_path(n))]))
 
 
 if __name__ == "__main__":
