@@ -103,7 +103,7 @@ TEST_F(PipeConnectorTest, OverARockThatIgnoresThePipeTheWaterStopsAndOffItFlowsA
   ASSERT_NE(p, nullptr);
   GameObject* rock = nullptr;
   for (GameObject* c : GameManager::Instance->CurrentLayout()->transform().children())
-    if (c->CompareTag("IgnorePipe")) rock = c;
+    if (c->name == "Boulder" && c->CompareTag("IgnorePipe")) rock = c;
   ASSERT_NE(rock, nullptr);
   Vec2 r = rock->transform().position().xy();
   Press({r.x - 2.5f, r.y + 1.5f});
@@ -142,7 +142,7 @@ TEST_F(PipeConnectorTest, AFingerDraggedAcrossTheRockLeavesTheHoseOnItsNearSide)
   ASSERT_NE(p, nullptr);
   GameObject* rock = nullptr;
   for (GameObject* c : GameManager::Instance->CurrentLayout()->transform().children())
-    if (c->CompareTag("IgnorePipe")) rock = c;
+    if (c->name == "Boulder" && c->CompareTag("IgnorePipe")) rock = c;
   ASSERT_NE(rock, nullptr);
   Vec2 r = rock->transform().position().xy();
   Vec2 target = At(p, p->pointToConnect);
