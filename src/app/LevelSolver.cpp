@@ -140,7 +140,8 @@ void Branch(Play& p, F&& setUp) {
   pid_t pid = fork();
   if (pid < 0) {
     if (async) WriteAll(p.tokenWrite, std::string(1, token));
-    return;  // out of processes: the plan is not tried, and the count of starts says so
+    WriteAll(p.resultFd, "F\n");  // out of processes: the plan is not tried, and the report says so
+    return;
   }
   if (pid == 0) {
     p.ownsToken = async;
@@ -562,7 +563,7 @@ bool LevelSolver::Run(int level, int jobs, std::string& err) {
   // Every play process writes "S" when it starts and its plan when it ends.
   std::string buffer;
   char chunk[8192];
-  long startsSeen = 0;
+  long startsSeen = 0, forksFailed = 0;
   for (;;) {
     ssize_t n = read(results[0], chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
@@ -574,6 +575,10 @@ bool LevelSolver::Run(int level, int jobs, std::string& err) {
       buffer.erase(0, nl + 1);
       if (lineText == "S") {
         ++startsSeen;
+        continue;
+      }
+      if (lineText == "F") {
+        ++forksFailed;
         continue;
       }
       SolverPlan plan;
@@ -590,6 +595,10 @@ bool LevelSolver::Run(int level, int jobs, std::string& err) {
   // The children played with the children's copies; the first play decides the plan order.
   std::sort(plans_.begin(), plans_.end(), PlanBefore);
   wallSeconds_ = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (forksFailed > 0) {
+    err = std::to_string(forksFailed) + " plays could not be started (out of processes?); try fewer --jobs";
+    return false;
+  }
   if (static_cast<long>(plans_.size()) != startsSeen) {
     err = std::to_string(startsSeen - static_cast<long>(plans_.size())) + " of " + std::to_string(startsSeen) +
           " plays ended without a result (a crash in the game?)";
