@@ -29,6 +29,7 @@ SolverReport::SolverReport(int level, const LevelSolver& solver) : level_(level)
   for (size_t i = 0; i < plans.size(); ++i) {
     if (plans[i].kind != SolverPlan::Kind::Grid) continue;
     ++tried_;
+    byOrder_[OrderOf(plans[i])].push_back(i);
     if (plans[i].outcome != SolverPlan::Outcome::Won) continue;
     ++won_;
     winners_.push_back(i);
@@ -81,8 +82,8 @@ SolverReport::Measure SolverReport::MeasureOf(size_t index) const {
   const std::vector<std::string> waits = WaitsOf(plan);
   Measure m;
   m.waitsThatWin.resize(plan.steps.size());
-  for (const SolverPlan& other : plans) {
-    if (other.kind != SolverPlan::Kind::Grid || OrderOf(other) != order) continue;
+  for (size_t o : byOrder_.at(order)) {
+    const SolverPlan& other = plans[o];
     const bool wins = other.outcome == SolverPlan::Outcome::Won;
     ++m.orderPlans;
     if (wins) ++m.orderWins;

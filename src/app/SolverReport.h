@@ -3,8 +3,10 @@
 // game's hints read. Every winning plan is listed with its forgiveness (the share of its move
 // order's timings that still win, then how many single-wait changes still win), so a hint can
 // pick the most forgiving plan without solving at run time.
+#include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/LevelSolver.h"
 #include "platform/core/var.h"
@@ -35,6 +37,7 @@ class SolverReport {
 
   int level_;
   const LevelSolver& solver_;
+  std::map<std::vector<int>, std::vector<size_t>> byOrder_;  // grid plans by their move order
   int tried_ = 0, won_ = 0, throughIgnorePipe_ = 0;
   std::vector<size_t> winners_;  // indices of winning grid plans, most forgiving first
   std::vector<Measure> measures_;  // of winners_, in the same order
