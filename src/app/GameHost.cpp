@@ -50,7 +50,8 @@ bool GameHost::Start(bool silentAudio) {
   }
   // Network addresses are host settings; with no configuration server nothing is requested.
   std::string server = options_.configServer;
-  if (server.empty()) {
+  // The solver forks the game: no network, whose worker thread a fork would not carry.
+  if (server.empty() && !memoryOnly_) {
     const char* env = std::getenv("PINFISH_CONFIG_SERVER");
     if (env && *env) {
       if (IsFetchableUrl(env)) server = env;
