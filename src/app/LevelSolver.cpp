@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -470,6 +472,17 @@ bool LevelSolver::Run(int level, int jobs, std::string& err) {
   while (host.SceneTime() < 1.0 && !engine().HasFatalError()) host.Frame(kDt);
   if (engine().HasFatalError() || !FindMoves(err)) {
     if (err.empty()) err = engine().LastError();
+    host.Shutdown();
+    return false;
+  }
+
+  // A fork carries only the thread that calls it: a game that started a thread of its own
+  // (network, saves) would be forked broken.
+  std::error_code ec;
+  long threads = std::distance(std::filesystem::directory_iterator("/proc/self/task", ec),
+                               std::filesystem::directory_iterator());
+  if (!ec && threads > 1) {
+    err = "the game runs " + std::to_string(threads) + " threads; its plays cannot be forked safely";
     host.Shutdown();
     return false;
   }
