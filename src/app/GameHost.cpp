@@ -38,6 +38,7 @@ bool GameHost::Start(bool silentAudio) {
   engine().StartRun();
   std::string dir = ResolveDataDir(options_.dataDir);
   SetLogFile(dir + "/pinfish.log");
+  LogInfo("assets: " + engine().AssetDir());
   if (!SettingsStore::Open(dir)) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }

@@ -135,6 +135,7 @@ const std::vector<OptionSpec>& Table() {
       Flag("--quick-start", "development aid: the start-up waits last a tenth as long", &HostOptions::quickStart),
       Flag("--stats", "headless: also draw every frame offscreen and put frame times in the state dump",
            &HostOptions::stats),
+      Flag("--version", "print the version and exit", &HostOptions::version),
       Flag("--help", "this text", &HostOptions::help),
   };
   return table;
