@@ -14,7 +14,7 @@
 
 using namespace pf;
 
-Var StateDump::Build(int w, int h, const FrameStats* frameStats) {
+Var StateDump::Build(int w, int h, const FrameStats* frameStats, double pixelsPerPoint) {
   Var doc = Var::MakeObject();
   doc.Set("scene", Var(engine().ActiveSceneName()));
   Var settings = Var::MakeObject();
@@ -50,18 +50,21 @@ Var StateDump::Build(int w, int h, const FrameStats* frameStats) {
   os.Set("clipboard", Var(Clipboard::Text()));
   doc.Set("os", os);
   doc.Set("physicsHash", Var(std::to_string(Physics2D::StateHash())));
-  doc.Set("screen", SceneRenderer::DumpScreen(w, h));
+  Var screen = SceneRenderer::DumpScreen(w, h);
+  screen.Set("pixelsPerPoint", Var(pixelsPerPoint));
+  doc.Set("screen", screen);
   if (frameStats) doc.Set("frameStats", frameStats->ToVar());
   return doc;
 }
 
-bool StateDump::Write(const std::string& path, int w, int h, std::string& err, const FrameStats* frameStats) {
+bool StateDump::Write(const std::string& path, int w, int h, std::string& err, const FrameStats* frameStats,
+                      double pixelsPerPoint) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) {
     err = "cannot write " + path;
     return false;
   }
-  f << Build(w, h, frameStats).ToJson(2) << "\n";
+  f << Build(w, h, frameStats, pixelsPerPoint).ToJson(2) << "\n";
   if (!f) {
     err = "cannot write " + path;
     return false;
