@@ -11,6 +11,7 @@
 #include "platform/render/render.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/store/settings.h"
+#include "ui/KeyFocus.h"
 
 using namespace pf;
 
@@ -53,6 +54,16 @@ Var StateDump::Build(int w, int h, const FrameStats* frameStats, double pixelsPe
   Var screen = SceneRenderer::DumpScreen(w, h);
   screen.Set("pixelsPerPoint", Var(pixelsPerPoint));
   doc.Set("screen", screen);
+  // The keyboard focus: what Enter would press, and whether the ring shows.
+  Var focus = Var::MakeObject();
+  Rect ring;
+  focus.Set("visible", Var(KeyFocus::Get().Ring(ring)));
+  GameObject* f = KeyFocus::Get().Focused();
+  focus.Set("object", f ? Var(f->Path()) : Var());
+  Var targets = Var::MakeArray();
+  for (const KeyFocus::Target& t : KeyFocus::Targets()) targets.push_back(Var(t.object->Path()));
+  focus.Set("targets", targets);
+  doc.Set("focus", focus);
   if (frameStats) doc.Set("frameStats", frameStats->ToVar());
   return doc;
 }

@@ -109,6 +109,7 @@ int WindowRunner::Run(const HostOptions& o) {
   engine().SetRenderHook([&] {
     double drawStart = WallClockSeconds();
     renderer.Draw(*device);
+    GameHost::DrawFocusRing(*device);
     stats.Record((drawStart - frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
     if (showStats) DrawStatsOverlay(*device, stats, fps);
     device->Present();
