@@ -66,3 +66,63 @@ TEST(WindowEvents, PointerPositionsBecomeDrawablePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game controller (SDL's virtual one, laid out as a standard pad) plays through the keys:
+// the D-pad and the left stick move the focus, A acts, B is the back key, Start pauses.
+TEST(WindowEvents, GamepadButtonsArriveAsKeys) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  Input().Reset();
+  {
+    WindowEvents events;  // listens for controllers
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    const Vec2 size{540, 960};
+    ASSERT_TRUE(events.Pump(size, size));  // the device-added event opens it as a controller
+    Input().BeginFrame();
+
+    struct Case {
+      int button;
+      Key key;
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, Key::Return},        {SDL_CONTROLLER_BUTTON_B, Key::Escape},
+        {SDL_CONTROLLER_BUTTON_START, Key::P},         {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+    };
+    for (const Case& c : cases) {
+      SDL_JoystickSetVirtualButton(stick, c.button, 1);
+      SDL_JoystickUpdate();
+      ASSERT_TRUE(events.Pump(size, size));
+      Input().BeginFrame();
+      EXPECT_TRUE(Input().GetKeyDown(c.key)) << "button " << c.button;
+      EXPECT_EQ(events.EscapePressed(), c.key == Key::Escape) << "button " << c.button;
+      SDL_JoystickSetVirtualButton(stick, c.button, 0);
+      SDL_JoystickUpdate();
+      ASSERT_TRUE(events.Pump(size, size));
+      Input().BeginFrame();
+      EXPECT_TRUE(Input().GetKeyUp(c.key)) << "button " << c.button;
+    }
+
+    // The stick counts once per push: held far right it is one Right, and only after it has
+    // come back to the middle does a second push count again.
+    int downs = 0;
+    for (int value : {30000, 32000, 25000, 15000, 30000, 0, 31000}) {
+      SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(value));
+      SDL_JoystickUpdate();
+      ASSERT_TRUE(events.Pump(size, size));
+      Input().BeginFrame();
+      if (Input().GetKeyDown(Key::Right)) ++downs;
+    }
+    EXPECT_EQ(downs, 2);
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+  }
+  Input().Reset();
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+}  // namespace
