@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/LevelState.h"
 #include "platform/core/run_state.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -11,6 +12,8 @@
 #include "puzzle/PinPuller.h"
 #include "puzzle/PinPullerBase.h"
 #include "puzzle/PinPullerType2.h"
+#include "puzzle/PipeConnector.h"
+#include "ui/UiHandler.h"
 
 using namespace pf;
 
@@ -111,6 +114,17 @@ std::vector<KeyFocus::Target> KeyFocus::Targets() {
       if (press.x < 0 || press.y < 0 || press.x > vp.x || press.y > vp.y) return;  // slid off screen
       if (UiRaycast(ToInput(press), vp)) return;  // under a page: a finger could not reach it
       out.push_back({g, r, press, kind});
+    });
+    // A pipe's loose hose end is dragged like a drag pin: the hose follows the held pointer.
+    engine().ForEachObject([&](GameObject* g) {
+      if (!g->activeInHierarchy() || g->IsDying()) return;
+      PipeConnector* pipe = g->GetComponent<PipeConnector>();
+      if (!pipe || !pipe->enabled() || pipe->connected || pipe->positions.empty()) return;
+      Vec2 end = cam->WorldToScreenPointIn(pipe->positions.back(), vp);
+      Vec2 press{end.x, vp.y - end.y};
+      if (press.x < 0 || press.y < 0 || press.x > vp.x || press.y > vp.y || UiRaycast(end, vp)) return;
+      const float half = vp.x * 0.04f;
+      out.push_back({g, {press.x - half, press.y - half, 2 * half, 2 * half}, press, Kind::DragPin});
     });
   }
   const float row = std::max(1.0f, vp.y * 0.04f);
@@ -246,7 +260,15 @@ void KeyFocus::Update() {
     return;
   }
   if (in.GetKeyDown(Key::P) && PressNamed(targets, {"PauseBtn", "ResumeBtn", "ContinueBtn"})) in.TakeKey(Key::P);
-  if (in.GetKeyDown(Key::R) && PressNamed(targets, {"RetryBtn", "StallRetryBtn"})) in.TakeKey(Key::R);
+  if (in.GetKeyDown(Key::R)) {
+    // A level in play has no retry control on screen: R retries it as the pages' RETRY does.
+    auto* ui = dynamic_cast<UiHandler*>(UIHandlerBase::Instance);
+    if (PressNamed(targets, {"RetryBtn", "StallRetryBtn"})) in.TakeKey(Key::R);
+    else if (ui && LevelState::gameActive && !LevelState::isPause) {
+      in.TakeKey(Key::R);
+      ui->OnlyRetry();
+    }
+  }
   if (in.GetKeyDown(Key::N) && PressNamed(targets, {"NextBtn", "BossBtn"})) in.TakeKey(Key::N);
   if (!focusKey) return;
 

@@ -1,8 +1,8 @@
 #pragma once
-// Keyboard and gamepad play. Tab and the arrows move a focus between the pins of a level and the
-// controls of a page; Enter or Space presses what it is on with a tap at its centre, so a key
+// Keyboard and gamepad play. Tab and the arrows move a focus between the pins of a level (and a
+// pipe's hose end) and the controls of a page; Enter or Space presses what it is on with a tap at its centre, so a key
 // obeys exactly the rules a finger does (a panel over the level blocks both). A drag pin is
-// grabbed by Enter, moved by the arrows and let go by Enter again; a focused path mover keeps
+// (or hose end) is grabbed by Enter, moved by the arrows and let go by Enter again; a focused path mover keeps
 // its own Left/Right keys. P pauses, R retries, N goes on after a win. The ring shows only once
 // a focus key has been used, and hides again at the next press of the mouse.
 #include <vector>

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -26,8 +27,14 @@ TEST_P(KeyPlay, WonWithKeysAlone) {
   const int level = GetParam();
   const std::string script = pf::test::ReadFile(KeyScript(level));
   ASSERT_FALSE(script.empty()) << KeyScript(level);
-  ASSERT_EQ(script.find(" tap "), std::string::npos) << "a key script uses keys only";
-  ASSERT_EQ(script.find(" down "), std::string::npos) << "a key script uses keys only";
+  std::istringstream lines(script);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string time, verb;
+    words >> time >> verb;
+    if (time.empty() || time[0] == '#') continue;
+    ASSERT_TRUE(verb == "key" || verb == "scene") << "a key script uses keys only: " << line;
+  }
   pf::test::TempDir data("pinfish-keys");
   pf::test::RunResult r = pf::test::RunPinfish("--headless --level " + std::to_string(level) + " --script " +
                                                KeyScript(level) + " --data-dir " + data.str());
@@ -35,8 +42,8 @@ TEST_P(KeyPlay, WonWithKeysAlone) {
   EXPECT_NE(r.out.find("level " + std::to_string(level) + ": won"), std::string::npos) << r.out;
 }
 
-// 1 taps, 29 drags, 28 swings, 12 has a path mover, a swing pin and a drag pin.
-INSTANTIATE_TEST_SUITE_P(Levels, KeyPlay, ::testing::Values(1, 12, 28, 29),
+// 1 taps, 29 drags, 28 swings, 12 has a path mover, a swing pin and a drag pin, 13 a hose.
+INSTANTIATE_TEST_SUITE_P(Levels, KeyPlay, ::testing::Values(1, 12, 13, 28, 29),
                          [](const ::testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
 
 nlohmann::json FocusAfter(const std::string& script, double seconds) {
@@ -76,6 +83,27 @@ TEST(KeyFocusRing, ShowsAfterAFocusKeyAndHidesAtThePointer) {
           << c.what << ": " << path;
     }
   }
+}
+
+// P, R and N press what the pages' PAUSE, RETRY and NEXT do.
+TEST(KeyFocusRing, ShortcutsPauseRetryAndGoOn) {
+  nlohmann::json paused = FocusAfter("2.0 key p\n", 3.0);
+  bool resume = false;
+  for (const auto& t : paused["targets"]) resume = resume || t.get<std::string>().find("Canvas/Pause/") == 0;
+  EXPECT_TRUE(resume) << "P did not open the pause page: " << paused.dump();
+  EXPECT_FALSE(paused["visible"]) << "a shortcut alone does not show the ring";
+
+  pf::test::TempDir data("pinfish-focus");
+  pf::test::WriteFile(data.path() / "retry.script", "2.0 key r\n2.0 scene\n1.5 tap Pin1\n");
+  pf::test::RunResult r = pf::test::RunPinfish("--headless --level 1 --script " + (data / "retry.script") +
+                                               " --data-dir " + data.str());
+  EXPECT_NE(r.out.find("level 1: won"), std::string::npos) << "R did not reload the level in play: " << r.out;
+
+  std::string next = pf::test::ReadFile(KeyScript(1)) + "12.0 key n\n12.0 scene\n";
+  nlohmann::json after = FocusAfter(next, 14.0);
+  bool level2 = false;
+  for (const auto& t : after["targets"]) level2 = level2 || t.get<std::string>().find("Level2/") != std::string::npos;
+  EXPECT_TRUE(level2) << "N after the win did not open level 2: " << after.dump();
 }
 
 // Esc while a drag pin is held lets go of it and does not open the exit panel.
