@@ -64,6 +64,19 @@ TEST(HostOptions, RefusesBadValuesWithOneLine) {
   }
 }
 
+// Assets that are not there (a wrong PINFISH_ASSETS, a broken install) are named as such, not
+// reported as a bad level number.
+TEST(HostOptions, LevelWithoutAssetsNamesTheMissingFolder) {
+  const std::string saved = pf::Engine::Get().AssetDir();
+  TempScript t;  // an empty folder of its own: no levels/ in it
+  pf::Engine::Get().SetAssetDir(t.dir.string());
+  HostOptions o;
+  std::string err;
+  EXPECT_FALSE(ParseArgs({"--level", "1"}, o, err));
+  EXPECT_NE(err.find("no levels in " + t.dir.string() + "/levels"), std::string::npos) << err;
+  pf::Engine::Get().SetAssetDir(saved);
+}
+
 TEST(HostOptions, AcceptsGoodValues) {
   TempScript t;
   const int levels = HostOptions::LevelCount(pf::Engine::Get().AssetDir());
