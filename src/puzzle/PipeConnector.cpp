@@ -133,7 +133,17 @@ void PipeConnector::Update() {
       }
       SetStream(true);
       LineRenderer* line = _line.get();
-      bool blocked = line && !line->positions.empty() && Blocked(line->positions.back().xy(), world.xy());
+      bool blocked = false;
+      if (line && !line->positions.empty()) {
+        // A finger held still against a rock asks the same question every frame.
+        Vec2 from = line->positions.back().xy(), to = world.xy();
+        if (!(from == probedFrom_ && to == probedTo_)) {
+          probedFrom_ = from;
+          probedTo_ = to;
+          probedBlocked_ = Blocked(from, to);
+        }
+        blocked = probedBlocked_;
+      }
       if (!blocked) {
         DragTo(world);
         MoveStreamToEnd();

@@ -50,4 +50,6 @@ class PipeConnector : public pf::Component {
   // True when a straight way from `from` to `to` runs over an "IgnorePipe" collider.
   static bool Blocked(pf::Vec2 from, pf::Vec2 to);
   bool sealed_ = false;
+  pf::Vec2 probedFrom_{1e9f, 1e9f}, probedTo_{1e9f, 1e9f};
+  bool probedBlocked_ = false;
 };
