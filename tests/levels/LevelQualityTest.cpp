@@ -60,7 +60,6 @@ const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {11, {Rule::WinShare}},
     {12, {Rule::FirstTry, Rule::AllAtOnce, Rule::WinShare}},
     {13, {Rule::FirstTry, Rule::WinShare}},
-    {15, {Rule::AllAtOnce}},
     {16, {Rule::FirstTry, Rule::WinShare}},
     {17, {Rule::WinShare}},
     {18, {Rule::WinShare}},
