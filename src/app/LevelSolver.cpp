@@ -462,7 +462,11 @@ bool LevelSolver::Run(int level, int jobs, std::string& err) {
   options.quickStart = true;
   GameHost host(options);
   host.KeepToMemory();
-  SetLogToStderr(false);
+  // The plays log nothing to the terminal (thousands of processes would); back on at the end.
+  struct QuietLog {
+    QuietLog() { SetLogToStderr(false); }
+    ~QuietLog() { SetLogToStderr(true); }
+  } quiet;
   if (!host.Start(true)) {
     err = "level " + std::to_string(level) + " does not start: " + engine().LastError();
     host.Shutdown();
@@ -604,8 +608,7 @@ bool LevelSolver::Run(int level, int jobs, std::string& err) {
   }
   Reap();
   host.Shutdown();
-  SetLogToStderr(true);
-  // The children played with the children's copies; the first play decides the plan order.
+  // Plays end in any order: sorted, the report is the same whatever the jobs.
   std::sort(plans_.begin(), plans_.end(), PlanBefore);
   wallSeconds_ = std::chrono::duration<double>(Clock::now() - t0).count();
   if (forksFailed > 0) {
