@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "ads/AdManager.h"
 #include "ads/DataHandler.h"
@@ -10,7 +12,9 @@
 #include "game/GameManager.h"
 #include "game/LevelSelectionHandler.h"
 #include "platform/time/clock.h"
+#include "platform/audio/audio_device.h"
 #include "platform/core/engine.h"
+#include "platform/input/input_record.h"
 #include "platform/os/analytics.h"
 #include "platform/os/notifications.h"
 #include "platform/core/log.h"
@@ -36,6 +40,28 @@ std::string GameHost::FirstScene() const {
 
 bool GameHost::Start(bool silentAudio) {
   engine().StartRun();
+  if (!options_.script.empty()) {
+    std::string err;
+    if (!script_.LoadFile(options_.script, err)) {
+      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
+      return false;
+    }
+    hasScript_ = true;
+    // A record plays only on the level it was made on, as that level is now.
+    if (const ScriptHeader& h = script_.header(); h.level > 0) {
+      if (options_.level == 0 && options_.scene.empty()) options_.level = h.level;
+      if (options_.level != h.level) {
+        std::fprintf(stderr, "pinfish: %s is a record of level %d, not of level %d; not played\n",
+                     options_.script.c_str(), h.level, options_.level);
+        return false;
+      }
+      if (LayoutHash(h.level) != h.layoutHash) {
+        std::fprintf(stderr, "pinfish: %s was recorded on another version of level %d; not played\n",
+                     options_.script.c_str(), h.level);
+        return false;
+      }
+    }
+  }
   std::string dir = ResolveDataDir(options_.dataDir);
   SetLogFile(dir + "/pinfish.log");
   if (!SettingsStore::Open(dir)) {
@@ -62,39 +88,134 @@ bool GameHost::Start(bool silentAudio) {
   Screen().height = options_.height;
   InstallGameServices(silentAudio);
 
-  if (!options_.script.empty()) {
-    std::string err;
-    if (!script_.LoadFile(options_.script, err)) {
-      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
-      return false;
-    }
-    hasScript_ = true;
-  }
   // --level does what the developer scene does: the level played is always the stored one.
   if (options_.level > 0) Settings().SetInt(GameEnums::levelsCompleted, options_.level);
 
-  engine().SetInputHook([this] {
-    if (hasScript_) {
-      script_.Feed(SceneTime(), [](const std::string& name, Vec2& p) {
-        if (SceneRenderer::ScreenPointOf(name, p)) return true;
-        LogError("script: no object \"" + name + "\" to tap");
-        return false;
-      });
+  engine().SetInputHook([this] { FeedInput(); });
+  // A level scene's load is where its record starts and where a rewind's replay starts again.
+  engine().SetSceneLiveHook([this](const std::string& scene) {
+    if (scene != kLevelScene) {
+      rewind_.Forget();
+    } else if (replaying_) {
+      rewind_.RestoreLoad();
+    } else {
+      rewind_.CaptureLoad();
     }
-    Input().BeginFrame();
-    RouteUiPointer();
   });
   if (!engine().LoadSceneNow(FirstScene())) {
     std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
     return false;
   }
-  sceneLoads_ = engine().SceneLoadCount();
-  sceneStart_ = Time().unscaledTime;
-  sceneStartGame_ = Time().time;
+  SceneLoaded();
   return true;
 }
 
+void GameHost::FeedInput() {
+  auto resolve = [](const std::string& name, Vec2& p) {
+    if (SceneRenderer::ScreenPointOf(name, p)) return true;
+    LogError("script: no object \"" + name + "\" to tap");
+    return false;
+  };
+  if (replaying_) {
+    replay_.Feed(SceneTime(), SceneFrame(), resolve);
+  } else {
+    if (hasScript_) {
+      script_.Feed(SceneTime(), SceneFrame(), resolve);
+      // "rewind" presses the level's rewind as a player would: only where the control would take it.
+      if (script_.TakeRewind() && UIHandlerBase::Instance) UIHandlerBase::Instance->RewindLevel();
+    }
+    LevelRecord().NoteFrame(SceneFrame(), SceneTime(), Time().unscaledDeltaTime, Input().Pending(), Screen().height);
+  }
+  Input().BeginFrame();
+  RouteUiPointer();
+}
+
+void GameHost::SceneLoaded() {
+  sceneLoads_ = engine().SceneLoadCount();
+  sceneStart_ = Time().unscaledTime;
+  sceneStartGame_ = Time().time;
+  sceneFrameBase_ = Time().frame;
+  if (engine().ActiveSceneName() == kLevelScene) {
+    int level = LevelSelectionHandler::currentLevel;
+    LevelRecord().Start(level, LayoutHash(level), rewind_.HasLoad());
+  } else {
+    LevelRecord().Stop();
+  }
+}
+
 double GameHost::SceneTime() const { return Time().unscaledTime - sceneStart_; }
+
+int64_t GameHost::SceneFrame() const { return static_cast<int64_t>(Time().frame - sceneFrameBase_); }
+
+float GameHost::NextFrameDt(float otherwise) const {
+  return hasScript_ && !replaying_ ? script_.FrameDt(SceneFrame() + 1, otherwise) : otherwise;
+}
+
+std::string GameHost::LayoutHash(int level) {
+  char name[40];
+  std::snprintf(name, sizeof name, "levels/level_%03d.json", level);
+  std::ifstream f(engine().AssetPath(name), std::ios::binary);
+  if (!f) return {};
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return InputRecord::ContentHash(ss.str());
+}
+
+bool GameHost::Rewind() {
+  InputRecord& rec = LevelRecord();
+  if (replaying_ || !rec.Rewindable() || rec.actions().empty() || engine().ActiveSceneName() != kLevelScene) return false;
+  const int64_t target = rec.actions().back();  // the frame of the press: the replay stops before it
+  InputRecord kept = rec;
+  kept.TruncateFrom(target);
+  std::string err;
+  if (!replay_.Parse(kept.ToScript(), err)) {
+    LogError("rewind: the record does not read back (" + err + "); the level goes on");
+    return false;
+  }
+  replaying_ = true;
+  std::function<void()> draw = engine().RenderHook();
+  engine().SetRenderHook(nullptr);
+  AudioDevice::Instance().SetOneShotsHeld(true);
+  auto done = [&] {
+    AudioDevice::Instance().SetOneShotsHeld(false);
+    engine().SetRenderHook(std::move(draw));
+    replaying_ = false;
+  };
+  // A scene that does not build leaves the old one as it was: the load fails before the unload.
+  if (!engine().LoadSceneNow(kLevelScene)) {
+    engine().ClearFatalError();
+    LogError("rewind: the level scene does not load again: " + engine().LastError() + "; the level goes on");
+    done();
+    return false;
+  }
+  SceneLoaded();
+  LevelRecord() = kept;  // the run goes on from the record kept, noting nothing while it replays
+  LevelRecord().SetPaused(true);
+  for (int64_t f = 1; f < target && !engine().HasFatalError(); ++f) engine().Frame(replay_.FrameDt(f, 1.0f / 60.0f));
+  rewind_.RestoreSaveOfNow();
+  LevelRecord().SetPaused(false);
+  done();
+  verdictPrinted_ = false;
+  ++rewinds_;
+  return true;
+}
+
+bool GameHost::SaveRecord() const {
+  if (options_.record.empty()) return true;
+  const InputRecord& rec = LevelRecord();
+  if (rec.level() <= 0) {
+    std::fprintf(stderr, "pinfish: no level was played; %s not written\n", options_.record.c_str());
+    return false;
+  }
+  std::ofstream f(options_.record, std::ios::binary | std::ios::trunc);
+  f << rec.ToScript();
+  f.close();
+  if (!f) {
+    std::fprintf(stderr, "pinfish: cannot write %s\n", options_.record.c_str());
+    return false;
+  }
+  return true;
+}
 
 bool GameHost::FatalError() const { return engine().HasFatalError(); }
 
@@ -104,11 +225,14 @@ void GameHost::Frame(float dt) {
   engine().Frame(dt);
   // Every load restarts the clocks, a reload of the same scene (retry, next level) too.
   if (engine().SceneLoadCount() != sceneLoads_) {
-    sceneLoads_ = engine().SceneLoadCount();
-    sceneStart_ = Time().unscaledTime;
-    sceneStartGame_ = Time().time;
+    SceneLoaded();
     verdictPrinted_ = false;
+  } else if (LevelRecord().Active() && LevelSelectionHandler::currentLevel != LevelRecord().level()) {
+    // The next level started without a load (after the fish selection): a run of its own, whose
+    // start no load captured, so it cannot be rewound.
+    LevelRecord().Start(LevelSelectionHandler::currentLevel, LayoutHash(LevelSelectionHandler::currentLevel), false);
   }
+  if (LevelRecord().TakeRewindRequest()) Rewind();
   ReportVerdictIfAny();
 }
 

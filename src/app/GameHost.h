@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/HostOptions.h"
+#include "app/LevelRewind.h"
 #include "platform/input/input.h"
 
 namespace pf { class RenderDevice; }
@@ -27,6 +28,19 @@ class GameHost {
   void ReportNoVerdict() const;
   bool ScriptFinished() const { return !hasScript_ || script_.Finished(); }
   double SceneTime() const;
+  // Frames run since the scene loaded (the first frame after a load is 1).
+  int64_t SceneFrame() const;
+  // The length the next frame should have: what a played record says, else `otherwise`.
+  float NextFrameDt(float otherwise) const;
+  // Puts the level back to the frame before its last press that moved something, by loading
+  // the level scene again and feeding its recorded input up to there, undrawn. False (and
+  // nothing changed) when the run has no such press or cannot be replayed.
+  bool Rewind();
+  int Rewinds() const { return rewinds_; }
+  // --record: writes the record of the level run last played; false (reason printed) on failure.
+  bool SaveRecord() const;
+  // The content hash of the level's asset that records carry; empty when it cannot be read.
+  static std::string LayoutHash(int level);
   bool FatalError() const;
   void Shutdown();
   const HostOptions& options() const { return options_; }
@@ -42,4 +56,11 @@ class GameHost {
   double sceneStart_ = 0;      // real (simulated) time of the scene load: scripts count from it
   double sceneStartGame_ = 0;  // game time of the scene load: verdict times count from it
   uint64_t sceneLoads_ = 0;  // Engine::SceneLoadCount() when the clocks above were set
+  uint64_t sceneFrameBase_ = 0;  // Time().frame at the scene load
+  void SceneLoaded();
+  void FeedInput();
+  LevelRewind rewind_;
+  bool replaying_ = false;
+  int rewinds_ = 0;
+  pf::InputScript replay_;
 };

@@ -142,7 +142,7 @@ int WindowRunner::Run(const HostOptions& o) {
     }
     pacer.EndFrame();
   }
-  int code = host.FatalError() ? 1 : 0;
+  int code = host.FatalError() || !host.SaveRecord() ? 1 : 0;
   if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
   if (!options.dumpState.empty()) {
     if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &stats : nullptr)) {

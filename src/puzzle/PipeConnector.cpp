@@ -2,6 +2,7 @@
 
 #include "game/GameManager.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "puzzle/WaterCreator.h"
@@ -133,6 +134,7 @@ void PipeConnector::Update() {
         return;
       }
       SetStream(true);
+      LevelRecord().MarkAction();
       DragTo(world);
       MoveStreamToEnd();
     }

@@ -12,6 +12,7 @@
 #include "platform/physics/particles.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
+#include "platform/input/input_record.h"
 #include "platform/store/settings.h"
 #include "shell/SoundManager.h"
 #include "ui/UIBase.h"
@@ -81,6 +82,7 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
   t.Op("ShowFishSelectionFromFishUnlock", &UIHandlerBase::ShowFishSelectionFromFishUnlock);
   t.Op("CloseFishSelection", &UIHandlerBase::CloseFishSelection);
   t.Op("ShowPage", static_cast<void (UIHandlerBase::*)(int)>(&UIHandlerBase::ShowPage));
+  t.Op("RewindLevel", &UIHandlerBase::RewindLevel);
   t.Op("PauseGame", &UIHandlerBase::PauseGame);
   t.Op("ResumeGame", &UIHandlerBase::ResumeGame);
   t.Op("HideBossIntro", &UIHandlerBase::HideBossIntro);
@@ -337,4 +339,25 @@ void UIHandlerBase::PauseGame() {
 void UIHandlerBase::ResumeGame() {
   GameManager::isPause = false;
   ShowPage(0);
+}
+
+bool UIHandlerBase::CanRewind() const {
+  if (!InLevelScene() || Time().timeScale == 0) return false;  // paused, or the exit panel is up
+  const pf::InputRecord& rec = pf::LevelRecord();
+  if (!rec.Rewindable() || rec.actions().empty()) return false;
+  using V = GameManager::Verdict;
+  const bool playing = currentPageIndex == 0 && GameManager::gameActive && !GameManager::isPause &&
+                       GameManager::verdict == V::None;
+  const bool failPage = currentPageIndex == 1 && GameManager::verdict == V::Lost;
+  if (!playing && !failPage) return false;
+  // A pop-up over the page (any other page showing) has the player's attention.
+  const GameObject* page = currentPageIndex < static_cast<int>(pages.size()) ? pages[currentPageIndex].get() : nullptr;
+  if (!page || !page->activeInHierarchy()) return false;
+  for (UIBase* b : engine().FindObjectsOfType<UIBase>())
+    if (b->gameObject() != page) return false;
+  return true;
+}
+
+void UIHandlerBase::RewindLevel() {
+  if (CanRewind()) pf::LevelRecord().RequestRewind();
 }

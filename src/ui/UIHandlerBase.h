@@ -104,6 +104,10 @@ class UIHandlerBase : public pf::Component {
   void CloseFishSelection();
   virtual void PauseGame();
   virtual void ResumeGame();
+  // REWIND: the level goes back to just before its last pull (the host replays it). Taken in
+  // play with nothing over the in-game page, and on the fail page; anywhere else it does nothing.
+  void RewindLevel();
+  bool CanRewind() const;
 
   // The store page of an application, with the id made safe for a query.
   static std::string StoreLink(const std::string& appId);
