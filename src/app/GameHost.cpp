@@ -200,6 +200,34 @@ bool GameHost::Rewind() {
   return true;
 }
 
+std::string GameHost::BestSolveKey(int level) { return "bestSolve" + std::to_string(level); }
+
+bool GameHost::ReadSolveHeader(const std::string& script, int& pulls, double& seconds) {
+  // The second line: "# solve P pulls T s".
+  size_t nl = script.find('\n');
+  if (nl == std::string::npos) return false;
+  return std::sscanf(script.c_str() + nl + 1, "# solve %d pulls %lf s", &pulls, &seconds) == 2;
+}
+
+void GameHost::KeepBestSolve(int level, double seconds) {
+  const InputRecord& rec = LevelRecord();
+  if (!rec.Rewindable() || rec.level() != level) return;  // a run a load did not start replays elsewhere
+  const int pulls = static_cast<int>(rec.actions().size());
+  std::string kept = Settings().GetString(BestSolveKey(level));
+  int keptPulls = 0;
+  double keptSeconds = 0;
+  if (ReadSolveHeader(kept, keptPulls, keptSeconds) &&
+      (keptPulls < pulls || (keptPulls == pulls && keptSeconds <= seconds)))
+    return;
+  InputRecord solve = rec;
+  solve.TruncateFrom(SceneFrame() + 1);
+  std::string text = solve.ToScript();
+  char line[80];
+  std::snprintf(line, sizeof line, "# solve %d pulls %.2f s\n", pulls, seconds);
+  text.insert(text.find('\n') + 1, line);
+  Settings().SetString(BestSolveKey(level), text);
+}
+
 bool GameHost::SaveRecord() const {
   if (options_.record.empty()) return true;
   const InputRecord& rec = LevelRecord();
@@ -246,6 +274,7 @@ void GameHost::ReportVerdictIfAny() {
   double t = GameManager::verdictTime - sceneStartGame_;
   int level = LevelSelectionHandler::currentLevel;
   if (GameManager::verdict == GameManager::Verdict::Won) {
+    KeepBestSolve(level, t);
     std::printf("level %d: won, %d stars, %.2f s\n", level, UIHandlerBase::starsCollected, t);
   } else {
     std::printf("level %d: lost, %.2f s\n", level, t);

@@ -41,6 +41,10 @@ class GameHost {
   bool SaveRecord() const;
   // The content hash of the level's asset that records carry; empty when it cannot be read.
   static std::string LayoutHash(int level);
+  // The save key of a level's best solve (fewest pulls, then shortest time): its record, with
+  // "# solve P pulls T s" as its second line.
+  static std::string BestSolveKey(int level);
+  static bool ReadSolveHeader(const std::string& script, int& pulls, double& seconds);
   bool FatalError() const;
   void Shutdown();
   const HostOptions& options() const { return options_; }
@@ -58,6 +62,7 @@ class GameHost {
   uint64_t sceneLoads_ = 0;  // Engine::SceneLoadCount() when the clocks above were set
   uint64_t sceneFrameBase_ = 0;  // Time().frame at the scene load
   void SceneLoaded();
+  void KeepBestSolve(int level, double seconds);
   void FeedInput();
   LevelRewind rewind_;
   bool replaying_ = false;
