@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "economy/UpgradeHandler.h"
 #include "platform/core/run_state.h"
 #include "platform/core/time.h"

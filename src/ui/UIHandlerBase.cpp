@@ -350,10 +350,10 @@ bool UIHandlerBase::CanRewind() const {
   if (!InLevelScene() || Time().timeScale == 0) return false;  // paused, or the exit panel is up
   const pf::InputRecord& rec = pf::LevelRecord();
   if (!rec.Rewindable() || rec.actions().empty()) return false;
-  using V = GameManager::Verdict;
-  const bool playing = currentPageIndex == 0 && GameManager::gameActive && !GameManager::isPause &&
-                       GameManager::verdict == V::None;
-  const bool failPage = currentPageIndex == 1 && GameManager::verdict == V::Lost;
+  using V = LevelState::Verdict;
+  const bool playing = currentPageIndex == 0 && LevelState::gameActive && !LevelState::isPause &&
+                       LevelState::verdict == V::None;
+  const bool failPage = currentPageIndex == 1 && LevelState::verdict == V::Lost;
   if (!playing && !failPage) return false;
   // A pop-up over the page (any other page showing) has the player's attention.
   const GameObject* page = currentPageIndex < static_cast<int>(pages.size()) ? pages[currentPageIndex].get() : nullptr;

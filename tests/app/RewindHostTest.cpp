@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/GameHost.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "support/TestSupport.h"

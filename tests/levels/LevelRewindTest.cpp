@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/GameHost.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "support/TestSupport.h"
