@@ -126,10 +126,12 @@ TEST_F(RewindHost, RewindsStepBackPullByPull) {
   EXPECT_EQ(host_->SceneFrame(), 89);
 }
 
-TEST_F(RewindHost, TheFailPageRewindsToBeforeTheLosingPull) {
-  Start(4, "1.5 tap Pin2\n3.0 tap Pin3\n12.0 rewind\n");  // the tray opened with the lava still there
+TEST_F(RewindHost, TheRewindControlsOfTheLevelAndTheFailPageTakeThePlayerBack) {
+  // The level's control, then the fail page's after the tray opened with the lava still there.
+  Start(4, "1.5 tap Pin2\n2.0 tap Pin1\n2.5 tap RewindBtn\n3.0 tap Pin3\n12.0 tap RewindBtn\n");
   RunToRewind(1);
-  EXPECT_EQ(host_->Rewinds(), 1);
+  EXPECT_EQ(host_->SceneFrame(), 119);
+  RunToRewind(2);
   EXPECT_EQ(host_->SceneFrame(), 179);
   EXPECT_EQ(GameManager::verdict, GameManager::Verdict::None);
 }
