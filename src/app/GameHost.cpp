@@ -97,7 +97,7 @@ bool GameHost::Start(bool silentAudio) {
     if (scene != kLevelScene) {
       rewind_.Forget();
     } else if (replaying_) {
-      rewind_.RestoreLoad();
+      rewind_.RestoreLoad(keepHeldNow_);
     } else {
       rewind_.CaptureLoad();
     }
@@ -118,6 +118,14 @@ void GameHost::FeedInput() {
   };
   if (replaying_) {
     replay_.Feed(SceneTime(), SceneFrame(), resolve);
+  } else if (watching_) {
+    // The solve plays instead of the player; a tap or the back key ends the watching.
+    for (const InputEvent& e : Input().Pending())
+      if (e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::KeyDown) watchStop_ = true;
+    Input().DropPending();
+    watch_.Feed(SceneTime(), SceneFrame(), resolve);
+    for (const InputEvent& e : Input().Pending())
+      if (e.type == InputEvent::Type::PointerDown) marks_.push_back({e.position, Time().unscaledTime});
   } else {
     if (hasScript_) {
       script_.Feed(SceneTime(), SceneFrame(), resolve);
@@ -163,16 +171,25 @@ std::string GameHost::LayoutHash(int level) {
 
 bool GameHost::Rewind() {
   InputRecord& rec = LevelRecord();
-  if (replaying_ || !rec.Rewindable() || rec.actions().empty() || engine().ActiveSceneName() != kLevelScene) return false;
+  if (replaying_ || watching_ || !rec.Rewindable() || rec.actions().empty() ||
+      engine().ActiveSceneName() != kLevelScene)
+    return false;
   const int64_t target = rec.actions().back();  // the frame of the press: the replay stops before it
   InputRecord kept = rec;
   kept.TruncateFrom(target);
+  if (!ReplayTo(kept, target, false)) return false;
+  ++rewinds_;
+  return true;
+}
+
+bool GameHost::ReplayTo(const InputRecord& kept, int64_t target, bool endingWatch) {
   std::string err;
   if (!replay_.Parse(kept.ToScript(), err)) {
-    LogError("rewind: the record does not read back (" + err + "); the level goes on");
+    LogError("replay: the record does not read back (" + err + "); the level goes on");
     return false;
   }
   replaying_ = true;
+  keepHeldNow_ = endingWatch;
   std::function<void()> draw = engine().RenderHook();
   engine().SetRenderHook(nullptr);
   AudioDevice::Instance().SetOneShotsHeld(true);
@@ -180,11 +197,12 @@ bool GameHost::Rewind() {
     AudioDevice::Instance().SetOneShotsHeld(false);
     engine().SetRenderHook(std::move(draw));
     replaying_ = false;
+    keepHeldNow_ = false;
   };
   // A scene that does not build leaves the old one as it was: the load fails before the unload.
   if (!engine().LoadSceneNow(kLevelScene)) {
     engine().ClearFatalError();
-    LogError("rewind: the level scene does not load again: " + engine().LastError() + "; the level goes on");
+    LogError("replay: the level scene does not load again: " + engine().LastError() + "; the level goes on");
     done();
     return false;
   }
@@ -192,12 +210,69 @@ bool GameHost::Rewind() {
   LevelRecord() = kept;  // the run goes on from the record kept, noting nothing while it replays
   LevelRecord().SetPaused(true);
   for (int64_t f = 1; f < target && !engine().HasFatalError(); ++f) engine().Frame(replay_.FrameDt(f, 1.0f / 60.0f));
-  rewind_.RestoreSaveOfNow();
+  rewind_.RestoreSaveOfNow(!endingWatch);
   LevelRecord().SetPaused(false);
   done();
-  verdictPrinted_ = false;
-  ++rewinds_;
+  verdictPrinted_ = endingWatch;  // back on the complete page: its verdict was printed
   return true;
+}
+
+bool GameHost::StartWatch() {
+  const InputRecord& rec = LevelRecord();
+  if (replaying_ || watching_ || !rec.Rewindable() || rec.WinFrame() < 0 || rec.LastPressFrame() <= rec.WinFrame() ||
+      engine().ActiveSceneName() != kLevelScene)
+    return false;
+  watchRecord_ = rec;
+  watchReturn_ = rec.LastPressFrame();  // the press that asked: the page comes back as it was before it
+  watchEnd_ = rec.WinFrame() + kWatchAfterWinFrames;
+  InputRecord solve = rec;
+  solve.TruncateFrom(watchEnd_ + 1);
+  std::string err;
+  if (!watch_.Parse(solve.ToScript(), err)) {
+    LogError("watch: the record does not read back (" + err + ")");
+    return false;
+  }
+  // The page comes back with its coin flights still under way: the save from before the scene
+  // ends (which pays them) is the one to come back to.
+  rewind_.CaptureNow();
+  replaying_ = true;  // the load puts the level's start back
+  keepHeldNow_ = true;
+  bool ok = engine().LoadSceneNow(kLevelScene);
+  replaying_ = false;
+  keepHeldNow_ = false;
+  if (!ok) {
+    engine().ClearFatalError();
+    LogError("watch: the level scene does not load again: " + engine().LastError());
+    return false;
+  }
+  SceneLoaded();
+  LevelRecord() = watchRecord_;
+  LevelRecord().SetPaused(true);
+  watching_ = true;
+  watchStop_ = false;
+  marks_.clear();
+  return true;
+}
+
+void GameHost::EndWatch() {
+  watching_ = false;
+  marks_.clear();
+  InputRecord kept = watchRecord_;
+  kept.TruncateFrom(watchReturn_);
+  if (!ReplayTo(kept, watchReturn_, true)) LevelRecord().SetPaused(false);
+}
+
+void GameHost::DrawTapMarks(RenderDevice& device) const {
+  if (marks_.empty() || Screen().width <= 0) return;
+  const float scale = device.PixelSize().x / static_cast<float>(Screen().width);
+  for (const TapMark& m : marks_) {
+    const float age = static_cast<float>(Time().unscaledTime - m.since);
+    if (age < 0 || age > kTapMarkSeconds) continue;
+    const float k = age / kTapMarkSeconds;
+    Vec2 at{m.at.x * scale, (static_cast<float>(Screen().height) - m.at.y) * scale};
+    device.StrokeCircle(at, (18 + 42 * k) * scale, 6 * scale, Color{1, 1, 1, 0.9f * (1 - k)});
+    device.FillCircle(at, 10 * scale, Color{1, 0.85f, 0.2f, 0.8f * (1 - k)});
+  }
 }
 
 std::string GameHost::BestSolveKey(int level) { return "bestSolve" + std::to_string(level); }
@@ -251,6 +326,10 @@ void GameHost::Frame(float dt) {
   // A given clock runs with the frames, headless at simulated speed.
   if (options_.clockGiven) DeviceClock::AdvanceFixedTime(dt);
   engine().Frame(dt);
+  if (watching_) {
+    if (watchStop_ || SceneFrame() >= watchEnd_ || engine().SceneLoadCount() != sceneLoads_) EndWatch();
+    return;
+  }
   // Every load restarts the clocks, a reload of the same scene (retry, next level) too.
   if (engine().SceneLoadCount() != sceneLoads_) {
     SceneLoaded();
@@ -261,6 +340,7 @@ void GameHost::Frame(float dt) {
     LevelRecord().Start(LevelSelectionHandler::currentLevel, LayoutHash(LevelSelectionHandler::currentLevel), false);
   }
   if (LevelRecord().TakeRewindRequest()) Rewind();
+  if (LevelRecord().TakeWatchRequest()) StartWatch();
   ReportVerdictIfAny();
 }
 
@@ -274,6 +354,7 @@ void GameHost::ReportVerdictIfAny() {
   double t = GameManager::verdictTime - sceneStartGame_;
   int level = LevelSelectionHandler::currentLevel;
   if (GameManager::verdict == GameManager::Verdict::Won) {
+    LevelRecord().MarkWin(SceneFrame());
     KeepBestSolve(level, t);
     std::printf("level %d: won, %d stars, %.2f s\n", level, UIHandlerBase::starsCollected, t);
   } else {
@@ -287,9 +368,10 @@ void GameHost::ReportNoVerdict() const {
   std::fflush(stdout);
 }
 
-bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path) {
+bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path, const GameHost* marks) {
   SceneRenderer renderer;
   renderer.Draw(device);
+  if (marks) marks->DrawTapMarks(device);
   std::string err;
   if (!device.SavePNG(path, &err)) {
     std::fprintf(stderr, "pinfish: %s\n", err.c_str());

@@ -5,10 +5,12 @@
 // the first scene, the scripted input and the verdict line of a level.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/HostOptions.h"
 #include "app/LevelRewind.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 
 namespace pf { class RenderDevice; }
 
@@ -25,7 +27,7 @@ class GameHost {
   // a new level start) gets its own line.
   void ReportVerdictIfAny();
   // The level now played has had its verdict printed.
-  bool LevelJudged() const { return verdictPrinted_; }
+  bool LevelJudged() const { return verdictPrinted_ && !watching_; }
   // The level now played has no verdict: prints "level N: no verdict, T s".
   void ReportNoVerdict() const;
   bool ScriptFinished() const { return !hasScript_ || script_.Finished(); }
@@ -51,8 +53,12 @@ class GameHost {
   void Shutdown();
   const HostOptions& options() const { return options_; }
   std::string FirstScene() const;
-  // Draws the scene into `device` and writes it as a PNG; false (reason printed) on failure.
-  static bool SaveScreenshot(pf::RenderDevice& device, const std::string& path);
+  // Draws the scene (and the taps of a watched solve, given the host) into `device` and writes it
+  // as a PNG; false (reason printed) on failure.
+  static bool SaveScreenshot(pf::RenderDevice& device, const std::string& path, const GameHost* marks = nullptr);
+  // A solve being watched (WATCH REPLAY): its presses as rings that widen and fade, over the scene.
+  bool Watching() const { return watching_; }
+  void DrawTapMarks(pf::RenderDevice& device) const;
 
  private:
   HostOptions options_;
@@ -67,7 +73,25 @@ class GameHost {
   void KeepBestSolve(int level, double seconds);
   void FeedInput();
   LevelRewind rewind_;
+  bool ReplayTo(const pf::InputRecord& kept, int64_t target, bool endingWatch);
+  bool StartWatch();
+  void EndWatch();
   bool replaying_ = false;
+  bool keepHeldNow_ = false;
+  // WATCH REPLAY: the solve up to a little after its win, fed at normal speed; then the page
+  // comes back by a replay of the whole run to the press that asked.
+  static constexpr int64_t kWatchAfterWinFrames = 150;
+  static constexpr float kTapMarkSeconds = 0.8f;
+  struct TapMark {
+    pf::Vec2 at;   // input pixels, origin bottom-left
+    double since;  // unscaled time of the press
+  };
+  bool watching_ = false;
+  bool watchStop_ = false;
+  pf::InputScript watch_;
+  pf::InputRecord watchRecord_;
+  int64_t watchEnd_ = 0, watchReturn_ = 0;
+  std::vector<TapMark> marks_;
   int rewinds_ = 0;
   pf::InputScript replay_;
 };

@@ -73,7 +73,7 @@ int HeadlessRunner::Run(const HostOptions& options) {
   }
   int code = host.SaveRecord() ? 0 : 1;
   if (!host.LevelJudged() && options.level > 0 && options.seconds < 0) host.ReportNoVerdict();
-  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot, &host)) code = 1;
   if (!options.dumpState.empty()) {
     std::string err;
     if (!StateDump::Write(options.dumpState, options.width, options.height, err, options.stats ? &stats : nullptr)) {

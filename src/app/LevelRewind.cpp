@@ -35,7 +35,7 @@ void LevelRewind::Forget() {
   save_.clear();
 }
 
-void LevelRewind::RestoreLoad() {
+void LevelRewind::CaptureNow() {
   saveOfNow_ = Settings().All();
   haveNow_ = true;
   economyOfNow_ = [coins = StoreManager::totalCoins, unlocked = UpgradeHandler::unlocked,
@@ -45,6 +45,10 @@ void LevelRewind::RestoreLoad() {
     UpgradeHandler::WatchToUnlockCountPrefStatus = counts;
     UpgradeHandler::selectUpgrade = pick;
   };
+}
+
+void LevelRewind::RestoreLoad(bool keepHeldNow) {
+  if (!(keepHeldNow && haveNow_)) CaptureNow();
   if (statics_) statics_();
   GameRandom() = random_;
   FrameTime& t = Time();
@@ -59,14 +63,15 @@ void LevelRewind::RestoreLoad() {
   Apply(save_);
 }
 
-void LevelRewind::RestoreSaveOfNow() {
+void LevelRewind::RestoreSaveOfNow(bool momentFromReplay) {
   if (!haveNow_) return;
   haveNow_ = false;
   std::vector<SettingsStore::Entry> entries;
   for (auto& e : saveOfNow_)
-    if (!IsMomentKey(e.key)) entries.push_back(std::move(e));
-  for (auto& e : Settings().All())
-    if (IsMomentKey(e.key)) entries.push_back(std::move(e));
+    if (!momentFromReplay || !IsMomentKey(e.key)) entries.push_back(std::move(e));
+  if (momentFromReplay)
+    for (auto& e : Settings().All())
+      if (IsMomentKey(e.key)) entries.push_back(std::move(e));
   Apply(entries);
   if (economyOfNow_) economyOfNow_();
   saveOfNow_.clear();

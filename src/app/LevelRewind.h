@@ -22,11 +22,17 @@ class LevelRewind {
   // A hint's "shown" flag ("help1", ...): part of the moment, not of the player's belongings.
   static bool IsMomentKey(const std::string& key);
   void Forget();
-  // The replay's load: keeps the save of now and puts the captured load back.
-  void RestoreLoad();
+  // The replay's load: keeps the save of now (unless one is kept already: a replay that ends a
+  // watched replay comes back to the save from before it) and puts the captured load back.
+  void RestoreLoad(bool keepHeldNow = false);
   // After the replay: the save (and the wallet and fish statics that mirror it) of the moment
-  // rewind was pressed.
-  void RestoreSaveOfNow();
+  // rewind was pressed; the hints' flags as the replay left them when `momentFromReplay`.
+  void RestoreSaveOfNow(bool momentFromReplay = true);
+
+  // Holds the save of now for the next RestoreLoad(true): taken before the scene ends when the
+  // replay comes back to a moment where the scene's pending payouts are still pending (the
+  // scene's end pays them; coming back, the page pays them itself).
+  void CaptureNow();
 
  private:
   static void Apply(const std::vector<pf::SettingsStore::Entry>& entries);

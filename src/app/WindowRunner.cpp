@@ -109,6 +109,7 @@ int WindowRunner::Run(const HostOptions& o) {
   engine().SetRenderHook([&] {
     double drawStart = WallClockSeconds();
     renderer.Draw(*device);
+    host.DrawTapMarks(*device);
     stats.Record((drawStart - frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
     if (showStats) DrawStatsOverlay(*device, stats, fps);
     device->Present();
@@ -143,7 +144,7 @@ int WindowRunner::Run(const HostOptions& o) {
     pacer.EndFrame();
   }
   int code = host.FatalError() || !host.SaveRecord() ? 1 : 0;
-  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot, &host)) code = 1;
   if (!options.dumpState.empty()) {
     if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &stats : nullptr)) {
       std::fprintf(stderr, "pinfish: %s\n", err.c_str());

@@ -81,6 +81,7 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
   t.Op("CloseFishSelection", &UIHandlerBase::CloseFishSelection);
   t.Op("ShowPage", static_cast<void (UIHandlerBase::*)(int)>(&UIHandlerBase::ShowPage));
   t.Op("RewindLevel", &UIHandlerBase::RewindLevel);
+  t.Op("WatchReplay", &UIHandlerBase::WatchReplay);
   t.Op("PauseGame", &UIHandlerBase::PauseGame);
   t.Op("ResumeGame", &UIHandlerBase::ResumeGame);
   t.Op("HideBossIntro", &UIHandlerBase::HideBossIntro);
@@ -346,6 +347,22 @@ void UIHandlerBase::ResumeGame() {
   ShowPage(0);
 }
 
+// Only the page with the control shows: a pop-up over it has the player's attention.
+bool UIHandlerBase::OnlyPageShowing(int index) const {
+  if (currentPageIndex != index || index < 0 || index >= static_cast<int>(pages.size())) return false;
+  const GameObject* page = pages[static_cast<size_t>(index)].get();
+  if (!page || !page->activeInHierarchy()) return false;
+  for (UIBase* b : engine().FindObjectsOfType<UIBase>())
+    if (b->gameObject() != page) return false;
+  return true;
+}
+
+void UIHandlerBase::WatchReplay() {
+  const pf::InputRecord& rec = pf::LevelRecord();
+  if (!InLevelScene() || Time().timeScale == 0 || !rec.Rewindable() || rec.WinFrame() < 0) return;
+  if (LevelState::verdict == LevelState::Verdict::Won && OnlyPageShowing(2)) pf::LevelRecord().RequestWatch();
+}
+
 bool UIHandlerBase::CanRewind() const {
   if (!InLevelScene() || Time().timeScale == 0) return false;  // paused, or the exit panel is up
   const pf::InputRecord& rec = pf::LevelRecord();
@@ -354,13 +371,7 @@ bool UIHandlerBase::CanRewind() const {
   const bool playing = currentPageIndex == 0 && LevelState::gameActive && !LevelState::isPause &&
                        LevelState::verdict == V::None;
   const bool failPage = currentPageIndex == 1 && LevelState::verdict == V::Lost;
-  if (!playing && !failPage) return false;
-  // A pop-up over the page (any other page showing) has the player's attention.
-  const GameObject* page = currentPageIndex < static_cast<int>(pages.size()) ? pages[currentPageIndex].get() : nullptr;
-  if (!page || !page->activeInHierarchy()) return false;
-  for (UIBase* b : engine().FindObjectsOfType<UIBase>())
-    if (b->gameObject() != page) return false;
-  return true;
+  return (playing || failPage) && OnlyPageShowing(currentPageIndex);
 }
 
 void UIHandlerBase::RewindLevel() {

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "app/GameHost.h"
+#include "app/StateDump.h"
 #include "flow/GameManager.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
+#include "platform/store/settings.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -146,6 +148,25 @@ TEST_F(RewindHost, NothingHappensOnThePausePageOrAfterAWin) {
   RunTo(14.5);
   EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Won);
   EXPECT_EQ(host_->Rewinds(), 0) << "a won level went back";
+}
+
+TEST_F(RewindHost, WatchingTheSolveBringsTheCompletePageBackAsItWas) {
+  Start(4, pf::test::ReadFile(Solution(4)) + "16.0 tap WatchReplayBtn\n");
+  while (host_->SceneFrame() < 959) host_->Frame(1.0f / 60);  // the frame before the press
+  const std::string before = StateDump::Build(720, 1280).ToJson();
+  int watched = 0;
+  for (int i = 0; i < 3000 && (watched == 0 || host_->Watching()); ++i) {
+    host_->Frame(1.0f / 60);
+    watched += host_->Watching();
+  }
+  EXPECT_GT(watched, 600) << "the solve (won at 10.8 s) plays at normal speed";
+  EXPECT_FALSE(host_->Watching());
+  EXPECT_EQ(host_->SceneFrame(), 959);
+  EXPECT_EQ(StateDump::Build(720, 1280).ToJson(), before);
+  EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Won);
+  // The page's coins land once, as without the watching.
+  RunTo(host_->SceneTime() + 5);
+  EXPECT_EQ(pf::Settings().GetInt("totalCoins"), 110);
 }
 
 }  // namespace

@@ -292,8 +292,8 @@ def complete_page():
     ])
     return page("Complete", [uibase(top=["Title", "LevelNum"], scale=["StarSlot1", "StarSlot2", "StarSlot3"],
                                     fade=["Rows", "BossMeter", "FishMeter"],
-                                    bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"],
-                                    buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"])], [
+                                    bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn", "WatchReplayBtn"],
+                                    buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn", "WatchReplayBtn"])], [
         obj("Title", (0, 470), [rt((640, 110)), text("LEVEL COMPLETE", 60, "#fff59dff")]),
         obj("LevelNum", (0, 405), [rt((600, 60)), text("", 40)]),
         *stars,
@@ -305,6 +305,8 @@ def complete_page():
                children=[video_badge(), coin_icon("Coin", (-110, 0), 40)]),
         chest_button(),
         button("MenuBtn", (-250, -560), (170, 80), "HOME", GREY, [click("HomeBtnClick")], 34, active=False),
+        # The player's own solve again, at normal speed with the taps shown; then this page as it was.
+        button("WatchReplayBtn", (215, -560), (250, 80), "WATCH REPLAY", BLUE, [click("WatchReplay")], 26),
         coin_counter("CoinCounter", (210, 560)),
         coin_icon("CoinRef", (0, 120), 48, active=False, sound=True),
         obj("CoinsFrom", (0, 60), [rt((10, 10))]),

@@ -42,6 +42,8 @@ class InputState {
   void Push(const InputEvent& e) { queue_.push_back(e); }
   // The events the next BeginFrame will take (what a recorder writes down).
   const std::vector<InputEvent>& Pending() const { return queue_; }
+  // Forgets the events not taken yet (the player's, while a replay plays instead).
+  void DropPending() { queue_.clear(); }
 
   bool GetMouseButtonDown(int button = 0) const { return button == 0 && down_; }
   bool GetMouseButton(int button = 0) const { return button == 0 && held_; }

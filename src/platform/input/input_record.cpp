@@ -115,6 +115,7 @@ void InputRecord::TruncateFrom(int64_t frame) {
     }
   }
   if (lastFrame_ >= frame) lastFrame_ = frame - 1;
+  if (winFrame_ >= frame) winFrame_ = -1;
 }
 
 std::string InputRecord::ToScript() const {

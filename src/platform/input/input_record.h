@@ -44,13 +44,27 @@ class InputRecord {
     rewindRequested_ = false;
     return r;
   }
+  // After a win: the player asked to watch the solve again (the level-complete page's control).
+  void RequestWatch() { watchRequested_ = true; }
+  bool TakeWatchRequest() {
+    bool r = watchRequested_;
+    watchRequested_ = false;
+    return r;
+  }
+  // The frame the level was won in (-1: not won).
+  void MarkWin(int64_t frame) {
+    if (active_ && !paused_ && winFrame_ < 0) winFrame_ = frame;
+  }
+  int64_t WinFrame() const { return winFrame_; }
+  // The frame of the last press noted (-1: none).
+  int64_t LastPressFrame() const { return pressFrame_; }
   // While paused (a replay feeding the frames again) nothing is noted.
   void SetPaused(bool paused) { paused_ = paused; }
 
   // Presses that moved something, oldest first (their frames).
   const std::vector<int64_t>& actions() const { return actions_; }
-  // Drops every line from `frame` on and the actions there: the run as if it had stopped just
-  // before that frame.
+  // Drops every line from `frame` on and the actions (and the win) there: the run as if it had
+  // stopped just before that frame.
   void TruncateFrom(int64_t frame);
   int64_t LastFrame() const { return lastFrame_; }
   const std::vector<Line>& lines() const { return lines_; }
@@ -67,6 +81,8 @@ class InputRecord {
   bool rewindable_ = false;
   bool paused_ = false;
   bool rewindRequested_ = false;
+  bool watchRequested_ = false;
+  int64_t winFrame_ = -1;
   int level_ = 0;
   std::string layoutHash_;
   std::vector<Line> lines_;
