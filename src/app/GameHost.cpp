@@ -1,5 +1,6 @@
 #include "app/GameHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "platform/store/settings.h"
 #include "platform/render/ui_input.h"
 #include "platform/net/web.h"
+#include "ui/KeyFocus.h"
 #include "ui/UIHandlerBase.h"
 
 using namespace pf;
@@ -64,6 +66,7 @@ bool GameHost::Start(bool silentAudio) {
   }
   std::string dir = ResolveDataDir(options_.dataDir);
   SetLogFile(dir + "/pinfish.log");
+  LogInfo("assets: " + engine().AssetDir());
   if (!SettingsStore::Open(dir)) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }
@@ -123,6 +126,7 @@ void GameHost::FeedInput() {
     for (const InputEvent& e : Input().Pending())
       if (e.type == InputEvent::Type::PointerDown || e.type == InputEvent::Type::KeyDown) watchStop_ = true;
     Input().DropPending();
+    focusEvents_ = 0;
     watch_.Feed(SceneTime(), SceneFrame(), resolve);
     for (const InputEvent& e : Input().Pending())
       if (e.type == InputEvent::Type::PointerDown) marks_.push_back({e.position, Time().unscaledTime});
@@ -132,9 +136,12 @@ void GameHost::FeedInput() {
       // "rewind" presses the level's rewind as a player would: only where the control would take it.
       if (script_.TakeRewind() && UIHandlerBase::Instance) UIHandlerBase::Instance->RewindLevel();
     }
-    LevelRecord().NoteFrame(SceneFrame(), SceneTime(), Time().unscaledDeltaTime, Input().Pending(), Screen().height);
+    LevelRecord().NoteFrame(SceneFrame(), SceneTime(), Time().unscaledDeltaTime, Input().Pending(), Screen().height,
+                            std::min(focusEvents_, Input().Pending().size()));
   }
   Input().BeginFrame();
+  KeyFocus::Get().Update();
+  focusEvents_ = Input().Pending().size();  // what the focus pressed for the next frame, first in its queue
   RouteUiPointer();
 }
 
@@ -368,9 +375,22 @@ void GameHost::ReportNoVerdict() const {
   std::fflush(stdout);
 }
 
+void GameHost::DrawFocusRing(RenderDevice& device) {
+  Rect r;
+  if (!KeyFocus::Get().Ring(r)) return;
+  // Dark under light, a little outside the target: seen on water, sand and buttons alike.
+  float pad = std::max(4.0f, device.PixelSize().y * 0.006f);
+  float w = std::max(2.0f, device.PixelSize().y * 0.003f);
+  Rect ring{r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad};
+  float radius = std::min(ring.w, ring.h) * 0.25f;
+  device.StrokeRoundedRect(ring, radius, w * 2.2f, Color{0.05f, 0.08f, 0.12f, 0.85f});
+  device.StrokeRoundedRect(ring, radius, w, Color{1.0f, 0.86f, 0.2f, 1.0f});
+}
+
 bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path, const GameHost* marks) {
   SceneRenderer renderer;
   renderer.Draw(device);
+  DrawFocusRing(device);
   if (marks) marks->DrawTapMarks(device);
   std::string err;
   if (!device.SavePNG(path, &err)) {

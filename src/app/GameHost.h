@@ -56,6 +56,8 @@ class GameHost {
   // Draws the scene (and the taps of a watched solve, given the host) into `device` and writes it
   // as a PNG; false (reason printed) on failure.
   static bool SaveScreenshot(pf::RenderDevice& device, const std::string& path, const GameHost* marks = nullptr);
+  // The keyboard focus ring over the drawn frame, when a focus key has been used.
+  static void DrawFocusRing(pf::RenderDevice& device);
   // A solve being watched (WATCH REPLAY): its presses as rings that widen and fade, over the scene.
   bool Watching() const { return watching_; }
   void DrawTapMarks(pf::RenderDevice& device) const;
@@ -78,6 +80,7 @@ class GameHost {
   void EndWatch();
   bool replaying_ = false;
   bool keepHeldNow_ = false;
+  size_t focusEvents_ = 0;  // events the keyboard focus queued in the last frame
   // WATCH REPLAY: the solve up to a little after its win, fed at normal speed; then the page
   // comes back by a replay of the whole run to the press that asked.
   static constexpr int64_t kWatchAfterWinFrames = 150;

@@ -37,6 +37,7 @@ struct HostOptions {
   bool saveTool = false;           // "save export|import FILE"
   bool replayTool = false;         // "replay export --level N FILE"
   bool help = false;
+  bool version = false;     // --version: print the version and stop
 
   // False with a one-line `err` for an unknown option or a bad value. Also checks what needs
   // the file system: --level against the levels there are, --script is a readable file.

@@ -15,6 +15,8 @@ using namespace pf;
 void LevelRewind::CaptureLoad() {
   statics_ = CaptureRunState();
   random_ = GameRandom();
+  input_ = Input();
+  focus_ = KeyFocus::Get();
   FrameTime& t = Time();
   time_ = t.time;
   fixedTime_ = t.fixedTime;
@@ -59,7 +61,8 @@ void LevelRewind::RestoreLoad(bool keepHeldNow) {
   for (int a = 0; a < 16; ++a)
     for (int b = 0; b < 16; ++b)
       if (Physics2D::GetIgnoreLayerCollision(a, b) != layers_[a][b]) Physics2D::IgnoreLayerCollision(a, b, layers_[a][b]);
-  Input().Reset();
+  Input() = input_;
+  KeyFocus::Get() = focus_;
   Apply(save_);
 }
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/store/settings.h"
 #include "platform/time/clock.h"
+#include "ui/KeyFocus.h"
 
 class LevelRewind {
  public:
@@ -38,6 +40,8 @@ class LevelRewind {
   static void Apply(const std::vector<pf::SettingsStore::Entry>& entries);
   std::function<void()> statics_;
   pf::Random random_;
+  pf::InputState input_;  // events queued over the load (a tap's release) and what is held
+  KeyFocus focus_;
   double time_ = 0, fixedTime_ = 0, unscaledTime_ = 0;
   float timeScale_ = 1;
   bool layers_[16][16] = {};

@@ -29,20 +29,24 @@ std::string HashOf(const std::string& stateFile) {
 }
 
 TEST(Record, PlayedBackItGivesTheSameVerdictAndWorld) {
-  pf::test::TempDir d;
-  auto a = pf::test::RunPinfish("--headless --level 4 --script " + Solution(4) + " --data-dir " + d / "a" +
-                                " --record " + d / "rec.script" + " --dump-state " + d / "a.json");
-  ASSERT_EQ(a.code, 0) << a.out;
-  const std::string rec = pf::test::ReadFile(d.path() / "rec.script");
-  EXPECT_EQ(rec.rfind("record level 4 layout ", 0), 0u) << rec;
-  EXPECT_NE(rec.find(" down "), std::string::npos) << rec;
-  auto b = pf::test::RunPinfish("--headless --script " + d / "rec.script" + " --data-dir " + d / "b" +
-                                " --dump-state " + d / "b.json");
-  ASSERT_EQ(b.code, 0) << b.out;
-  EXPECT_EQ(b.out, a.out);
-  EXPECT_NE(a.out.find("level 4: won"), std::string::npos) << a.out;
-  EXPECT_EQ(HashOf(d / "b.json"), HashOf(d / "a.json"));
-  EXPECT_FALSE(HashOf(d / "a.json").empty());
+  // A mouse solve, and a keyboard one whose taps the focus makes (the record keeps the keys).
+  const std::pair<int, std::string> runs[] = {
+      {4, Solution(4)}, {12, std::string(PINFISH_SOURCE_DIR) + "/tests/levels/keys/level_012.keys"}};
+  for (const auto& [level, script] : runs) {
+    pf::test::TempDir d;
+    auto a = pf::test::RunPinfish("--headless --level " + std::to_string(level) + " --script " + script +
+                                  " --data-dir " + d / "a" + " --record " + d / "rec.script" + " --dump-state " + d / "a.json");
+    ASSERT_EQ(a.code, 0) << a.out;
+    const std::string rec = pf::test::ReadFile(d.path() / "rec.script");
+    EXPECT_EQ(rec.rfind("record level " + std::to_string(level) + " layout ", 0), 0u) << rec;
+    auto b = pf::test::RunPinfish("--headless --script " + d / "rec.script" + " --data-dir " + d / "b" +
+                                  " --dump-state " + d / "b.json");
+    ASSERT_EQ(b.code, 0) << b.out;
+    EXPECT_EQ(b.out, a.out) << rec;
+    EXPECT_NE(a.out.find(": won"), std::string::npos) << a.out;
+    EXPECT_EQ(HashOf(d / "b.json"), HashOf(d / "a.json")) << rec;
+    EXPECT_FALSE(HashOf(d / "a.json").empty());
+  }
 }
 
 TEST(Record, OneThatDoesNotMatchItsLevelIsRefusedWithOneLine) {

@@ -32,6 +32,13 @@ const char* KeyName(Key k) {
     case Key::Up: return "up";
     case Key::Down: return "down";
     case Key::Backspace: return "backspace";
+    case Key::Tab: return "tab";
+    case Key::BackTab: return "backtab";
+    case Key::Return: return "return";
+    case Key::Space: return "space";
+    case Key::P: return "p";
+    case Key::R: return "r";
+    case Key::N: return "n";
     default: return nullptr;
   }
 }
@@ -51,7 +58,7 @@ void InputRecord::Stop() { *this = InputRecord(); }
 void InputRecord::Add(int64_t frame, double time, std::string text) { lines_.push_back({frame, time, std::move(text)}); }
 
 void InputRecord::NoteFrame(int64_t sceneFrame, double sceneTime, float dt, const std::vector<InputEvent>& events,
-                            int screenHeight) {
+                            int screenHeight, size_t ownEvents) {
   if (!active_ || paused_) return;
   lastFrame_ = sceneFrame;
   if (dt != 1.0f / 60.0f) Add(sceneFrame, sceneTime, "dt " + Exact(dt));
@@ -59,7 +66,8 @@ void InputRecord::NoteFrame(int64_t sceneFrame, double sceneTime, float dt, cons
   auto at = [screenHeight](Vec2 p) {
     return Exact(p.x) + " " + Exact(static_cast<double>(screenHeight) - static_cast<double>(p.y));
   };
-  for (const InputEvent& e : events) {
+  for (size_t i = ownEvents; i < events.size(); ++i) {
+    const InputEvent& e = events[i];
     switch (e.type) {
       case InputEvent::Type::PointerDown:
         if (held_) break;  // a second press while held changes nothing
@@ -81,7 +89,10 @@ void InputRecord::NoteFrame(int64_t sceneFrame, double sceneTime, float dt, cons
         Add(sceneFrame, sceneTime, "up");
         break;
       case InputEvent::Type::KeyDown:
-        if (const char* name = KeyName(e.key)) Add(sceneFrame, sceneTime, std::string("key ") + name);
+        if (const char* name = KeyName(e.key)) {
+          Add(sceneFrame, sceneTime, std::string("key ") + name);
+          pressFrame_ = sceneFrame;  // a key presses through the focus a frame later
+        }
         break;
       case InputEvent::Type::KeyUp: break;  // "key" releases in the next frame
       case InputEvent::Type::Text:
@@ -112,6 +123,8 @@ void InputRecord::TruncateFrom(int64_t frame) {
       pressFrame_ = l.frame;
     } else if (l.text == "up") {
       held_ = false;
+    } else if (l.text.rfind("key ", 0) == 0) {
+      pressFrame_ = l.frame;
     }
   }
   if (lastFrame_ >= frame) lastFrame_ = frame - 1;

@@ -31,11 +31,13 @@ class InputRecord {
   const std::string& layoutHash() const { return layoutHash_; }
 
   // Frame `sceneFrame` of `dt` seconds, `sceneTime` seconds after the load, takes `events`
-  // (called before the frame consumes them).
+  // (called before the frame consumes them). The first `ownEvents` are the game's own (the
+  // keyboard focus taps for a key pressed the frame before): the key is written, not the taps,
+  // which a replay makes again.
   void NoteFrame(int64_t sceneFrame, double sceneTime, float dt, const std::vector<InputEvent>& events,
-                 int screenHeight);
+                 int screenHeight, size_t ownEvents = 0);
   // The press now held (or made this frame) moved a pin, a drag or swing pin, a path mover or
-  // the pipe: the frame of that press is a point to rewind to.
+  // the pipe: the frame of that press (or of the key that made it) is a point to rewind to.
   void MarkAction();
   // The player asked to go back (the level's rewind control); the host acts after the frame.
   void RequestRewind() { rewindRequested_ = true; }
