@@ -57,6 +57,14 @@ bool GameHost::Start(bool silentAudio) {
                      options_.script.c_str(), h.level, options_.level);
         return false;
       }
+      if (h.width > 0 && !options_.sizeGiven) {
+        options_.width = h.width;
+        options_.height = h.height;
+      } else if (h.width > 0 && (h.width != options_.width || h.height != options_.height)) {
+        std::fprintf(stderr, "pinfish: %s was recorded at %dx%d, not %dx%d; not played\n", options_.script.c_str(),
+                     h.width, h.height, options_.width, options_.height);
+        return false;
+      }
       if (LayoutHash(h.level) != h.layoutHash) {
         std::fprintf(stderr, "pinfish: %s was recorded on another version of level %d; not played\n",
                      options_.script.c_str(), h.level);
@@ -152,7 +160,7 @@ void GameHost::SceneLoaded() {
   sceneFrameBase_ = Time().frame;
   if (engine().ActiveSceneName() == kLevelScene) {
     int level = LevelSelectionHandler::currentLevel;
-    LevelRecord().Start(level, LayoutHash(level), rewind_.HasLoad());
+    LevelRecord().Start(level, LayoutHash(level), rewind_.HasLoad(), Screen().width, Screen().height);
   } else {
     LevelRecord().Stop();
   }
@@ -221,6 +229,7 @@ bool GameHost::ReplayTo(const InputRecord& kept, int64_t target, bool endingWatc
   LevelRecord().SetPaused(false);
   done();
   verdictPrinted_ = endingWatch;  // back on the complete page: its verdict was printed
+  ++replays_;
   return true;
 }
 
@@ -344,7 +353,8 @@ void GameHost::Frame(float dt) {
   } else if (LevelRecord().Active() && LevelSelectionHandler::currentLevel != LevelRecord().level()) {
     // The next level started without a load (after the fish selection): a run of its own, whose
     // start no load captured, so it cannot be rewound.
-    LevelRecord().Start(LevelSelectionHandler::currentLevel, LayoutHash(LevelSelectionHandler::currentLevel), false);
+    LevelRecord().Start(LevelSelectionHandler::currentLevel, LayoutHash(LevelSelectionHandler::currentLevel), false,
+                        Screen().width, Screen().height);
   }
   if (LevelRecord().TakeRewindRequest()) Rewind();
   if (LevelRecord().TakeWatchRequest()) StartWatch();

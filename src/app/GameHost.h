@@ -41,6 +41,9 @@ class GameHost {
   // nothing changed) when the run has no such press or cannot be replayed.
   bool Rewind();
   int Rewinds() const { return rewinds_; }
+  // Replays run so far (rewinds, and the page brought back after a watched solve): a window
+  // restarts its frame clock after one, so the replay's wall time is not played as game time.
+  int Replays() const { return replays_; }
   // --record: writes the record of the level run last played; false (reason printed) on failure.
   bool SaveRecord() const;
   // The content hash of the level's asset that records carry; empty when it cannot be read.
@@ -96,5 +99,6 @@ class GameHost {
   int64_t watchEnd_ = 0, watchReturn_ = 0;
   std::vector<TapMark> marks_;
   int rewinds_ = 0;
+  int replays_ = 0;
   pf::InputScript replay_;
 };

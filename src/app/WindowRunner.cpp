@@ -65,6 +65,7 @@ int WindowRunner::Run(const HostOptions& o) {
   if (!options.sizeGiven) {
     options.width = 540;
     options.height = 960;
+    options.sizeGiven = true;  // the window's size: a record made at another asks for --size
   }
   std::string why;
   if (!OpenDisplay(why)) {
@@ -135,8 +136,10 @@ int WindowRunner::Run(const HostOptions& o) {
     if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
     if (dt > 0) fps = fps <= 0 ? 1.0 / dt : fps + (1.0 / dt - fps) * 0.05;
     frameStart = WallClockSeconds();
+    const int replays = host.Replays();
     host.Frame(static_cast<float>(dt));
     played += dt;
+    if (host.Replays() != replays) last = WallClockSeconds();
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
       ShowError(*device, events, engine().LastError(), options.seconds < 0 ? -1 : options.seconds - played);

@@ -136,12 +136,20 @@ bool InputScript::Parse(const std::string& text, std::string& err) {
     if (words[0] == "record") {
       int32_t level = 0;
       if (!isFirst) return fail("the record header must be the first line");
-      if (words.size() != 5 || words[1] != "level" || !ParseInt32(words[2], level) || level < 1 ||
+      int32_t w = 0, h = 0;
+      const bool sized = words.size() == 7 && words[5] == "size" && [&] {
+        size_t x = words[6].find('x');
+        return x != std::string::npos && ParseInt32(words[6].substr(0, x), w) && ParseInt32(words[6].substr(x + 1), h) &&
+               w > 0 && h > 0 && w <= 16384 && h <= 16384;
+      }();
+      if ((words.size() != 5 && !sized) || words[1] != "level" || !ParseInt32(words[2], level) || level < 1 ||
           words[3] != "layout" || words[4].size() != 16 ||
           words[4].find_first_not_of("0123456789abcdef") != std::string::npos)
-        return fail("expected \"record level N layout HASH\"");
+        return fail("expected \"record level N layout HASH size WxH\"");
       header_.level = level;
       header_.layoutHash = words[4];
+      header_.width = w;
+      header_.height = h;
       continue;
     }
     ScriptStep s;

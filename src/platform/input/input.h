@@ -94,7 +94,8 @@ InputState& Input();
 // A recorded level run (InputRecord) uses the same lines with the frame each step happened in,
 // "0.517 down 360 640.25 @31", and "dt D" steps for frames whose length was not 1/60 s; a step
 // with a frame is due in that frame of the scene, whatever the clock says. Its first line names
-// the level and the content hash of the level's asset: "record level 3 layout 0123456789abcdef".
+// the level, the content hash of the level's asset and the screen the pixels are on:
+// "record level 3 layout 0123456789abcdef size 720x1280".
 struct ScriptPoint {
   double x = 0, y = 0;  // doubles: a recorded pixel flips back to exactly the float it was
 };
@@ -113,6 +114,7 @@ struct ScriptStep {
 struct ScriptHeader {
   int level = 0;
   std::string layoutHash;
+  int width = 0, height = 0;  // the screen its pixels are on (0: not said)
 };
 
 class InputScript {

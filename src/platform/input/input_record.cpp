@@ -45,9 +45,11 @@ const char* KeyName(Key k) {
 
 }  // namespace
 
-void InputRecord::Start(int level, std::string layoutHash, bool rewindable) {
+void InputRecord::Start(int level, std::string layoutHash, bool rewindable, int width, int height) {
   *this = InputRecord();
   active_ = true;
+  width_ = width;
+  height_ = height;
   rewindable_ = rewindable;
   level_ = level;
   layoutHash_ = std::move(layoutHash);
@@ -132,7 +134,8 @@ void InputRecord::TruncateFrom(int64_t frame) {
 }
 
 std::string InputRecord::ToScript() const {
-  std::string out = "record level " + std::to_string(level_) + " layout " + layoutHash_ + "\n";
+  std::string out = "record level " + std::to_string(level_) + " layout " + layoutHash_ + " size " +
+                    std::to_string(width_) + "x" + std::to_string(height_) + "\n";
   char buf[48];
   for (const Line& l : lines_) {
     std::snprintf(buf, sizeof buf, "%.4f ", l.time);

@@ -22,7 +22,8 @@ class InputRecord {
 
   // A level run starts: everything before it is dropped. `layoutHash` is LayoutHash() of the
   // level's asset; `rewindable` is false for a run that did not start with a scene load.
-  void Start(int level, std::string layoutHash, bool rewindable);
+  // `width` x `height`: the screen the pixels are on.
+  void Start(int level, std::string layoutHash, bool rewindable, int width = 720, int height = 1280);
   // No run is recorded (another scene).
   void Stop();
   bool Active() const { return active_; }
@@ -71,7 +72,8 @@ class InputRecord {
   int64_t LastFrame() const { return lastFrame_; }
   const std::vector<Line>& lines() const { return lines_; }
 
-  // The record as a script: the header line, then one line per step.
+  // The record as a script: the header line ("record level N layout HASH size WxH"), then one
+  // line per step.
   std::string ToScript() const;
 
   // FNV-1a (64 bits) of the bytes, as 16 hex digits: tells an edited or other level's asset.
@@ -86,6 +88,7 @@ class InputRecord {
   bool watchRequested_ = false;
   int64_t winFrame_ = -1;
   int level_ = 0;
+  int width_ = 720, height_ = 1280;
   std::string layoutHash_;
   std::vector<Line> lines_;
   std::vector<int64_t> actions_;
