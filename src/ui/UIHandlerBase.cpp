@@ -367,6 +367,7 @@ void UIHandlerBase::ResumeGame() {
 // Only the page with the control shows: a pop-up over it has the player's attention.
 bool UIHandlerBase::OnlyPageShowing(int index) const {
   if (currentPageIndex != index || index < 0 || index >= static_cast<int>(pages.size())) return false;
+  if (PopUpArbiter::Busy()) return false;
   const GameObject* page = pages[static_cast<size_t>(index)].get();
   if (!page || !page->activeInHierarchy()) return false;
   for (UIBase* b : engine().FindObjectsOfType<UIBase>())
