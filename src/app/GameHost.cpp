@@ -171,7 +171,7 @@ double GameHost::SceneTime() const { return Time().unscaledTime - sceneStart_; }
 int64_t GameHost::SceneFrame() const { return static_cast<int64_t>(Time().frame - sceneFrameBase_); }
 
 float GameHost::NextFrameDt(float otherwise) const {
-  return hasScript_ && !replaying_ ? script_.FrameDt(SceneFrame() + 1, otherwise) : otherwise;
+  return hasScript_ && !replaying_ && !watching_ ? script_.FrameDt(SceneFrame() + 1, otherwise) : otherwise;
 }
 
 std::string GameHost::LayoutHash(int level) {

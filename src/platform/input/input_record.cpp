@@ -55,7 +55,10 @@ void InputRecord::Start(int level, std::string layoutHash, bool rewindable, int 
   layoutHash_ = std::move(layoutHash);
 }
 
-void InputRecord::Stop() { *this = InputRecord(); }
+void InputRecord::Stop() {
+  active_ = false;  // the run's lines stay: --record writes the level run last played
+  paused_ = false;
+}
 
 void InputRecord::Add(int64_t frame, double time, std::string text) { lines_.push_back({frame, time, std::move(text)}); }
 

@@ -24,7 +24,7 @@ class InputRecord {
   // level's asset; `rewindable` is false for a run that did not start with a scene load.
   // `width` x `height`: the screen the pixels are on.
   void Start(int level, std::string layoutHash, bool rewindable, int width = 720, int height = 1280);
-  // No run is recorded (another scene).
+  // No run is recorded (another scene); the last one's lines stay.
   void Stop();
   bool Active() const { return active_; }
   bool Rewindable() const { return active_ && rewindable_; }
