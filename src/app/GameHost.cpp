@@ -186,8 +186,9 @@ std::string GameHost::LayoutHash(int level) {
 
 bool GameHost::Rewind() {
   InputRecord& rec = LevelRecord();
+  // A win is final: its counters moved and its coins are paid.
   if (replaying_ || watching_ || !rec.Rewindable() || rec.actions().empty() ||
-      engine().ActiveSceneName() != kLevelScene)
+      engine().ActiveSceneName() != kLevelScene || GameManager::verdict == GameManager::Verdict::Won)
     return false;
   const int64_t target = rec.actions().back();  // the frame of the press: the replay stops before it
   InputRecord kept = rec;

@@ -119,17 +119,21 @@ class RewindHost : public ::testing::Test {
   std::unique_ptr<GameHost> host_;
 };
 
-TEST_F(RewindHost, RewindsStepBackPullByPull) {
-  // Level 4's first two pulls (frames 90 and 360), then two rewinds.
-  Start(4, "1.5 tap Pin2\n6.0 tap Pin3\n6.5 rewind\n6.2 rewind\n");
+TEST_F(RewindHost, RewindsStepBackPullByPullAndAWinAfterThemCountsAsAWin) {
+  // Level 4's first two pulls (frames 90 and 360), two rewinds, then the solution 4.5 s late.
+  Start(4, "1.5 tap Pin2\n6.0 tap Pin3\n6.5 rewind\n6.2 rewind\n6.0 tap Pin2\n10.5 tap Pin3\n11.1 tap Pin1\n");
   RunToRewind(1);
   EXPECT_EQ(host_->SceneFrame(), 359);
   RunToRewind(2);
   EXPECT_EQ(host_->SceneFrame(), 89);
   EXPECT_EQ(GameManager::verdict, GameManager::Verdict::None);
-  // Nothing left to go back to: a third rewind does nothing.
-  ASSERT_FALSE(host_->Rewind());
-  EXPECT_EQ(host_->SceneFrame(), 89);
+  RunTo(22);
+  EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Won);
+  // Counted as a first-try win: the completion counters moved once.
+  EXPECT_EQ(GameManager::totalCompletes, 1);
+  EXPECT_EQ(GameManager::completesCount, 1);
+  // Nothing left to go back to once the level is won.
+  EXPECT_FALSE(host_->Rewind());
 }
 
 TEST_F(RewindHost, TheRewindControlsOfTheLevelAndTheFailPageTakeThePlayerBack) {
