@@ -69,6 +69,12 @@ TEST_F(SaveToolTest, ExportThenImportIntoAnEmptyDirGivesTheSameSave) {
   ASSERT_EQ(Save({"import", file}, to), 0) << err_.str();
   EXPECT_EQ(List(to), List(from));
   EXPECT_NE(List(to).find("tenth\tfloat\t0.1"), std::string::npos) << List(to);
+  // The same through the executable's command line.
+  const std::string again = tmp_ / "again";
+  ASSERT_EQ(pf::test::RunPinfish("save export " + (tmp_ / "cli.json") + " --data-dir " + from).code, 0);
+  ASSERT_EQ(pf::test::RunPinfish("save import " + (tmp_ / "cli.json") + " --data-dir " + again).code, 0);
+  EXPECT_EQ(List(again), List(from));
+  EXPECT_EQ(pf::test::RunPinfish("save import --data-dir " + again).code, 2);
 }
 
 TEST_F(SaveToolTest, ImportReplacesTheWholeSaveAndKeepsTheOldOneAsAnImportableBackup) {
