@@ -7,6 +7,8 @@
 #include "app/HeadlessRunner.h"
 #include "app/HostOptions.h"
 #include "app/NotificationsTool.h"
+#include "app/ReplayTool.h"
+#include "app/SaveTool.h"
 #include "app/SettingsTool.h"
 #include "app/SolveTool.h"
 #include "app/WindowRunner.h"
@@ -30,6 +32,12 @@ int main(int argc, char** argv) {
   }
   if (options.settingsTool) {
     return RunSettingsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
+  if (options.saveTool) {
+    return RunSaveTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
+  if (options.replayTool) {
+    return RunReplayTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
   }
   if (options.notificationsTool) {
     return RunNotificationsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);

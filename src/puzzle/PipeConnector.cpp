@@ -4,6 +4,7 @@
 
 #include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "puzzle/WaterCreator.h"
@@ -145,6 +146,7 @@ void PipeConnector::Update() {
         blocked = probedBlocked_;
       }
       if (!blocked) {
+        LevelRecord().MarkAction();
         DragTo(world);
         MoveStreamToEnd();
       }
