@@ -124,13 +124,6 @@ bool GameHost::Start(bool silentAudio) {
   return true;
 }
 
-bool GameHost::AppendScript(const std::string& lines, std::string& err) {
-  hasScript_ = true;
-  return script_.Append(lines, err);
-}
-
-double GameHost::VerdictSeconds() const { return GameManager::verdictTime - sceneStartGame_; }
-
 void GameHost::FeedInput() {
   auto resolve = [](const std::string& name, Vec2& p) {
     if (SceneRenderer::ScreenPointOf(name, p)) return true;
@@ -175,6 +168,12 @@ void GameHost::SceneLoaded() {
     LevelRecord().Stop();
   }
 }
+bool GameHost::AppendScript(const std::string& lines, std::string& err) {
+  hasScript_ = true;
+  return script_.Append(lines, err);
+}
+
+double GameHost::VerdictSeconds() const { return GameManager::verdictTime - sceneStartGame_; }
 
 double GameHost::SceneTime() const { return Time().unscaledTime - sceneStart_; }
 

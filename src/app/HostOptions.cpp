@@ -174,9 +174,9 @@ const char* HostOptions::Usage() {
     }
     u += "       pinfish settings list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]\n";
     u += "       pinfish notifications list [--data-dir DIR]\n";
-    u += "       pinfish solve --level N [--jobs J] [--report FILE.json]\n";
     u += "       pinfish save export FILE | import FILE [--data-dir DIR]\n";
     u += "       pinfish replay export --level N FILE [--data-dir DIR]\n";
+    u += "       pinfish solve --level N [--jobs J] [--report FILE.json]\n";
     return u;
   }();
   return text.c_str();
