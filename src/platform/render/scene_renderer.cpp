@@ -157,6 +157,7 @@ void SceneRenderer::DrawWorld(RenderDevice& device, const Camera& cam, Vec2 vp) 
   frameDt_ = firstDraw_ ? 0.0f : std::clamp(now - lastDrawTime_, 0.0f, 0.25f);
   lastDrawTime_ = now;
   waterDrawn_ = false;
+  calmMotion_ = CalmMotion();
   std::vector<Item>& items = items_;
   items.clear();
   for (auto& [group, drops] : liquids_) drops.clear();
@@ -481,9 +482,12 @@ void SceneRenderer::DrawParticles(RenderDevice& device, const ParticleSystem& ps
     if (ps.look == "puff") {
       continue;  // merged into one cloud below
     } else if (ps.look == "spark") {
+      // Calm motion: a looping glitter (embers over lava) is decoration and goes; one-off
+      // sparks tell of a burn or a blast and stay, without their streaks.
+      if (calmMotion_ && ps.loop) continue;
       Vec2 v{p.velocity.x, -p.velocity.y};  // screen y points down
       float len = v.Length();
-      if (len > 1e-4f) device.DrawLine(c, c - v / len * (r * 3), std::max(1.0f, r * 0.7f), WithAlpha(p.color, 0.7f));
+      if (len > 1e-4f && !calmMotion_) device.DrawLine(c, c - v / len * (r * 3), std::max(1.0f, r * 0.7f), WithAlpha(p.color, 0.7f));
       device.FillCircle(c, r * 0.6f, Color::Lerp(p.color, {1, 1, 0.9f, p.color.a}, 0.5f));
     } else {
       device.FillCircle(c, r, p.color);

@@ -31,11 +31,6 @@ class SceneRenderer {
   // Liquid colours by group: 0 water, 1 lava, 2 gas.
   static void LiquidColors(int group, Color& body, Color& rim);
 
-  // Calm motion: the picture's own decorative motion (drifting gas, pulsing lava bubbles)
-  // holds still. Set by the game from the player's reduced-motion setting.
-  static void SetCalmMotion(bool on) { calmMotion_ = on; }
-  static bool CalmMotion() { return calmMotion_; }
-
  private:
   const Texture* TextureFor(RenderDevice& device, const std::string& assetPath);
   void DrawWorld(RenderDevice& device, const Camera& cam, Vec2 viewport);
@@ -92,7 +87,7 @@ class SceneRenderer {
   std::unordered_map<const SpriteRenderer*, uint32_t> markSeeds_;
   uint32_t nextMarkSeed_ = 0;
   std::vector<uint32_t> dropSeeds_;  // this frame's, beside placed_
-  static inline bool calmMotion_ = false;
+  bool calmMotion_ = false;  // this frame's CalmMotion()
 };
 
 }  // namespace pf
