@@ -1,4 +1,5 @@
 #include "ui/UIHandlerBase.h"
+#include "services/PopUpArbiter.h"
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
@@ -12,6 +13,7 @@
 #include "platform/physics/particles.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
+#include "platform/input/input_record.h"
 #include "platform/store/settings.h"
 #include "services/SoundManager.h"
 #include "shell/UIBase.h"
@@ -79,6 +81,8 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
   t.Op("ShowFishSelectionFromFishUnlock", &UIHandlerBase::ShowFishSelectionFromFishUnlock);
   t.Op("CloseFishSelection", &UIHandlerBase::CloseFishSelection);
   t.Op("ShowPage", static_cast<void (UIHandlerBase::*)(int)>(&UIHandlerBase::ShowPage));
+  t.Op("RewindLevel", &UIHandlerBase::RewindLevel);
+  t.Op("WatchReplay", &UIHandlerBase::WatchReplay);
   t.Op("PauseGame", &UIHandlerBase::PauseGame);
   t.Op("ResumeGame", &UIHandlerBase::ResumeGame);
   t.Op("HideBossIntro", &UIHandlerBase::HideBossIntro);
@@ -145,13 +149,25 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
   for (size_t i = 0; i < pages.size(); ++i) {
     GameObject* p = pages[i].get();
     if (!p || !p->activeSelf()) continue;
-    if (UIBase* b = p->GetComponent<UIBase>()) b->TweenOutAllElements();
+    UIBase* slide = p->GetComponent<UIBase>();
+    // A page already sliding out goes on sliding (a second slide would move it twice).
+    if (slide && slide->Leaving()) continue;
+    // The page asked for stays when it is shown: hiding it would leave nothing on screen.
+    if (static_cast<int>(i) == index) continue;
+    if (slide) slide->TweenOutAllElements();
     else p->SetActive(false);
     lastPageIndex = static_cast<int>(i);
   }
   co_await Wait(_delay);
   if (index >= 0 && index < static_cast<int>(pages.size())) {
-    if (GameObject* p = pages[static_cast<size_t>(index)].get()) p->SetActive(true);
+    Ref<GameObject> page = pages[static_cast<size_t>(index)].get();
+    // A page still sliding out is shown again once it has gone.
+    co_await WaitUntil([page] {
+      GameObject* p = page.get();
+      UIBase* b = p ? p->GetComponent<UIBase>() : nullptr;
+      return !p || !p->activeSelf() || !b || !b->Leaving();
+    });
+    if (GameObject* p = page.get()) p->SetActive(true);
   } else {
     // Every index the game asks for has a slot; anything else is a layout fault.
     LogError("page " + std::to_string(index) + " requested but the page list has " + std::to_string(pages.size()));
@@ -169,6 +185,7 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
       break;
     case 1:
       if (levelScene) {
+        PopUpArbiter::LevelEndPageShown();
         if (sound) sound->PlayBgOf(1, false, 0);
         if (ad) {
           ad->RunActions(AdManager::PageType::LFPage, level, best);
@@ -180,6 +197,7 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
       break;
     case 2:
       if (levelScene) {
+        PopUpArbiter::LevelEndPageShown();
         if (sound) sound->PlayBgOf(2, false, 0);
         if (ad) {
           ad->RunActions(AdManager::PageType::LCPage, level, best);
@@ -340,6 +358,40 @@ void UIHandlerBase::PauseGame() {
 }
 
 void UIHandlerBase::ResumeGame() {
+  // A second tap while the pause page slides out must not hide the page it is going back to.
+  if (!LevelState::isPause && currentPageIndex == 0) return;
   LevelState::isPause = false;
   ShowPage(0);
+}
+
+// Only the page with the control shows: a pop-up over it has the player's attention.
+bool UIHandlerBase::OnlyPageShowing(int index) const {
+  if (currentPageIndex != index || index < 0 || index >= static_cast<int>(pages.size())) return false;
+  if (PopUpArbiter::Busy()) return false;
+  const GameObject* page = pages[static_cast<size_t>(index)].get();
+  if (!page || !page->activeInHierarchy()) return false;
+  for (UIBase* b : engine().FindObjectsOfType<UIBase>())
+    if (b->gameObject() != page) return false;
+  return true;
+}
+
+void UIHandlerBase::WatchReplay() {
+  const pf::InputRecord& rec = pf::LevelRecord();
+  if (!InLevelScene() || Time().timeScale == 0 || !rec.Rewindable() || rec.WinFrame() < 0) return;
+  if (LevelState::verdict == LevelState::Verdict::Won && OnlyPageShowing(2)) pf::LevelRecord().RequestWatch();
+}
+
+bool UIHandlerBase::CanRewind() const {
+  if (!InLevelScene() || Time().timeScale == 0) return false;  // paused, or the exit panel is up
+  const pf::InputRecord& rec = pf::LevelRecord();
+  if (!rec.Rewindable() || rec.actions().empty()) return false;
+  using V = LevelState::Verdict;
+  const bool playing = currentPageIndex == 0 && LevelState::gameActive && !LevelState::isPause &&
+                       LevelState::verdict == V::None;
+  const bool failPage = currentPageIndex == 1 && LevelState::verdict == V::Lost;
+  return (playing || failPage) && OnlyPageShowing(currentPageIndex);
+}
+
+void UIHandlerBase::RewindLevel() {
+  if (CanRewind()) pf::LevelRecord().RequestRewind();
 }
