@@ -29,6 +29,8 @@ std::function<bool(bool)> AdManager::SocialPanelOpener;
 static RunStatic r4(AdManager::SocialPanelOpener);
 std::function<void(const std::string&)> AdManager::ToastShower;
 static RunStatic r5(AdManager::ToastShower);
+std::function<bool()> AdManager::ToastStripReady;
+static RunStatic r5b(AdManager::ToastStripReady);
 std::function<bool()> AdManager::GiftBoxOpener;
 static RunStatic r6(AdManager::GiftBoxOpener);
 std::function<bool()> AdManager::WatchToUnlockOpener;
@@ -161,6 +163,11 @@ void AdManager::Update() {
   if (!IsLaunchAdChecked && IsMenuLoaded && asyncOperation && asyncOperation->isDone) {
     if (GameObject* l = Loading.get()) l->SetActive(false);
     IsLaunchAdChecked = true;
+  }
+  // Progress that cannot be saved right now is told once, on the first toast strip on screen.
+  if (ToastStripReady && ToastStripReady()) {
+    std::string notice = Settings().TakeSaveNotice();
+    if (!notice.empty()) ShowToast(notice);
   }
 }
 

@@ -74,6 +74,8 @@ class AdManager : public pf::Component {
   static std::function<bool()> SharePageOpener;
   static std::function<bool(bool show)> SocialPanelOpener;
   static std::function<void(const std::string&)> ToastShower;
+  // True while a toast strip is in the scene on screen (installed by the strip).
+  static std::function<bool()> ToastStripReady;
   static std::function<bool()> GiftBoxOpener;          // gift box pop-up
   static std::function<bool()> WatchToUnlockOpener;    // watch-to-unlock fish offer
   // Watch-video fish offer of the next-level button: true when it agrees to open for the

@@ -10,6 +10,7 @@
 
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
+#include "platform/store/settings_pages_impl.h"
 
 namespace pf::settings_file {
 namespace fs = std::filesystem;
@@ -166,7 +167,8 @@ long long CountRowsInPages(const std::string& path) {
 
 bool IsDamage(int rc) {
   int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
+  // An I/O error is a full disk, a failing device or a file that vanished: trouble, not damage.
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 bool IsBusy(int rc) {
@@ -375,8 +377,81 @@ Check CheckReadOnly(const std::string& path) {
     c.rc = SQLITE_CORRUPT;
     c.damaged = true;
     c.message = "quick_check: " + first;
+    return c;
+  }
+  // A table of our name but another shape is not a store we can use: found here, before the
+  // read-write open would change the file (journal mode, version) on its way to failing.
+  sqlite3_stmt* rawShape = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('settings') ORDER BY cid", -1, &rawShape, nullptr);
+  Stmt shape{rawShape};
+  if (rc != SQLITE_OK) return fail(rc, "table_info");
+  std::string columns;
+  while ((rc = sqlite3_step(shape.s)) == SQLITE_ROW) columns += ColumnText(shape.s, 0) + ",";
+  if (rc != SQLITE_DONE) return fail(rc, "table_info");
+  if (!columns.empty() && columns != "key,kind,ivalue,fvalue,svalue,") {
+    c.rc = SQLITE_CORRUPT;
+    c.damaged = true;
+    c.message = "the settings table has other columns (" + columns.substr(0, columns.size() - 1) + ")";
   }
   return c;
+}
+
+bool LoadFromPages(const std::string& path, std::vector<Row>& rows, std::string& message) {
+  SettingsPages pages = SettingsPages::Read(path);
+  if (pages.Empty()) {
+    message = "no database pages in it";
+    return false;
+  }
+  sqlite3* db = pages.OpenInMemory();
+  struct Closer {
+    sqlite3*& db;
+    ~Closer() { sqlite3_close(db); }
+  } closer{db};
+  if (!db) {
+    message = "cannot make an in-memory copy";
+    return false;
+  }
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr);
+  Stmt st{raw};
+  if (rc != SQLITE_OK) {
+    message = Sqlerr(db);
+    // A file with no settings table yet holds nothing to show.
+    return std::string(message).find("no such table") != std::string::npos;
+  }
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) rows.push_back(DecodeRow(st.s, 0));
+  if (rc != SQLITE_DONE) {
+    message = Sqlerr(db);
+    return false;
+  }
+  return true;
+}
+
+void KeepGoodWalFrames(const std::string& path) {
+  std::error_code ec;
+  if (fs::file_size(path + "-wal", ec) == 0 || ec) return;
+  SettingsPages pages = SettingsPages::Read(path);
+  if (!pages.walDamaged) return;
+  // SQLite reads the log up to the damaged frame and ignores the rest; a checkpoint puts the
+  // good part into the file, and the log itself is kept aside for whoever wants the rest.
+  const std::string aside = path + "-wal.damaged";
+  fs::copy_file(path + "-wal", aside, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    LogError("settings: " + path + "-wal has a damaged frame; cannot keep a copy (" + ec.message() +
+             "), leaving it as it is");
+    return;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  LogError("settings: " + path + "-wal has a damaged frame: kept the " + std::to_string(pages.walCommits) +
+           " commits before it, dropped " + std::to_string(pages.walCommitsDropped) +
+           " after it; the log is kept as " + aside +
+           (rc == SQLITE_OK ? std::string() : " (the checkpoint failed: " + std::string(sqlite3_errstr(rc)) + ")"));
 }
 
 bool RepairInterrupted(const std::string& path, std::string& message) {

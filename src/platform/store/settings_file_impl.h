@@ -82,6 +82,12 @@ struct Check {
 Check CheckReadOnly(const std::string& path);
 // A read-write open that rolls back a hot journal or recovers the WAL, keeping the -wal file.
 bool RepairInterrupted(const std::string& path, std::string& message);
+// The rows of the file read from its pages (main file plus the -wal's committed frames) through
+// a private in-memory copy: what a reader sees, where SQLite itself cannot open the file.
+bool LoadFromPages(const std::string& path, std::vector<Row>& rows, std::string& message);
+// A -wal with a damaged frame and commits after it: keeps the commits before the frame in the
+// file, a copy of the log as <path>-wal.damaged, and says how many commits were dropped.
+void KeepGoodWalFrames(const std::string& path);
 // A -wal that is not a write-ahead log at all (SQLite would silently ignore it).
 bool WalIsGarbage(const std::string& path);
 
