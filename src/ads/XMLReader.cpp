@@ -119,7 +119,7 @@ bool XMLReader::ReadGameData(const XmlNode& gameData, Ad_Configs& cfg, std::stri
   if (r.Gated("Version", n)) {
     std::string v;
     if (!r.Element("Version", n) || !r.Text(n, "Version", v)) return stop();
-    if (v != cfg.CurrentVersion) LogInfo("configuration version " + cfg.CurrentVersion + " -> " + v);
+    if (v != cfg.CurrentVersion) LogInfo("configuration version " + Quoted(cfg.CurrentVersion) + " -> " + Quoted(v));
     cfg.CurrentVersion = v;
   }
 

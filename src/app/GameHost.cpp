@@ -77,7 +77,7 @@ bool GameHost::Start(bool silentAudio) {
     if (hasScript_) {
       script_.Feed(SceneTime(), [](const std::string& name, Vec2& p) {
         if (SceneRenderer::ScreenPointOf(name, p)) return true;
-        LogError("script: no object \"" + name + "\" to tap");
+        LogError("script: no object " + Quoted(name) + " to tap");
         return false;
       });
     }

@@ -93,7 +93,7 @@ int StoreManager::GetCoins() {
       break;
     case pf::SettingsStore::Kind::String:
       if (!ParseWhole(entry.stringValue, whole)) {
-        ReportBadValue("\"" + entry.stringValue + "\"", totalCoins);
+        ReportBadValue(pf::Quoted(entry.stringValue), totalCoins);
         return totalCoins;
       }
       break;

@@ -14,7 +14,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <unistd.h>
+
 #include "platform/core/log.h"
+#include "platform/core/safe_file.h"
 #include "platform/store/settings_checkpointer.h"
 #include "platform/store/settings_file_impl.h"
 
@@ -365,6 +368,14 @@ void SettingsStore::Impl::RecallMovedAside() {
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& dbPath) {
   std::error_code ec;
+  // A link or a foreign file in the save's place is set aside, never written through; a new
+  // save is private to the player.
+  for (const char* companion : {"", "-wal", "-shm", "-journal"})
+    if (!SafeFile::Vet(dbPath + companion)) return nullptr;
+  if (!fs::exists(fs::symlink_status(dbPath, ec))) {
+    int fd = SafeFile::CreateFresh(dbPath);
+    if (fd >= 0) close(fd);
+  }
   std::optional<Salvage> salvaged;
   std::string movedTo;
   // Set when the file is there but cannot be written now: it is read from its pages instead.
@@ -467,10 +478,9 @@ bool g_fileBacked = false;
 
 bool SettingsStore::Open(const std::string& dataDir) {
   Close();
-  std::error_code ec;
-  if (!dataDir.empty()) fs::create_directories(dataDir, ec);
-  if (ec) {
-    LogError("settings: cannot create data directory " + dataDir + ": " + ec.message());
+  std::string why;
+  if (!SafeFile::MakeDirectory(dataDir, why)) {
+    LogError("settings: cannot create data directory " + dataDir + ": " + why);
   } else {
     fs::path file = fs::path(dataDir.empty() ? "." : dataDir) / kFileName;
     g_store = OpenFile(file.string());
