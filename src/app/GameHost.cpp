@@ -5,6 +5,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/DataHandler.h"
+#include "economy/StoreManager.h"
 #include "app/Services.h"
 #include "game/GameEnums.h"
 #include "game/GameManager.h"
@@ -41,6 +42,8 @@ bool GameHost::Start(bool silentAudio) {
   if (!SettingsStore::Open(dir)) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }
+  // Coins a killed run had announced but not yet credited.
+  StoreManager::PayAllOwed();
   GameRandom().Seed(options_.seed);
   if (options_.clockGiven) DeviceClock::SetFixedTime(options_.clockUnix, options_.clockUtcOffset);
   SetAnalyticsDir(dir);

@@ -226,7 +226,7 @@ void UpgradeHandler::OnDisable() { GameManager::isPause = false; }
 void UpgradeHandler::OnDestroy() {
   // A coin video that paid but whose 1.5 s wait the page did not live through still pays, once.
   if (pendingVideoCoins_ > 0) {
-    StoreManager::AddCoins(pendingVideoCoins_, true);
+    StoreManager::PayOwed(pendingVideoCoins_, true);
     pendingVideoCoins_ = 0;
   }
   if (Instance == this) Instance = nullptr;
@@ -420,6 +420,7 @@ void UpgradeHandler::WatchToAddCoins(Button* btn) {
     burst.origin = CoinBurst::CanvasCentre(u->coinRef.get());
     burst.Play();
     u->pendingVideoCoins_ += u->reward;
+    StoreManager::Owe(u->reward);
     u->StartSequence(u->CoinVideoCredit(), "CoinVideoCredit");
     if (u->reward >= 3000)
       if (Button* b = button.get()) b->SetInteractable(false);
@@ -431,7 +432,7 @@ Sequence UpgradeHandler::CoinVideoCredit() {
   int pay = reward;
   pendingVideoCoins_ -= pay;
   if (pendingVideoCoins_ < 0) pendingVideoCoins_ = 0;
-  StoreManager::AddCoins(pay, true);
+  StoreManager::PayOwed(pay, true);
   if (reward < 3000) {
     reward += 1000;
     if (Text* t = videoRewardCoinsTxt.get()) t->text = std::to_string(reward);
