@@ -13,6 +13,7 @@
 #include "platform/time/clock.h"
 #include "platform/core/engine.h"
 #include "platform/os/analytics.h"
+#include "platform/os/data_dir_lock.h"
 #include "platform/os/notifications.h"
 #include "platform/core/log.h"
 #include "platform/render/device/render_device.h"
@@ -33,6 +34,16 @@ std::string GameHost::FirstScene() const {
   if (!options_.scene.empty()) return options_.scene;
   // --level plays at once; a plain start goes through the start-up scene.
   return options_.level > 0 ? kLevelScene : kStartupScene;
+}
+
+bool GameHost::ClaimSave(const HostOptions& options, std::string& why) {
+  // Lives to the end of the process; the kernel lets go of it however the process ends.
+  static DataDirLock lock;
+  if (lock.Held()) return true;
+  // A game that is just quitting gets a moment to let go.
+  if (lock.Acquire(ResolveDataDir(options.dataDir), 1000, why)) return true;
+  why += "; quit it first, or use --data-dir for other saves";
+  return false;
 }
 
 bool GameHost::Start(bool silentAudio) {

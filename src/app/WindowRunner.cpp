@@ -67,6 +67,15 @@ int WindowRunner::Run(const HostOptions& o) {
     options.height = 960;
   }
   std::string why;
+  std::string inUse;
+  if (!GameHost::ClaimSave(options, inUse)) {
+    std::fprintf(stderr, "pinfish: %s\n", inUse.c_str());
+    if (OpenDisplay(why)) {
+      ShowMessageBox(OS::kProductName, "Pinfish is already running on these saves.\n\n" + inUse + ".");
+      CloseDisplay();
+    }
+    return GameHost::kSaveInUse;
+  }
   if (!OpenDisplay(why)) {
     std::fprintf(stderr, "pinfish: no display to open a window on (%s); run `pinfish --headless` instead\n",
                  why.c_str());
