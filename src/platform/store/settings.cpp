@@ -306,9 +306,14 @@ bool CopyIntoFresh(Connection& conn, const Salvage& salvage) {
   return ops.empty() || conn.ApplyAll(ops) == SQLITE_OK;
 }
 
-std::string LostText(const Salvage& salvage, size_t saved) {
+std::string LostText(const Salvage& salvage, size_t) {
   if (salvage.rowsInPages < 0) return "how many were lost cannot be told";
-  return std::to_string(std::max<long long>(0, salvage.rowsInPages - static_cast<long long>(saved))) + " lost";
+  std::string text = std::to_string(salvage.rowsLost) + " lost";
+  if (salvage.pagesUnreadable > 0)
+    text += ", and " + std::to_string(salvage.pagesUnreadable) +
+            (salvage.pagesUnreadable == 1 ? " page" : " pages") + " of rows destroyed (how many rows cannot be told)";
+  if (salvage.headerRebuilt) text += "; the file's header was rebuilt from its pages";
+  return text;
 }
 
 }  // namespace

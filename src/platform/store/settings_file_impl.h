@@ -94,11 +94,16 @@ bool WalIsGarbage(const std::string& path);
 // Moves the database and its -wal/-shm/-journal out of the way with a time-stamped suffix.
 bool MoveAside(const std::string& path, const std::string& why, std::string& movedTo);
 
-// Every row that can still be read from a damaged file (raw values, so copies are exact), and
-// the number of rows its pages held (-1 when the pages cannot be counted).
+// Every row that can still be read from a damaged file (raw values, so copies are exact): those
+// SQLite reaches through the table (over a rebuilt header when the file's is gone), and those
+// whose cells parse on any page. The loss is counted page by page: cells a readable page holds
+// that did not parse, and pages that held rows but cannot say how many.
 struct Salvage {
   std::vector<Row> rows;
-  long long rowsInPages = -1;
+  long long rowsInPages = -1;  // -1 when the file has no pages to read
+  long long rowsLost = 0;
+  int pagesUnreadable = 0;
+  bool headerRebuilt = false;
 };
 Salvage ReadWhatCanBeRead(const std::string& path);
 

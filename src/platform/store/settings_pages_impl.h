@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/store/settings_file_impl.h"
 
 namespace pf::settings_file {
 
@@ -27,8 +30,24 @@ class SettingsPages {
   int walCommits = 0;
   int walCommitsDropped = 0;
   bool walDamaged = false;
+  // Pages the header promises that the file does not have.
+  int pagesMissing = 0;
 
   bool Empty() const { return bytes.empty() || pageSize == 0; }
+
+  // Every settings row whose cell parses, found page by page (not by walking the table from its
+  // root, which stops at the first damaged page): through each b-tree page's cell pointers, and,
+  // where those are damaged, by trying every offset for a cell of this table's shape.
+  struct Scan {
+    std::vector<Row> rows;          // one per key, from pages in use (free pages hold stale copies)
+    long long rowsHeld = 0;         // cells the readable pages say they hold
+    long long rowsLost = 0;         // of those, cells that did not parse
+    int pagesUnreadable = 0;        // pages that held rows but whose header is gone (count unknown)
+  };
+  Scan ScanRows() const;
+  // Text a save holds is UTF-8 without NUL; a damaged cell's text rarely is. Salvage keeps only
+  // rows whose key and string pass.
+  static bool PlausibleText(const std::string& text);
   // A private in-memory copy SQLite can query (nothing is written anywhere); null when it cannot
   // be made. The caller closes it.
   sqlite3* OpenInMemory() const;
