@@ -20,6 +20,7 @@
 #include "platform/render/scene_renderer.h"
 #include "platform/store/settings.h"
 #include "platform/render/ui_input.h"
+#include "platform/net/picture_decoder.h"
 #include "platform/net/web.h"
 #include "ui/UIHandlerBase.h"
 
@@ -164,5 +165,6 @@ void GameHost::Shutdown() {
   if (options_.clockGiven) DeviceClock::UseSystemTime();
   engine().Reset();
   ShutdownWeb();
+  PictureDecoder::Get().Stop();
   SettingsStore::Close();
 }
