@@ -205,3 +205,34 @@ TEST(SettingsSalvage, DamagedWalFrameKeepsTheCommitsBeforeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store whose table has another shape is not ours to change: it is set aside byte for byte.
+TEST(SettingsSalvage, ATableOfAnotherShapeIsSetAsideUntouched) {
+  pf::SetLogToStderr(false);
+  pf::ClearLogHistory();
+  pf::test::TempDir dir("pf_salvage_shape");
+  const std::string db = dir / "settings.db";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  sqlite3_exec(raw, "CREATE TABLE settings(name TEXT, value BLOB); INSERT INTO settings VALUES('totalCoins', 5);",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+  const std::string before = Bytes(db);
+  auto s = SettingsStore::OpenFile(db);
+  ASSERT_NE(s, nullptr);
+  s.reset();
+  std::string aside;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind("settings.db.corrupt-", 0) == 0 &&
+        e.path().filename().string().find("-wal") == std::string::npos)
+      aside = e.path().string();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(Bytes(aside), before) << "journal mode and version are left as they were";
+  EXPECT_NE(pf::LogHistory().find("the settings table has other columns (name,value)"), std::string::npos)
+      << pf::LogHistory();
+  pf::SetLogToStderr(true);
+}
+
+}  // namespace
