@@ -1,4 +1,7 @@
 #pragma once
+// ads: the action director and the advert controllers, the downloaded configuration and its
+// reader, the more-games tile, the menu advert and the reward pop-up motion.
+//
 // The action director: runs the start-up sequence (loading panel, countdowns,
 // the first real scene, the app-open advert), hears every page report and
 // opens pop-ups by the configuration record, holds the rate and fish-offer
@@ -82,6 +85,8 @@ class AdManager : public pf::Component {
   // level-complete reason; it calls UpgradeUnlockPopupCheckDone when it closes.
   static std::function<bool(int LvlNo)> WatchVideoUpgradeOpener;
   static std::function<bool()> MenuAdOpener;           // menu advert page
+  static std::function<bool()> NativeShareOpener;      // the share handler of the scene on screen
+  static std::function<bool(int coins, RewardDescType type)> CoinsAddedOpener;  // coins-added pop-up
   // The daily check: the clock service looks at the time since the last daily gift and
   // opens the daily reward page when a day has passed.
   static std::function<void()> DailyRewardCheck;
@@ -122,6 +127,10 @@ class AdManager : public pf::Component {
   void InterstitialShown();
 
   void FacebookShare(int rewardCoins);
+  // The store link to the system's share sheet, without a share handler in the scene.
+  static void ShareStoreLink();
+  static std::string ShareText(const std::string& url);
+  static void ShareToast();  // the desktop's share sheet is the clipboard: says where the link went
   void YoutubeSubscribe(int rewardCoins);
   void TwitterFollow(int rewardCoins);
   void FBLike(int rewardCoins);
@@ -137,6 +146,9 @@ class AdManager : public pf::Component {
   void StartHeldCountdown(float waitTime);
   pf::Sequence OpenMenuScene(float waitTime, bool IsFromXml);
   pf::Sequence LoadScene();
+  // The configuration document has been read or has failed (or there is no server): the
+  // first scene loads now instead of after the countdowns, which stay as the latest bound.
+  void ConfigurationSettled();
   void LoadSceneCall();
   pf::Sequence AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
   void ShowLeaderBoards() {}
@@ -161,5 +173,7 @@ class AdManager : public pf::Component {
  private:
   void Social(const char* url, const char* usedKey, int rewardCoins);
   uint64_t OpenMenuRoutine = 0;
+  bool loadAtOnce_ = false;  // the settled configuration skips the load wait
+  double startedAt_ = 0;     // game time the start-up sequence began
   pf::Ref<Ad_Configs> ownRecord_;
 };

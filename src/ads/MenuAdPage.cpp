@@ -1,8 +1,9 @@
 #include "ads/MenuAdPage.h"
 
+#include "services/PopUpArbiter.h"
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
 #include "platform/os/os.h"
@@ -26,9 +27,14 @@ PF_REGISTER_COMPONENT(MenuAdPage) {
 void MenuAdPage::Awake() {
   instance = this;
   AdManager::MenuAdOpener = [] {
-    if (!instance) return false;
-    instance->Open();
-    return true;
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::MenuAdvert,
+        [] {
+          if (!instance) return false;
+          instance->Open();
+          return true;
+        },
+        [] { return instance && instance->IsOpen(); });
   };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }

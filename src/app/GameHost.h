@@ -1,4 +1,6 @@
 #pragma once
+// app: the hosts (window, headless), their options, services and tools.
+//
 // What both hosts share: the data directory, the settings store, the services,
 // the first scene, the scripted input and the verdict line of a level.
 #include <memory>
@@ -38,6 +40,8 @@ class GameHost {
   std::string FirstScene() const;
   // Draws the scene into `device` and writes it as a PNG; false (reason printed) on failure.
   static bool SaveScreenshot(pf::RenderDevice& device, const std::string& path);
+  // The keyboard focus ring over the drawn frame, when a focus key has been used.
+  static void DrawFocusRing(pf::RenderDevice& device);
 
  private:
   HostOptions options_;

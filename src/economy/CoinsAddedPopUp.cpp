@@ -1,8 +1,9 @@
 #include "economy/CoinsAddedPopUp.h"
 
+#include "services/PopUpArbiter.h"
 #include <string>
 
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
@@ -26,6 +27,17 @@ PF_REGISTER_COMPONENT(CoinsAddedPopUp) {
 
 void CoinsAddedPopUp::Awake() {
   instance = this;
+  AdManager::CoinsAddedOpener = [](int coins, AdManager::RewardDescType type) {
+    // The coins were paid already: the pop-up only announces them, so it waits its turn.
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::CoinsAdded,
+        [coins, type] {
+          if (!instance) return false;
+          instance->Open(coins, type);
+          return true;
+        },
+        [] { return instance && instance->IsOpen(); });
+  };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }
 

@@ -1,9 +1,10 @@
 #include "economy/GiftBoxPopUp.h"
 
+#include "services/PopUpArbiter.h"
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "economy/CoinsAddedPopUp.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
 #include "platform/time/clock.h"
 #include "platform/core/run_state.h"
@@ -33,7 +34,11 @@ const std::vector<int>* Amounts() {
 
 void GiftBoxPopUp::Awake() {
   instance = this;
-  AdManager::GiftBoxOpener = [] { return instance && instance->TryOpen(); };
+  AdManager::GiftBoxOpener = [] {
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::GiftBox, [] { return instance && instance->TryOpen(); },
+        [] { return instance && instance->IsOpen(); });
+  };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }
 

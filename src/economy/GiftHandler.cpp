@@ -2,7 +2,7 @@
 
 #include "economy/OwnedFish.h"
 #include "economy/RewardVideo.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/time/clock.h"
 #include "platform/render/render.h"
 #include "platform/render/render_animator.h"
@@ -10,7 +10,7 @@
 #include "platform/store/settings.h"
 #include "platform/store/settings_batch.h"
 #include "shell/MenuPageHandler.h"
-#include "ui/UIBase.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 

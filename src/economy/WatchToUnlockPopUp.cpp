@@ -1,8 +1,9 @@
 #include "economy/WatchToUnlockPopUp.h"
 
+#include "services/PopUpArbiter.h"
 #include "ads/AdManager.h"
 #include "economy/OwnedFish.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
 #include "platform/render/object_tweens.h"
 #include "platform/render/render.h"
@@ -43,9 +44,14 @@ void WatchToUnlockPopUp::Awake() {
   instance = this;
   IsShowUnlockedPop = false;
   AdManager::WatchToUnlockOpener = [] {
-    if (!instance) return false;
-    instance->Open();
-    return instance->IsOpen();
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::WatchToUnlock,
+        [] {
+          if (!instance) return false;
+          instance->Open();
+          return instance->IsOpen();
+        },
+        [] { return instance && instance->IsOpen(); });
   };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }

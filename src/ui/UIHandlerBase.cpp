@@ -1,10 +1,11 @@
 #include "ui/UIHandlerBase.h"
+#include "services/PopUpArbiter.h"
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
-#include "game/LevelSelectionHandler.h"
+#include "puzzle/LevelFlow.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
@@ -13,12 +14,11 @@
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
-#include "ui/UIBase.h"
+#include "services/SoundManager.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 
-int UIHandlerBase::StartPageIndex = 0;
 std::string UIHandlerBase::GameSceneName = "MainGame_New";
 static RunStatic r1(UIHandlerBase::GameSceneName);
 UIHandlerBase* UIHandlerBase::Instance = nullptr;
@@ -26,7 +26,6 @@ static RunStatic r2(UIHandlerBase::Instance);
 int UIHandlerBase::starsCollected = 0;
 int UIHandlerBase::totalRetrys = 0;
 
-static RunStatic s1("UIHandlerBase.StartPageIndex", UIHandlerBase::StartPageIndex);
 static RunStatic s2("UIHandlerBase.starsCollected", UIHandlerBase::starsCollected);
 static RunStatic s3("UIHandlerBase.totalRetrys", UIHandlerBase::totalRetrys);
 static StaticRegistration s4("UIHandlerBase.currentPageIndex",
@@ -104,6 +103,7 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
 
 void UIHandlerBase::Awake() {
   Instance = this;
+  Install(this);
   CheckSoundBtn();
 }
 
@@ -113,6 +113,7 @@ void UIHandlerBase::OnEnable() {
 
 void UIHandlerBase::OnDestroy() {
   if (Instance == this) Instance = nullptr;
+  Uninstall(this);
 }
 
 bool UIHandlerBase::InLevelScene() {
@@ -133,6 +134,11 @@ void UIHandlerBase::ShowPage(int index) {
   StartSequence(ShowPageFun(index, 0), "ShowPageFun");
 }
 
+GameObject* UIHandlerBase::ShownPage() const {
+  if (currentPageIndex < 0 || currentPageIndex >= static_cast<int>(pages.size())) return nullptr;
+  return pages[static_cast<size_t>(currentPageIndex)].get();
+}
+
 void UIHandlerBase::ShowPage(int index, float delay) { StartSequence(ShowPageFun(index, delay), "ShowPageFun"); }
 
 Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
@@ -140,13 +146,25 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
   for (size_t i = 0; i < pages.size(); ++i) {
     GameObject* p = pages[i].get();
     if (!p || !p->activeSelf()) continue;
-    if (UIBase* b = p->GetComponent<UIBase>()) b->TweenOutAllElements();
+    UIBase* slide = p->GetComponent<UIBase>();
+    // A page already sliding out goes on sliding (a second slide would move it twice).
+    if (slide && slide->Leaving()) continue;
+    // The page asked for stays when it is shown: hiding it would leave nothing on screen.
+    if (static_cast<int>(i) == index) continue;
+    if (slide) slide->TweenOutAllElements();
     else p->SetActive(false);
     lastPageIndex = static_cast<int>(i);
   }
   co_await Wait(_delay);
   if (index >= 0 && index < static_cast<int>(pages.size())) {
-    if (GameObject* p = pages[static_cast<size_t>(index)].get()) p->SetActive(true);
+    Ref<GameObject> page = pages[static_cast<size_t>(index)].get();
+    // A page still sliding out is shown again once it has gone.
+    co_await WaitUntil([page] {
+      GameObject* p = page.get();
+      UIBase* b = p ? p->GetComponent<UIBase>() : nullptr;
+      return !p || !p->activeSelf() || !b || !b->Leaving();
+    });
+    if (GameObject* p = page.get()) p->SetActive(true);
   } else {
     // Every index the game asks for has a slot; anything else is a layout fault.
     LogError("page " + std::to_string(index) + " requested but the page list has " + std::to_string(pages.size()));
@@ -164,6 +182,7 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
       break;
     case 1:
       if (levelScene) {
+        PopUpArbiter::LevelEndPageShown();
         if (sound) sound->PlayBgOf(1, false, 0);
         if (ad) {
           ad->RunActions(AdManager::PageType::LFPage, level, best);
@@ -175,6 +194,7 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
       break;
     case 2:
       if (levelScene) {
+        PopUpArbiter::LevelEndPageShown();
         if (sound) sound->PlayBgOf(2, false, 0);
         if (ad) {
           ad->RunActions(AdManager::PageType::LCPage, level, best);
@@ -210,7 +230,7 @@ void UIHandlerBase::LCRunactionCall() {
 }
 
 void UIHandlerBase::CheckIngameUiActive() {
-  if (!GameManager::gameActive || pages.empty()) return;
+  if (!LevelState::gameActive || pages.empty()) return;
   GameObject* p = pages[0].get();
   if (!p || p->activeSelf()) return;
   ShowPage(0);
@@ -330,11 +350,13 @@ void UIHandlerBase::ShowScoreIngame(std::string str) {
 }
 
 void UIHandlerBase::PauseGame() {
-  GameManager::isPause = true;
+  LevelState::isPause = true;
   ShowPage(4);
 }
 
 void UIHandlerBase::ResumeGame() {
-  GameManager::isPause = false;
+  // A second tap while the pause page slides out must not hide the page it is going back to.
+  if (!LevelState::isPause && currentPageIndex == 0) return;
+  LevelState::isPause = false;
   ShowPage(0);
 }

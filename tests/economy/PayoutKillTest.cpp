@@ -28,7 +28,7 @@
 #include "economy/GiftHandler.h"
 #include "economy/OfflineEarningsPage.h"
 #include "economy/SplRewardHandler.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "economy/UpgradeHandler.h"
 #include "economy/WatchToUnlockPopUp.h"
 #include "game/ArrayPrefs.h"

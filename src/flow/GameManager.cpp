@@ -1,8 +1,8 @@
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "game/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "ads/AdManager.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
@@ -16,7 +16,9 @@
 #include "puzzle/Fish.h"
 #include "puzzle/FishesHandler.h"
 #include "puzzle/WaterTrigger.h"
-#include "shell/SoundManager.h"
+#include "services/PopUpArbiter.h"
+#include "services/SoundManager.h"
+#include "game/Timer.h"
 #include "ui/HelpHandler.h"
 #include "ui/UiHandler.h"
 
@@ -24,27 +26,6 @@ using namespace pf;
 
 GameManager* GameManager::Instance = nullptr;
 static RunStatic r1(GameManager::Instance);
-bool GameManager::gameActive = false;
-bool GameManager::isPause = false;
-int GameManager::Score = 0;
-int GameManager::coinsCollected = 0;
-bool GameManager::isBonusLevel = false;
-int GameManager::bossLevel = 4;
-bool GameManager::isBossLevel = false;
-int GameManager::totalCompletes = 0;
-int GameManager::chestToOpenLevels = 3;
-int GameManager::completesCount = 0;
-int GameManager::completesForChest = 0;
-int GameManager::completesForUpgrade = 0;
-GameManager::Verdict GameManager::verdict = GameManager::Verdict::None;
-double GameManager::verdictTime = 0;
-static RunStatic r2(GameManager::verdictTime);
-
-void GameManager::ReportVerdict(Verdict v) {
-  if (verdict != Verdict::None || v == Verdict::None) return;
-  verdict = v;
-  verdictTime = Time().time;
-}
 
 PF_REGISTER_COMPONENT(GameManager) {
   t.Field("levelsList", &GameManager::levelsList);
@@ -77,29 +58,32 @@ PF_REGISTER_COMPONENT(GameManager) {
   t.Op("ResetPlayerToSavePoint", &GameManager::ResetPlayerToSavePoint);
 }
 
-static RunStatic s1("GameManager.gameActive", GameManager::gameActive);
-static RunStatic s2("GameManager.isPause", GameManager::isPause);
-static RunStatic s3("GameManager.Score", GameManager::Score);
-static RunStatic s4("GameManager.coinsCollected", GameManager::coinsCollected);
-static RunStatic s5("GameManager.isBonusLevel", GameManager::isBonusLevel);
-static RunStatic s6("GameManager.bossLevel", GameManager::bossLevel);
-static RunStatic s7("GameManager.isBossLevel", GameManager::isBossLevel);
-static RunStatic s8("GameManager.totalCompletes", GameManager::totalCompletes);
-static RunStatic s9("GameManager.chestToOpenLevels", GameManager::chestToOpenLevels);
-static RunStatic s10("GameManager.completesCount", GameManager::completesCount);
-static RunStatic s11("GameManager.completesForChest", GameManager::completesForChest);
-static RunStatic s13("GameManager.verdict", GameManager::verdict);
-static RunStatic s12("GameManager.completesForUpgrade", GameManager::completesForUpgrade);
-
 void GameManager::Awake() {
   Instance = this;
+  Install(this);
+  // The clock counts play: a page other than the in-game one, or any pop-up, covers the level.
+  Timer::Covered = [] {
+    if (PopUpArbiter::Busy()) return true;
+    GameManager* gm = Instance;
+    UiHandler* ui = gm ? gm->_uiHandler.get() : nullptr;
+    return ui && ui->currentPageIndex != 0 && ui->currentPageIndex != -1;
+  };
+  // Time up on a bonus level: the level is lost, as a countdown promises; RETRY plays it again.
+  Timer::CountdownEnded = [] {
+    if (GameManager* gm = Instance; gm && verdict == Verdict::None && gameActive) gm->LevelFail();
+  };
   InitLevel();
   UIHandlerBase::starsCollected = 0;
   if (_waterType == WaterType::type1) Physics2D::IgnoreLayerCollision(9, 10, true);
 }
 
 void GameManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance == this) {
+    Instance = nullptr;
+    Timer::Covered = nullptr;
+    Timer::CountdownEnded = nullptr;
+  }
+  Uninstall(this);
 }
 
 GameObject* GameManager::CurrentLayout() const {
@@ -107,6 +91,30 @@ GameObject* GameManager::CurrentLayout() const {
   if (i < 0 || i >= static_cast<int>(levelsList.size())) return nullptr;
   return levelsList[static_cast<size_t>(i)].get();
 }
+
+void GameManager::StartLevelComplete() { StartSequence(LevelComplete(), "LevelComplete"); }
+void GameManager::StartShowLCUI() { StartSequence(ShowLCUI(), "ShowLCUI"); }
+
+GameObject* GameManager::Effect(LevelEffect e) const {
+  switch (e) {
+    case LevelEffect::Lava: return lavaEffect.get();
+    case LevelEffect::LavaWaterContact: return lavaWaterContactEffect.get();
+    case LevelEffect::Blast: return blastEffect.get();
+    case LevelEffect::WaterSplash: return waterSplashEffect.get();
+    case LevelEffect::StoneBroken: return stoneBrokenEffect.get();
+  }
+  return nullptr;
+}
+
+void GameManager::SetStarsCollected(int stars) { UIHandlerBase::starsCollected = stars; }
+
+void GameManager::ShowStar(int i) {
+  if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowStar(i);
+}
+
+Fish* GameManager::CurrentFish() const { return fish.get(); }
+void GameManager::SetCurrentFish(Fish* f) { fish = f; }
+FishesHandler* GameManager::CurrentFishesHandler() const { return currentFHandler.get(); }
 
 GameObject* GameManager::FishObject() const {
   Fish* f = fish.get();
@@ -126,6 +134,8 @@ void GameManager::InitLevel() {
   }
   isPause = false;
   verdict = Verdict::None;
+  // The countdown belongs to the bonus level alone; any other level counts up again.
+  if (isBonusLevel && bonusLevel != level) isBonusLevel = false;
   for (auto& l : levelsList) if (GameObject* g = l.get()) g->SetActive(false);
   for (auto& l : bLevelsList) if (GameObject* g = l.get()) g->SetActive(false);
   if (GameObject* layout = CurrentLayout()) layout->SetActive(true);
@@ -159,11 +169,13 @@ Sequence GameManager::BeginGame() {
   if (HelpHandler* h = _helpHandler.get()) h->ShowHelps();
   IsSameLevelPlaying = Settings().GetInt("IsSameLevelPlaying", 0);
   gameActive = true;
+  PopUpArbiter::LevelStarted();
   if (AdManager* ad = AdManager::instance) ad->RunActions(AdManager::PageType::InGame, LevelSelectionHandler::currentLevel, 0);
 }
 
 Sequence GameManager::LevelComplete() {
   ReportVerdict(Verdict::Won);
+  PopUpArbiter::LevelEnded();
   Ref<GameManager> self = this;
   if (GameObject* f = FishObject()) StopTweens(f, false);
   isPause = true;
@@ -218,6 +230,7 @@ Sequence GameManager::lcEffects() { co_await Wait(1.0); }
 
 void GameManager::LevelFail() {
   ReportVerdict(Verdict::Lost);
+  PopUpArbiter::LevelEnded();
   isPause = true;
   gameActive = false;
   if (UiHandler* ui = _uiHandler.get()) ui->ShowPage(1, 0.3f);
@@ -303,6 +316,8 @@ void GameManager::MakeFishVerySad() {
 }
 
 void GameManager::Update() {
+  PopUpArbiter::AddPlayTime(Timer::TakeCounted());
+  PopUpArbiter::Tick();
   if (Input().GetMouseButtonDown(0) && gameActive &&
       Input().mousePosition().y > 0.2f * static_cast<float>(Screen().height)) {
     if (UiHandler* ui = _uiHandler.get()) ui->ShowFishBtn(false);
