@@ -45,6 +45,13 @@ bool GameHost::ClaimSave(const HostOptions& options, std::string& why) {
   if (lock.Held()) return true;
   // A game that is just quitting gets a moment to let go.
   if (lock.Acquire(ResolveDataDir(options.dataDir), 1000, why)) return true;
+  if (!lock.HeldByOther()) {
+    // A folder that cannot even hold the lock file cannot take saves either: the store says so,
+    // and the game plays with what it can read.
+    LogError("save lock: " + why + "; playing without it");
+    why.clear();
+    return true;
+  }
   why += "; quit it first, or use --data-dir for other saves";
   return false;
 }

@@ -142,7 +142,7 @@ int RunSettingsTool(const std::vector<std::string>& args, const std::string& dat
   pf::DataDirLock lock;
   if (command == "set" || command == "delete") {
     std::string why;
-    if (!lock.Acquire(dataDir, kWaitForGameMs, why)) {
+    if (!lock.Acquire(dataDir, kWaitForGameMs, why) && lock.HeldByOther()) {
       err << "settings " << command << ": " << why << "; quit the game first, it would overwrite the change\n";
       return kFailed;
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -79,6 +80,21 @@ class SmallFileSystem : public Disk {
   bool mounted_ = false;
 };
 
+// The same small file system remounted read-only (a phone's storage gone read-only, a card
+// write-protected): nothing at all can be created or changed.
+class ReadOnlyFileSystem : public SmallFileSystem {
+ public:
+  std::string Dir(std::string& why) override {
+    dir_ = SmallFileSystem::Dir(why);
+    return dir_;
+  }
+  void Fill() override { ASSERT_EQ(mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=200k"), 0); }
+  void Free() override { ASSERT_EQ(mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT, "size=200k"), 0); }
+
+ private:
+  std::string dir_;
+};
+
 // Every write, sync and shared-memory map failing with "disk full" (no root needed).
 class FailingWrites : public Disk {
  public:
@@ -99,7 +115,9 @@ class SettingsTroubleTest : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     pf::SetLogToStderr(false);
     pf::ClearLogHistory();
-    if (std::string(GetParam()) == "SmallFileSystem") disk_ = std::make_unique<SmallFileSystem>();
+    const std::string kind = GetParam();
+    if (kind == "SmallFileSystem") disk_ = std::make_unique<SmallFileSystem>();
+    else if (kind == "ReadOnlyFileSystem") disk_ = std::make_unique<ReadOnlyFileSystem>();
     else disk_ = std::make_unique<FailingWrites>();
   }
   void TearDown() override {
@@ -161,6 +179,7 @@ TEST_P(SettingsTroubleTest, FullDiskKeepsTheProgressAndTheRunsChanges) {
 // The disk fills during the run: the changes wait, the background writer puts them in once
 // there is room, and a quit while they still wait says how many.
 TEST_P(SettingsTroubleTest, DiskFullDuringTheRunLosesNothing) {
+  if (std::string(GetParam()) == "ReadOnlyFileSystem") GTEST_SKIP() << "files open for writing keep it writable";
   std::string why;
   const std::string dir = disk_->Dir(why);
   if (dir.empty()) GTEST_SKIP() << why;
@@ -191,8 +210,34 @@ TEST_P(SettingsTroubleTest, DiskFullDuringTheRunLosesNothing) {
   disk_->Free();
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, SettingsTroubleTest, ::testing::Values("SmallFileSystem", "FailingWrites"),
+INSTANTIATE_TEST_SUITE_P(Disks, SettingsTroubleTest,
+                         ::testing::Values("SmallFileSystem", "ReadOnlyFileSystem", "FailingWrites"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The game itself on saves it cannot write: it starts, the player sees their progress, and the
+// save tool lists it; once the folder is writable again nothing was lost.
+TEST(SettingsTroubleGame, TheGameOnAReadOnlyFolderShowsTheProgress) {
+  pf::SetLogToStderr(false);
+  ReadOnlyFileSystem disk;
+  std::string why;
+  const std::string dir = disk.Dir(why);
+  if (dir.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(pf::test::RunPinfish("settings set totalCoins int 108 --data-dir " + dir).code, 0);
+  disk.Fill();
+  pf::test::TempDir out("pf_ro_out");
+  pf::test::RunResult r = pf::test::RunPinfish(
+      "--headless --seconds 1 --data-dir " + dir + " --dump-state " + (out / "state.json"), pf::test::Stderr::Keep);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("progress cannot be saved right now"), std::string::npos) << r.out;
+  const std::string state = pf::test::ReadFile(out / "state.json");
+  EXPECT_TRUE(std::regex_search(state, std::regex(R"("totalCoins": \{\s*"kind": "int",\s*"value": 108)"))) << state.substr(0, 600);
+  pf::test::RunResult list = pf::test::RunPinfish("settings list --data-dir " + dir);
+  EXPECT_EQ(list.code, 0);
+  EXPECT_NE(list.out.find("totalCoins\tint\t108"), std::string::npos) << list.out;
+  disk.Free();
+  EXPECT_NE(pf::test::RunPinfish("settings get totalCoins --data-dir " + dir).out.find("108"), std::string::npos);
+  pf::SetLogToStderr(true);
+}
 
 // A store an earlier version set aside by mistake (it was only a full disk) comes back when the
 // store in use is younger and emptier; one that holds more is left alone.

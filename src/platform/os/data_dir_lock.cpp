@@ -24,6 +24,7 @@ void DataDirLock::Release() {
 
 bool DataDirLock::Acquire(const std::string& dataDir, int waitMs, std::string& why) {
   Release();
+  heldByOther_ = false;
   if (!SafeFile::MakeDirectory(dataDir, why)) {
     why = "cannot use the data directory " + dataDir + ": " + why;
     return false;
@@ -42,6 +43,7 @@ bool DataDirLock::Acquire(const std::string& dataDir, int waitMs, std::string& w
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until) {
       const bool held = errno == EWOULDBLOCK;
+      heldByOther_ = held;
       char buf[32] = {};
       ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
       std::string pid;

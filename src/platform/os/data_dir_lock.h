@@ -20,9 +20,13 @@ class DataDirLock {
   bool Acquire(const std::string& dataDir, int waitMs, std::string& why);
   void Release();
   bool Held() const { return fd_ >= 0; }
+  // After a failed Acquire: another process holds the lock (else the lock file could not be
+  // made or locked at all, as in a read-only folder, where a game still plays without it).
+  bool HeldByOther() const { return heldByOther_; }
 
  private:
   int fd_ = -1;
+  bool heldByOther_ = false;
 };
 
 }  // namespace pf
