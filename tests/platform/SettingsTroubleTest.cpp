@@ -178,8 +178,10 @@ TEST_P(SettingsTroubleTest, FullDiskKeepsTheProgressAndTheRunsChanges) {
 
 // The disk fills during the run: the changes wait, the background writer puts them in once
 // there is room, and a quit while they still wait says how many.
-TEST_P(SettingsTroubleTest, DiskFullDuringTheRunLosesNothing) {
-  if (std::string(GetParam()) == "ReadOnlyFileSystem") GTEST_SKIP() << "files open for writing keep it writable";
+// Not on a read-only remount: files open for writing keep a file system from going read-only.
+class SettingsTroubleDuringRunTest : public SettingsTroubleTest {};
+
+TEST_P(SettingsTroubleDuringRunTest, DiskFullDuringTheRunLosesNothing) {
   std::string why;
   const std::string dir = disk_->Dir(why);
   if (dir.empty()) GTEST_SKIP() << why;
@@ -212,6 +214,8 @@ TEST_P(SettingsTroubleTest, DiskFullDuringTheRunLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Disks, SettingsTroubleTest,
                          ::testing::Values("SmallFileSystem", "ReadOnlyFileSystem", "FailingWrites"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Disks, SettingsTroubleDuringRunTest, ::testing::Values("SmallFileSystem", "FailingWrites"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The game itself on saves it cannot write: it starts, the player sees their progress, and the
