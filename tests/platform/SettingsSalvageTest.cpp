@@ -226,7 +226,8 @@ TEST(SettingsSalvage, ATableOfAnotherShapeIsSetAsideUntouched) {
   std::string aside;
   for (const auto& e : fs::directory_iterator(dir.path()))
     if (e.path().filename().string().rfind("settings.db.corrupt-", 0) == 0 &&
-        e.path().filename().string().find("-wal") == std::string::npos)
+        e.path().filename().string().find("-wal") == std::string::npos &&
+        e.path().filename().string().find(".salvaged") == std::string::npos)
       aside = e.path().string();
   ASSERT_FALSE(aside.empty());
   EXPECT_EQ(Bytes(aside), before) << "journal mode and version are left as they were";

@@ -297,6 +297,22 @@ TEST(SettingsRecall, StoreSetAsideEarlierComesBack) {
     EXPECT_EQ(s->GetInt("totalCoins"), 7);
   }
   EXPECT_TRUE(fs::exists(dir / "settings.db.corrupt-20260102-120000"));
+
+  // A store set aside for real damage had its rows saved at once: it is never offered again,
+  // however much the store in use changed since.
+  fs::remove(dir / "settings.db.corrupt-20260102-120000");
+  fs::copy_file(aside + ".restored", dir / "settings.db.corrupt-20260103-120000");
+  fs::last_write_time(dir / "settings.db.corrupt-20260103-120000",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  pf::test::WriteFile(dir / "settings.db.corrupt-20260103-120000.salvaged", "");
+  {
+    auto s = SettingsStore::OpenFile(db);
+    s->DeleteAll();
+  }
+  {
+    auto s = SettingsStore::OpenFile(db);
+    EXPECT_TRUE(s->All().empty());
+  }
   pf::SetLogToStderr(true);
 }
 

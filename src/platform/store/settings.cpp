@@ -333,11 +333,12 @@ void SettingsStore::Impl::RecallMovedAside() {
     const std::string name = e.path().filename().string();
     if (name.rfind(prefix, 0) != 0) continue;
     bool companion = false;
-    for (const char* tail : {"-wal", "-shm", "-journal", ".restored", ".ignored", ".damaged"})
+    for (const char* tail : {"-wal", "-shm", "-journal", ".restored", ".ignored", ".damaged", ".salvaged"})
       if (name.size() > std::strlen(tail) && name.compare(name.size() - std::strlen(tail), std::string::npos, tail) == 0)
         companion = true;
     std::error_code tec;
-    if (companion || !e.is_regular_file(tec)) continue;
+    // Salvaged when it was set aside: its rows are in the store already, perhaps changed since.
+    if (companion || !e.is_regular_file(tec) || fs::exists(e.path().string() + ".salvaged", tec)) continue;
     auto t = e.last_write_time(tec);
     if (!tec && (newest.empty() || t > newestTime)) {
       newest = e.path();
@@ -459,6 +460,8 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& dbPath
     }
     LogError("settings: moved the damaged file to " + movedTo + "; saved " + std::to_string(saved) +
              " keys into a fresh store, " + LostText(*salvaged, saved));
+    // Marks the copy as salvaged, so a later start does not offer its old rows back.
+    if (int fd = SafeFile::CreateFresh(movedTo + ".salvaged"); fd >= 0) close(fd);
   }
   std::vector<Row> loaded;
   int rc = impl->file->LoadAll(loaded);
