@@ -7,6 +7,8 @@
 #include "app/HeadlessRunner.h"
 #include "app/HostOptions.h"
 #include "app/NotificationsTool.h"
+#include "app/ReplayTool.h"
+#include "app/SaveTool.h"
 #include "app/SettingsTool.h"
 #include "app/WindowRunner.h"
 #include "platform/store/settings.h"
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
   }
   if (options.settingsTool) {
     return RunSettingsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
+  if (options.saveTool) {
+    return RunSaveTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
+  if (options.replayTool) {
+    return RunReplayTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
   }
   if (options.notificationsTool) {
     return RunNotificationsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);

@@ -2,6 +2,7 @@
 
 #include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "puzzle/WaterCreator.h"
@@ -132,6 +133,7 @@ void PipeConnector::Update() {
         return;
       }
       SetStream(true);
+      LevelRecord().MarkAction();
       DragTo(world);
       MoveStreamToEnd();
     }

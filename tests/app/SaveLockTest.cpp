@@ -47,6 +47,12 @@ TEST(SaveLock, SecondGameOnTheSameSavesIsRefusedWithOneLine) {
   EXPECT_NE(set.code, 0);
   EXPECT_NE(set.out.find("quit the game first"), std::string::npos) << set.out;
   EXPECT_EQ(RunPinfish("settings list --data-dir " + dir.str()).code, 0);
+  // Nor is a whole save imported over it.
+  const std::string doc = dir / "export.save";
+  EXPECT_EQ(RunPinfish("save export " + doc + " --data-dir " + dir.str()).code, 0);
+  RunResult import = RunPinfish("save import " + doc + " --data-dir " + dir.str(), Stderr::Keep);
+  EXPECT_NE(import.code, 0);
+  EXPECT_NE(import.out.find("quit the game first; the save is unchanged"), std::string::npos) << import.out;
 
   held.Release();
   EXPECT_EQ(RunPinfish("settings set totalCoins int 9 --data-dir " + dir.str()).code, 0);
