@@ -175,8 +175,11 @@ void AdManager::Update() {
     if (GameObject* l = Loading.get()) l->SetActive(false);
     IsLaunchAdChecked = true;
   }
-  // Progress that cannot be saved right now is told once, on the first toast strip on screen.
-  if (ToastStripReady && ToastStripReady()) {
+  // Progress that cannot be saved right now is told once, on a toast strip that has had a
+  // second on screen with nothing over it (the start's advert opens a few frames in).
+  const bool clear = ToastStripReady && ToastStripReady() && !PopUpArbiter::Busy();
+  quietFrames_ = clear ? quietFrames_ + 1 : 0;
+  if (quietFrames_ >= kQuietFramesBeforeNotice) {
     std::string notice = Settings().TakeSaveNotice();
     if (!notice.empty()) ShowToast(notice);
   }

@@ -159,6 +159,9 @@ class AdManager : public pf::Component {
 
   int lastPageReported = -1;  // for tests and the state dump
   std::string lastToast;
+  // Frames the toast strip has been on screen with no overlay over it.
+  int quietFrames_ = 0;
+  static constexpr int kQuietFramesBeforeNotice = 60;
   std::string firstSceneName;  // the scene the start-up load asked for
 
   // The maker's addresses opened by the link actions.
