@@ -92,22 +92,25 @@ bool GameHost::Start(bool silentAudio) {
       }
     }
   }
-  std::string dir = ResolveDataDir(options_.dataDir);
-  SetLogFile(dir + "/pinfish.log");
+  std::string dir = memoryOnly_ ? std::string() : ResolveDataDir(options_.dataDir);
+  if (!memoryOnly_) SetLogFile(dir + "/pinfish.log");
   LogInfo("assets: " + engine().AssetDir());
-  if (!SettingsStore::Open(dir)) {
+  if (!memoryOnly_ && !SettingsStore::Open(dir)) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }
   // Coins a killed run had announced but not yet credited.
   StoreManager::PayAllOwed();
   GameRandom().Seed(options_.seed);
   if (options_.clockGiven) DeviceClock::SetFixedTime(options_.clockUnix, options_.clockUtcOffset);
-  SetAnalyticsDir(dir);
-  LocalNotifications::Get().SetFile(dir + "/notifications.tsv");
-  LocalNotifications::Get().DeliverDue(options_.headless);
+  if (!memoryOnly_) {
+    SetAnalyticsDir(dir);
+    LocalNotifications::Get().SetFile(dir + "/notifications.tsv");
+    LocalNotifications::Get().DeliverDue(options_.headless);
+  }
   // Network addresses are host settings; with no configuration server nothing is requested.
   std::string server = options_.configServer;
-  if (server.empty()) {
+  // The solver forks the game: no network, whose worker thread a fork would not carry.
+  if (server.empty() && !memoryOnly_) {
     const char* env = std::getenv("PINFISH_CONFIG_SERVER");
     if (env && *env) {
       if (IsFetchableUrl(env)) server = env;
@@ -187,6 +190,12 @@ void GameHost::SceneLoaded() {
     LevelRecord().Stop();
   }
 }
+bool GameHost::AppendScript(const std::string& lines, std::string& err) {
+  hasScript_ = true;
+  return script_.Append(lines, err);
+}
+
+double GameHost::VerdictSeconds() const { return GameManager::verdictTime - sceneStartGame_; }
 
 double GameHost::SceneTime() const { return Time().unscaledTime - sceneStart_; }
 
@@ -391,6 +400,7 @@ void GameHost::ReportVerdictIfAny() {
   }
   if (verdictPrinted_ || !GameManager::Instance) return;
   verdictPrinted_ = true;
+  if (memoryOnly_) return;
   double t = GameManager::verdictTime - sceneStartGame_;
   int level = LevelSelectionHandler::currentLevel;
   if (GameManager::verdict == GameManager::Verdict::Won) {

@@ -25,6 +25,14 @@ class GameHost {
   // Opens the store, installs the services and loads the first scene. False (with the
   // reason printed) on a bad asset, a bad script or an unusable data directory.
   bool Start(bool silentAudio);
+  // For the level solver, before Start: the saves live in memory only (forked plays must not
+  // share a file, nor the store's threads), nothing goes to the log file, and verdicts are not
+  // printed.
+  void KeepToMemory() { memoryOnly_ = true; }
+  // Adds script lines to play (a plan grows move by move); false with `err` for a bad line.
+  bool AppendScript(const std::string& lines, std::string& err);
+  // Seconds from the scene load to the level's verdict (valid once there is one).
+  double VerdictSeconds() const;
   // One frame of `dt` seconds.
   void Frame(float dt);
   // Prints one verdict line per level played: when the level now played has a verdict
@@ -75,6 +83,7 @@ class GameHost {
   pf::InputScript script_;
   bool hasScript_ = false;
   bool verdictPrinted_ = false;
+  bool memoryOnly_ = false;
   double sceneStart_ = 0;      // real (simulated) time of the scene load: scripts count from it
   double sceneStartGame_ = 0;  // game time of the scene load: verdict times count from it
   uint64_t sceneLoads_ = 0;  // Engine::SceneLoadCount() when the clocks above were set

@@ -179,6 +179,7 @@ const char* HostOptions::Usage() {
     u += "       pinfish notifications list [--data-dir DIR]\n";
     u += "       pinfish save export FILE | import FILE [--data-dir DIR]\n";
     u += "       pinfish replay export --level N FILE [--data-dir DIR]\n";
+    u += "       pinfish solve --level N [--jobs J] [--report FILE.json]\n";
     return u;
   }();
   return text.c_str();
@@ -186,6 +187,11 @@ const char* HostOptions::Usage() {
 
 bool HostOptions::Parse(int argc, char** argv, std::string& err) {
   std::vector<std::string> a(argv + 1, argv + argc);
+  if (!a.empty() && a[0] == "solve") {
+    solveTool = true;
+    settingsArgs.assign(a.begin() + 1, a.end());
+    return true;
+  }
   if (!a.empty() && (a[0] == "settings" || a[0] == "notifications" || a[0] == "save" || a[0] == "replay")) {
     (a[0] == "settings"        ? settingsTool
      : a[0] == "notifications" ? notificationsTool

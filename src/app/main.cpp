@@ -1,4 +1,4 @@
-// pinfish: the game in a window, headless for tests and demos, and the save tool.
+// pinfish: the game in a window, headless for tests and demos, the save tool and the level solver.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +10,7 @@
 #include "app/ReplayTool.h"
 #include "app/SaveTool.h"
 #include "app/SettingsTool.h"
+#include "app/SolveTool.h"
 #include "app/WindowRunner.h"
 #include "platform/store/settings.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   if (options.notificationsTool) {
     return RunNotificationsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
   }
+  if (options.solveTool) return RunSolveTool(options.settingsArgs, std::cout, std::cerr);
   if (options.headless) return HeadlessRunner::Run(options);
   return WindowRunner::Run(options);
 }

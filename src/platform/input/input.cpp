@@ -219,6 +219,21 @@ bool InputScript::Parse(const std::string& text, std::string& err) {
   return true;
 }
 
+bool InputScript::Append(const std::string& text, std::string& err) {
+  InputScript more;
+  if (!more.Parse(text, err)) return false;
+  if (more.steps_.empty()) return true;
+  // A "scene" step restarts the clock, so only a script without one has a last time to keep to.
+  bool sceneSeen = false;
+  for (const ScriptStep& s : steps_) sceneSeen = sceneSeen || s.verb == "scene";
+  if (!steps_.empty() && !sceneSeen && more.steps_.front().time < steps_.back().time) {
+    err = "appended steps must not go back in time";
+    return false;
+  }
+  steps_.insert(steps_.end(), more.steps_.begin(), more.steps_.end());
+  return true;
+}
+
 bool InputScript::LoadFile(const std::string& path, std::string& err) {
   // A directory opens as a stream on Linux and reads as nothing: refuse it like a missing file.
   std::error_code ec;

@@ -121,6 +121,9 @@ class InputScript {
  public:
   bool Parse(const std::string& text, std::string& err);
   bool LoadFile(const std::string& path, std::string& err);
+  // Adds the steps of `text` after those already there (played ones stay played); false with
+  // `err` for a bad line or a time before the last step.
+  bool Append(const std::string& text, std::string& err);
   // Pushes the events due at `time` (frame `sceneFrame` of the scene; -1: unknown, steps go by
   // their times) into Input(); `tapResolver` finds a named object's screen point (top-left
   // origin) for "tap".
