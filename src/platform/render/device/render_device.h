@@ -72,8 +72,8 @@ class RenderDevice {
 
   // Anti-aliased edges; on by default.
   void SetAntialias(bool on);
-  // How cairo works out edge coverage. Fast ships: measured in bench_frame it is a fifth
-  // cheaper than cairo's default and differs only in the last bits of edge pixels.
+  // How cairo works out edge coverage. Fast ships: cheaper than cairo's default, and it differs
+  // only in the last bits of edge pixels (docs/rendering.md).
   enum class EdgeQuality { Fast, Default, Good };
   void SetEdgeQuality(EdgeQuality q);
   // On (the default): big plain rects, discs, ellipses and specks are blended by the device
