@@ -151,4 +151,13 @@ void GameHost::Shutdown() {
   engine().Reset();
   ShutdownWeb();
   SettingsStore::Close();
+  // The process-wide settings Start made go back to the defaults, so a host started after
+  // this one in the same process (the tests) starts as in a fresh process.
+  Screen() = ScreenInfo{};
+  DataHandler::ConfigServerBase.clear();
+  DataHandler::GeoServiceUrl.clear();
+  AdManager::startupWaitScale = 1.0f;
+  LocalNotifications::Get().SetFile("");
+  SetAnalyticsDir("");
+  SetLogFile("");
 }

@@ -111,7 +111,6 @@ TEST(HeadlessHost, RefusedCommandLinesExitTwoAndTouchNoSave) {
   }
   std::ifstream db(d + "/settings.db");
   EXPECT_FALSE(db.good());
-  std::filesystem::remove_all(d);
 }
 
 TEST(HeadlessHost, TheSameLevelPlayedTwiceEndsWithBitIdenticalBodies) {

@@ -44,6 +44,7 @@ class PhysicsComponentsTest : public ::testing::Test {
   }
   void TearDown() override {
     Engine::Get().Reset();
+    engine().SetAssetDir(PINFISH_ASSET_DIR);
     Physics().ResetLayerCollisions();
     SetLogToStderr(true);
   }

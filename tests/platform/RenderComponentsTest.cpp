@@ -45,7 +45,10 @@ class RenderComponentsTest : public ::testing::Test {
       RouteUiPointer();
     });
   }
-  void TearDown() override { Engine::Get().Reset(); }
+  void TearDown() override {
+    Engine::Get().Reset();
+    Screen() = ScreenInfo{};
+  }
 
   std::vector<GameObject*> Load(const std::string& json, std::string* errOut = nullptr) {
     std::vector<GameObject*> roots;

@@ -35,6 +35,7 @@ void SetLogFile(const std::string& path) {
     std::lock_guard lock(g_mutex);
     if (g_file) std::fclose(g_file);
     g_file = nullptr;
+    if (path.empty()) return;
     // The first run opens the log before anything else made the data directory.
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path).parent_path();

@@ -9,7 +9,8 @@ enum class LogLevel { Info, Error };
 
 void LogInfo(std::string_view text);
 void LogError(std::string_view text);
-// Opens (appends to) a log file beside the saves; safe to call again with another path.
+// Opens (appends to) a log file beside the saves; safe to call again with another path. An
+// empty path closes the file.
 void SetLogFile(const std::string& path);
 // Tests and quiet hosts turn the stderr copy off; the file copy stays.
 void SetLogToStderr(bool on);
