@@ -23,7 +23,7 @@ InputState& Input() {
 void InputState::BeginFrame() {
   down_ = up_ = consumed_ = false;
   typed_.clear();
-  for (int i = 0; i < kKeys; ++i) keyDown_[i] = keyUp_[i] = false;
+  for (int i = 0; i < kKeys; ++i) keyDown_[i] = false;
   for (const InputEvent& e : queue_) {
     switch (e.type) {
       case InputEvent::Type::PointerDown:
@@ -49,9 +49,7 @@ void InputState::BeginFrame() {
         typed_ += e.text;
         break;
       case InputEvent::Type::KeyUp: {
-        int k = static_cast<int>(e.key);
-        if (keyHeld_[k]) keyUp_[k] = true;
-        keyHeld_[k] = false;
+        keyHeld_[static_cast<int>(e.key)] = false;
         break;
       }
     }
@@ -61,7 +59,6 @@ void InputState::BeginFrame() {
 
 bool InputState::GetKeyDown(Key k) const { return keyDown_[static_cast<int>(k)]; }
 bool InputState::GetKey(Key k) const { return keyHeld_[static_cast<int>(k)]; }
-bool InputState::GetKeyUp(Key k) const { return keyUp_[static_cast<int>(k)]; }
 
 void InputState::Reset() { *this = InputState(); }
 

@@ -44,7 +44,6 @@ class InputState {
   Vec2 mousePosition() const { return position_; }
   bool GetKeyDown(Key k) const;
   bool GetKey(Key k) const;
-  bool GetKeyUp(Key k) const;
   // Characters typed this frame (for text fields).
   const std::string& TypedText() const { return typed_; }
 
@@ -59,7 +58,7 @@ class InputState {
   bool down_ = false, held_ = false, up_ = false, consumed_ = false;
   Vec2 position_;
   static constexpr int kKeys = 8;
-  bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {};
+  bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {};
 };
 
 InputState& Input();

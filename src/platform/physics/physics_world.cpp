@@ -184,10 +184,6 @@ void PhysicsWorld::SetPosition(BodyId id, Vec2 p) {
   auto* r = impl_->Body(id);
   if (r) SetTransform(id, p, r->body->GetAngle() * kRad2Deg);
 }
-void PhysicsWorld::SetAngle(BodyId id, float a) {
-  auto* r = impl_->Body(id);
-  if (r) SetTransform(id, impl_->Out(r->body->GetPosition()), a);
-}
 void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
   auto* r = impl_->Body(id);
   if (!r || impl_->Locked("SetTransform")) return;
@@ -270,10 +266,6 @@ void PhysicsWorld::SetConstantForce(BodyId id, Vec2 f) {
     r->body->SetAwake(true);
     impl_->MarkBusy(id.slot);
   }
-}
-Vec2 PhysicsWorld::ConstantForce(BodyId id) const {
-  auto* r = impl_->Body(id);
-  return r ? r->constantForce : Vec2{};
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, Vec2 target, float targetAngleDeg, float dt) {
@@ -382,10 +374,6 @@ float PhysicsWorld::Mass(BodyId id) const {
 uint64_t PhysicsWorld::BodyUserKey(BodyId id) const {
   auto* r = impl_->Body(id);
   return r ? r->userKey : 0;
-}
-void PhysicsWorld::SetBodyUserKey(BodyId id, uint64_t key) {
-  auto* r = impl_->Body(id);
-  if (r) r->userKey = key;
 }
 std::vector<ColliderId> PhysicsWorld::CollidersOf(BodyId id) const {
   std::vector<ColliderId> out;

@@ -150,7 +150,6 @@ class PhysicsWorld {
   float AngleDeg(BodyId body) const;
   // Teleports: no sweep, touching contacts are kept and re-evaluated at the next step.
   void SetPosition(BodyId body, Vec2 position);
-  void SetAngle(BodyId body, float angleDeg);
   void SetTransform(BodyId body, Vec2 position, float angleDeg);
 
   Vec2 Velocity(BodyId body) const;
@@ -164,7 +163,6 @@ class PhysicsWorld {
   void AddImpulse(BodyId body, Vec2 impulse);
   // Force applied at every step until changed; (0, 0) switches it off.
   void SetConstantForce(BodyId body, Vec2 force);
-  Vec2 ConstantForce(BodyId body) const;
 
   // Sets the velocity so a kinematic (or dynamic) body arrives at the target at the end of the
   // next Step(dt), then stops it there. Call from the fixed step with the fixed dt. A static
@@ -188,7 +186,6 @@ class PhysicsWorld {
   void SetBodyEnabled(BodyId body, bool enabled);
   float Mass(BodyId body) const;
   uint64_t BodyUserKey(BodyId body) const;
-  void SetBodyUserKey(BodyId body, uint64_t key);
   // Colliders of the body in creation order.
   std::vector<ColliderId> CollidersOf(BodyId body) const;
 
@@ -215,14 +212,10 @@ class PhysicsWorld {
 
   BodyId BodyOf(ColliderId collider) const;
   uint64_t ColliderUserKey(ColliderId collider) const;
-  void SetColliderUserKey(ColliderId collider, uint64_t key);
-  bool IsColliderEnabled(ColliderId collider) const;
   // A disabled collider has no mass, no contacts and is not found by queries.
   void SetColliderEnabled(ColliderId collider, bool enabled);
-  bool IsTrigger(ColliderId collider) const;
   void SetTrigger(ColliderId collider, bool trigger);
   void SetFriction(ColliderId collider, float friction);
-  void SetBounciness(ColliderId collider, float bounciness);
   void SetDensity(ColliderId collider, float density);
   int Layer(ColliderId collider) const;  // -1 for a dead id
   // Re-filters at once: contacts the matrix now forbids end at the next step.

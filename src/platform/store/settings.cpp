@@ -451,7 +451,6 @@ bool SettingsStore::FlushPending(int waitMs) {
 }
 
 bool SettingsStore::IsPersistent() const { return impl_->file != nullptr; }
-const std::string& SettingsStore::FilePath() const { return impl_->path; }
 
 const char* SettingsStore::KindName(Kind kind) {
   switch (kind) {

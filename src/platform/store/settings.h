@@ -104,8 +104,6 @@ class SettingsStore {
   bool FlushPending(int waitMs);
 
   bool IsPersistent() const;
-  // The database file, or ":memory:".
-  const std::string& FilePath() const;
 
   static const char* KindName(Kind kind);  // "int", "float", "string"
 

@@ -105,7 +105,6 @@ class RenderDevice {
   void FillCapsule(Vec2 a, Vec2 b, float radius, Color color);
 
   // ---- outlines, centred on the shape's edge ----
-  void StrokeRect(Rect rect, float width, Color color);
   void StrokeRoundedRect(Rect rect, float radius, float width, Color color);
   void StrokeRotatedRect(Vec2 center, Vec2 size, float rotationDeg, float width, Color color);
   void StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg, float width, Color color);
