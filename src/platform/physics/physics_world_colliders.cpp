@@ -291,9 +291,9 @@ void PhysicsWorld::ResetLayerCollisions() {
   }
   if (!changed) return;
   m.changed = true;
-  for (auto& c : m.colliders) {
-    if (c.alive && c.fixture) c.fixture->SetFilterData(m.FilterFor(c.desc.layer));
-  }
+  m.colliders.ForEachLive([&m](uint32_t, Impl::ColliderRec& c) {
+    if (c.fixture) c.fixture->SetFilterData(m.FilterFor(c.desc.layer));
+  });
 }
 
 }  // namespace pf
