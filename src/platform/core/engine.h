@@ -419,6 +419,10 @@ class Engine {
 
  private:
   Engine();
+  // Starts what has not started yet, then runs FixedUpdate (or Update) on every active
+  // component of the pass.
+  template <bool kFixed>
+  void RunPass();
   void RunFixedStep(float dt);
   void RunUpdate();
   void FlushDestroys();
