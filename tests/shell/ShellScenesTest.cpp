@@ -9,14 +9,15 @@
 
 #include "ads/AdManager.h"
 #include "app/Services.h"
-#include "economy/StoreManager.h"
+#include "economy/SplRewardHandler.h"
+#include "services/StoreManager.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
 #include "shell/ExitPopUp.h"
 #include "shell/MenuPageHandler.h"
 #include "shell/PageBackButton.h"
 #include "shell/Settings.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "shell/ToastHandler.h"
 #include "support/TestSupport.h"
 
@@ -75,6 +76,34 @@ TEST_F(ShellScenesTest, TheMenuShowsTheWalletMarksTheVisitAndPlaysTheLevelScene)
   MenuPageHandler::Instance->PlayBtnClick();
   Run(0.1);
   EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
+}
+
+// The offer canvas is one prefab in both scenes: each scene's copy is tied to that scene's own
+// SPECIAL control, and "Menu" is the menu scene itself, object for object.
+TEST_F(ShellScenesTest, TheSharedOfferCanvasUsesEachScenesOwnSpecialControl) {
+  struct Case {
+    const char* scene;
+    const char* special;
+  } cases[] = {{"MenuScene", "/Canvas/MenuPage/Offers/SpecialBtn"},
+               {"Menu", "/Canvas/MenuPage/Offers/SpecialBtn"},
+               {"MainGame_New", "/Canvas/Pause/Offers/SpecialBtn"}};
+  size_t menuObjects = 0;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    Load(c.scene);
+    size_t objects = engine().ObjectCount();
+    if (std::string(c.scene) == "MenuScene") {
+      menuObjects = objects;
+    } else if (std::string(c.scene) == "Menu") {
+      EXPECT_EQ(objects, menuObjects);
+    }
+    auto* offers = Find("/OffersCanvas/SpecialRewards")->GetComponent<SplRewardHandler>();
+    ASSERT_NE(offers, nullptr);
+    ASSERT_NE(offers->SplRewardBtn.get(), nullptr);
+    std::string path;  // the control may sit on a page that is off: its path, not a lookup
+    for (GameObject* o = offers->SplRewardBtn->gameObject(); o; o = o->transform().parent()) path = "/" + o->name + path;
+    EXPECT_EQ(path, c.special);
+  }
 }
 
 // Every scene the back key may reach carries the panel; the panel stops the game clock and a

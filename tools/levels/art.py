@@ -72,7 +72,8 @@ def belly(pos, size, color, order):
     return shape_obj("Belly", pos, sprite(ELLIPSE, size, color, order=order))
 
 
-def make_fish():
+def fish_prefabs():
+    """The nine fish, in collection order (the pages take their colours from here)."""
     o = 20
     fishes = []
     # 1 round orange goldfish
@@ -177,9 +178,16 @@ def make_fish():
         fin("Dorsal", [(-0.4, 0.32), (-0.1, 0.62), (0.3, 0.35)], "#ff9ed1ff", e, o - 1),
         body((1.45, 0.9), "#69bff5ff", e, o),
     ] + scales, eye=(0.42, 0.12), mouth=(0.66, -0.1)))
-    for f in fishes:
+    return fishes
+
+
+def fish_names():
+    return [f["name"] for f in fish_prefabs()]
+
+
+def make_fish():
+    for f in fish_prefabs():
         write("prefabs/Art/Fish/%s.json" % f["name"], f)
-    return [f["name"] for f in fishes]
 
 
 def tentacles(n, y, spread, width, color, edge, order, length=0.55):
@@ -334,5 +342,5 @@ def make_effects():
                  loop=True, rate=4, spread=60, extra={"direction": [0, 1]})]))
 
 
-if __name__ == "__main__":
+def build():
     make_fish(); make_enemies(); make_bowl(); make_ground(); make_drops(); make_effects()

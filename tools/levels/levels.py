@@ -1,5 +1,5 @@
 # The twelve hand-built levels, their solution and fail scripts.
-import math, os
+import math
 from lib import *
 
 LEVELS = {}
@@ -328,27 +328,24 @@ def write_level_list():
         how = ", ".join(taps) + (" (drag the floor open)" if any(s.startswith("down") for s in steps) else "")
         why = next((l[2:] for l in sol.splitlines() if l.startswith("# ")), "")
         out.append("| %d | %s | %s: %s |" % (n, LEVELS[n]["comment"].replace("|", "/"), why, how))
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "LEVELS.md"), "w") as f:
-        f.write("\n".join(out) + "\n")
+    emit("tools/levels/LEVELS.md", "\n".join(out) + "\n")
+
+
+def all_levels():
+    """Every level by number; built once, so the scene and the level files agree."""
+    if not LEVELS:
+        for f in (l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12):
+            f()
+        build_campaign()
+    return LEVELS
 
 
 def build():
-    for f in (l1, l2, l3, l4, l5, l6, l7, l8, l9, l10, l11, l12):
-        f()
-    build_campaign()
+    all_levels()
     write_level_list()
     for n, data in LEVELS.items():
         write("levels/level_%03d.json" % n, data)
         sol, fail = SCRIPTS[n]
-        with open(os.path.join(ROOT, "levels/level_%03d.solution" % n), "w") as f:
-            f.write(sol)
-        fp = os.path.join(ROOT, "levels/level_%03d.fail" % n)
+        write_text("levels/level_%03d.solution" % n, sol)
         if fail:
-            with open(fp, "w") as f:
-                f.write(fail)
-        elif os.path.exists(fp):
-            os.remove(fp)
-
-
-if __name__ == "__main__":
-    build()
+            write_text("levels/level_%03d.fail" % n, fail)

@@ -1,7 +1,9 @@
 # Shape and object helpers for the Pinfish level/prefab generator.
-import json, math, os
+import json, math
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
+# Everything the generators make, by path from the repository root, in the order made.
+# Builders only add to it; generate.py writes it out (or compares it with the committed files).
+OUTPUT = {}
 CIRCLE, ELLIPSE, RECT, RRECT, POLY, CAPSULE, IMAGE, LIQUID = range(8)
 
 SAND = ("#ecc98cff", "#5b3c1eff")
@@ -49,12 +51,20 @@ def shape_obj(name, pos, *sprites_, rot=None, scale=None, children=None):
     return obj(name, pos, list(sprites_), children=children, rot=rot, scale=scale)
 
 
+def emit(repo_path, content):
+    """Records one generated file; a second builder claiming the same path is a mistake."""
+    if repo_path in OUTPUT:
+        raise ValueError("%s is generated twice" % repo_path)
+    OUTPUT[repo_path] = content.encode() if isinstance(content, str) else bytes(content)
+
+
 def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    """An asset as JSON, `path` from assets/. Keys keep the order the code wrote them in."""
+    emit("assets/" + path, json.dumps(data, indent=1) + "\n")
+
+
+def write_text(path, text):
+    emit("assets/" + path, text)
 
 
 def arc(cx, cy, rx, ry, a0, a1, n=8):

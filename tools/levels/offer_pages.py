@@ -2,7 +2,7 @@
 # page (opened from the pause page of the level scene), the gift box and coins-added pop-ups and
 # the watch-to-unlock offer (opened by the director after listed levels). Same look as the clock
 # reward pages: deep teal panels with dark outlines, gold coins, green claim and purple video
-# controls. Each page is one function so another scene (the menu) can include it too; their
+# controls. The pages share one canvas, a prefab the level and menu scenes include; their
 # bindings name their holder under OFFERS ("/OffersCanvas/").
 import math
 
@@ -245,7 +245,7 @@ def special_rewards_page(colours, open_control):
         "type": "SplRewardHandler", "MainObj": "~/Page",
         "fishes": ["~/Page/PopUp/Fishes/Deco%d" % k for k in range(3)],
         "SplFreeOfferBtns": ["~/Page/PopUp/Offers/Offer%d" % (i + 1) for i in range(4)],
-        "SplRewardBtn": open_control, "SpecialFishIndex": SPECIAL_FISH,
+        **({"SplRewardBtn": open_control} if open_control else {}), "SpecialFishIndex": SPECIAL_FISH,
         "Particles": ["~/Page/PopUp/Effects/Particle%d" % (i + 1) for i in range(4)],
         "BackBtn": "~/Page/PopUp/BackBtn"}], children=[page])
 
@@ -261,23 +261,34 @@ def pause_controls():
     ])
 
 
-def offer_canvas(fish_names, special_control):
-    """Every offer page on one canvas; `special_control` is the path of the control that opens
-    the special rewards page (disabled once every offer is taken)."""
+OFFERS_PREFAB = "prefabs/Offers/OffersCanvas.json"
+
+
+def offer_canvas(fish_names):
+    """Every offer page on one canvas, a prefab the level and menu scenes include. The control
+    that opens the special rewards page (disabled once every offer is taken) is the scene's own:
+    offers_include() sets it."""
     colours = pages.fish_colours(fish_names)
-    children = [watch_video_upgrade(), gift_page(colours, len(fish_names)), special_rewards_page(colours, special_control),
+    children = [watch_video_upgrade(), gift_page(colours, len(fish_names)), special_rewards_page(colours, None),
                 free_coins_page(), watch_to_unlock_popup(colours), gift_box_popup(), coins_added_popup()]
-    return obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=children)
+    canvas = obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=children)
+    pages.add_button_sounds(canvas)
+    return canvas
 
 
-def add_offer_pages(objs, fish_names):
+def offers_include(special_control):
+    """The offer canvas in a scene; `special_control` is the path of the scene's SPECIAL control."""
+    return {"include": OFFERS_PREFAB, "set": [{"object": "SpecialRewards", "component": "SplRewardHandler",
+                                               "field": "SplRewardBtn", "value": special_control}]}
+
+
+def add_offer_pages(objs):
     """Puts the offer pages on their own canvas above the reward pages and the row that opens
     the player's gift pages on the pause page."""
-    objs[:] = [o for o in objs if o.get("name") != "OffersCanvas"]
-    objs.append(offer_canvas(fish_names, "/Canvas/Pause/Offers/SpecialBtn"))
-    canvas = next(o for o in objs if o["name"] == "Canvas")
+    objs.append(offers_include("/Canvas/Pause/Offers/SpecialBtn"))
+    canvas = next(o for o in objs if o.get("name") == "Canvas")
     pause = next(p for p in canvas["children"] if p["name"] == "Pause")
-    pause["children"] = [c for c in pause["children"] if c["name"] != "Offers"] + [pause_controls()]
+    pause["children"].append(pause_controls())
 
 
 # ---- The loading scene's welcome gift ----------------------------------------------------
@@ -364,7 +375,15 @@ def more_games_tile(pos=(-250, -40)):
 
 
 def write_cross_promo():
+    """The menu advert and the more-games tile, a prefab for the menu scene to include."""
     canvas = obj("CrossPromoCanvas", None, [{"type": "Canvas", "sortingOrder": 7}],
                  children=[more_games_tile(), menu_ad_page()])
     pages.add_button_sounds(canvas)
     write(PROMO_PREFAB, canvas)
+
+
+def build():
+    import art
+    write(OFFERS_PREFAB, offer_canvas(art.fish_names()))
+    write_welcome_gift()
+    write_cross_promo()

@@ -1,7 +1,6 @@
-# The pages of the level scene and the small menu scenes, one function per page.
+# The pages of the level scene, one function per page.
 # Canvas units: 720 x 1280, origin at the centre of the parent, y up.
-import json, math, os
-from lib import obj, ROOT
+from lib import obj
 
 CANVAS = "/Canvas"
 UI = CANVAS  # the UiHandler lives on the canvas
@@ -131,9 +130,11 @@ def ui_fish(name, body, tail, w=120, active=None, extra=None):
 
 
 def fish_colours(names):
+    import art
+    prefabs = {f["name"]: f for f in art.fish_prefabs()}
     out = []
     for f in names:
-        d = json.load(open(os.path.join(ROOT, "prefabs/Art/Fish/%s.json" % f)))
+        d = prefabs[f]
         cols = {c["name"]: c["components"][0].get("color") for c in d["children"]
                 if c.get("components") and c["components"][0].get("type") == "SpriteRenderer"}
         out.append((cols.get("Body", "#ff8a24ff"), cols.get("Tail", "#ffb04aff")))
@@ -459,26 +460,3 @@ def effects():
                                       "rateOverTime": 0, "bursts": [{"time": 0, "count": 30}], "startLifetime": 0.9,
                                       "startSpeed": 4, "startSize": 0.22, "startColor": "#fff59dff", "endColor": "#ffd54f00",
                                       "spreadAngle": 180, "gravityModifier": 0.2, "look": "spark", "sortingOrder": 60}])])
-
-
-# ---- the small menu scenes -----------------------------------------------------------------
-
-def menu_scene(name):
-    sound = {"name": "SoundManager", "children": [{"name": "Music", "components": [{"type": "AudioSource", "loop": True}]},
-                                                  {"name": "Source3", "components": [{"type": "AudioSource"}]}],
-             "components": [{"type": "SoundManager", "MUSICSOURCE": ["~/Music"], "SOURCE3": "~/Source3",
-                             "bg_music_clip": ["music_menu", "music_calm"], "source3clips": ["button_click"]}]}
-    play = button("PlayBtn", (0, -200), (360, 130), "PLAY", GREEN,
-                  [click("Load", None, "/Canvas/MenuPage/PlayBtn", "LoadSceneOnClick")], 64)
-    play["components"].append({"type": "LoadSceneOnClick", "sceneName": "MainGame_New"})
-    menu_page = obj("MenuPage", None, [full(), uibase(top=["Title"], bottom=["PlayBtn"], buttons=["PlayBtn"])], children=[
-        obj("Title", (0, 300), [rt((640, 200)), text("PINFISH", 110, GOLD)]),
-        obj("Fish", (0, 60), [rt((300, 200))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)]),
-        coin_counter("CoinCounter", (210, 560)),
-        play,
-    ], active=False)
-    canvas_obj = obj("Canvas", None, [{"type": "Canvas"}, {"type": "UIHandlerBase", "pages": ["~/MenuPage"],
-                                                          "_soundManager": "/SoundManager"}], children=[menu_page])
-    return {"objects": [{"name": "Main Camera", "components": [{"type": "Camera", "orthographicSize": 10,
-                                                                "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"}]},
-                        sound, canvas_obj]}

@@ -1,9 +1,9 @@
 # The menu advert's picture (assets/pictures/menu_ad.png), drawn here with plain shapes in the
 # level art's colours: a reef under water, bubbles and a big fish. Its words are texts of the
 # page laid over it, so the picture holds no lettering.
-import math, os, struct, zlib
+import math, struct, zlib
 
-from lib import ROOT
+from lib import emit
 
 W, H = 360, 640
 
@@ -74,12 +74,5 @@ def png(px):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def write_menu_ad(path="pictures/menu_ad.png"):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "wb") as f:
-        f.write(png(picture()))
-
-
-if __name__ == "__main__":
-    write_menu_ad()
+def build(path="pictures/menu_ad.png"):
+    emit("assets/" + path, png(picture()))

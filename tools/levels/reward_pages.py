@@ -291,26 +291,16 @@ def clock_service():
     return obj("DateController", None, [{"type": "DateController"}])
 
 
-def add_reward_pages(objs, with_chests=False):
+def add_reward_pages(objs):
     """Puts the reward pages on their own canvas above the level pages, the gift button in the
     in-game bar and the chest page behind the level-complete page's chest button."""
-    objs[:] = [o for o in objs if o["name"] not in ("RewardsCanvas", "DateController")]
     objs.append(clock_service())
-    pages = ([chest_page()] if with_chests else []) + [daily_reward_page(), daily_gift_page(), offline_earnings_page()]
+    pages = [chest_page(), daily_reward_page(), daily_gift_page(), offline_earnings_page()]
     objs.append(obj("RewardsCanvas", None, [{"type": "Canvas", "sortingOrder": 5}], children=pages))
-    canvas = next(o for o in objs if o["name"] == "Canvas")
+    canvas = next(o for o in objs if o.get("name") == "Canvas")
     pages = {p["name"]: p for p in canvas["children"]}
-    in_game = pages["InGame"]
-    in_game["children"] = [c for c in in_game["children"] if c["name"] != "GiftBtn"] + [gift_button()]
-    if not with_chests:
-        return
+    pages["InGame"]["children"].append(gift_button())
+    # The chest control opens the chest page (its own Button had no click).
     chest_btn = next(c for c in pages["Complete"]["children"] if c["name"] == "ChestBtn")
-    chest_btn.setdefault("components", [])
     chest_btn["components"] = [c for c in chest_btn["components"] if c.get("type") != "Button"] + [
         click("Chests", "ChestHandler", "Open")]
-    if not chest_btn.get("children"):
-        chest_btn["children"] = [text("Label", (35, 0), (190, 90), "CHESTS", 36)]
-        icon = closed_chest("Icon", 64, 52)
-        icon["position"] = [-82, 0]
-        chest_btn["children"].insert(0, icon)
-

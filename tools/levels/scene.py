@@ -1,15 +1,15 @@
-# Updates the level scene: level list, fish, effects, hints.
-import json, os
+# The level scene (assets/scenes/MainGame_New.json), written whole: camera, controller, hints,
+# sound, fish, one layout per level, the stars, the pages and the canvases it includes.
+import math
 from lib import *
+import art
+import levels
 import pages
-import shell_pages
 from reward_pages import add_reward_pages
-from offer_pages import add_offer_pages, write_welcome_gift, write_cross_promo
-import promo_art
+from offer_pages import add_offer_pages
 
-FISH = ["Goldfish", "Clownfish", "BlueTang", "Pufferfish", "Angelfish", "Guppy", "Betta", "Koi", "RainbowFish"]
+FISH = art.fish_names()  # the collection, in order
 SHELL_CANVAS = "prefabs/Shell/ShellCanvas.json"
-N = len([f for f in os.listdir(os.path.join(ROOT, "levels")) if f.endswith(".json")])
 
 HINTS = [
     # (text, world point the hand points at, text offset in canvas units)
@@ -91,63 +91,106 @@ def sea_decor():
     return obj("SeaDecor", None, None, children=kids)
 
 
-def build():
-    path = os.path.join(ROOT, "scenes/MainGame_New.json")
-    scene = json.load(open(path))
-    objs = scene["objects"]
-    objs[:] = [o for o in objs if o.get("include") != SHELL_CANVAS]  # appended again at the end
-    by = {o["name"]: o for o in objs}
-    cam = by["Main Camera"]["components"][0]
-    cam.update({"orthographicSize": 10, "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"})
-    gm = by["GameManager"]["components"][0]
-    gm["levelsList"] = ["/Levels/Level%d" % i for i in range(1, N + 1)]
-    gm.update({"lavaEffect": "@Effects/LavaBurn", "lavaWaterContactEffect": "@Effects/Steam",
-               "blastEffect": "@Effects/Blast", "waterSplashEffect": "@Effects/WaterSplash",
-               "stoneBrokenEffect": "@Effects/StoneBroken", "distanceToMove": 2,
-               "ShowHomeBtnsFromLevel": 5})
-    by["Levels"]["children"] = [{"include": "levels/level_%03d.json" % i, "active": False} for i in range(1, N + 1)]
-    fishes = by["Fishes"]
-    fishes["position"] = [0, -4.95]
-    fishes["components"] = [{"type": "FishesHandler", "fishes": ["~/" + f for f in FISH]}]
-    fishes["children"] = [{"include": "prefabs/Art/Fish/%s.json" % f} for f in FISH]
-    by["HelpHandler"]["components"] = [{"type": "HelpHandler", "helps": ["/HelpCanvas/Help%d" % (i + 1) for i in range(6)]}]
-    help_canvas = {"name": "HelpCanvas", "components": [{"type": "Canvas", "sortingOrder": -1}],
-                   "children": [hint(i, *h) for i, h in enumerate(HINTS)]}
-    objs[:] = [o for o in objs if o["name"] not in ("HelpCanvas", "Effects")]
-    # The hints sit under the pages so pop-ups cover them.
-    idx = next(i for i, o in enumerate(objs) if o["name"] == "Canvas")
-    objs[idx] = pages.canvas(FISH)
-    in_game = next(c for c in objs[idx]["children"] if c["name"] == "InGame")
-    in_game["children"] = [c for c in in_game["children"] if c["name"] != "StallWatch"] + [stall_watch()]
-    objs.insert(idx, help_canvas)
-    objs.insert(idx, pages.effects())
-    add_reward_pages(objs, with_chests=True)
-    add_offer_pages(objs, FISH)
-    objs[:] = [o for o in objs if o.get("name") != "SeaDecor"]
-    cam_idx = next(i for i, o in enumerate(objs) if o.get("name") == "Main Camera")
-    objs.insert(cam_idx + 1, sea_decor())
+def camera():
+    return {"name": "Main Camera", "position": [0, 0, -10],
+            "components": [{"type": "Camera", "orthographicSize": 10, "backgroundColor": "#125a6eff",
+                            "backgroundBottom": "#a6ece6ff"}]}
+
+
+def game_manager(n):
+    # "component" names the type: the controller has a designer field called "type" (2: pins).
+    return {"name": "GameManager", "components": [{
+        "component": "GameManager", "levelsList": ["/Levels/Level%d" % i for i in range(1, n + 1)],
+        "_uiHandler": "/Canvas", "_helpHandler": "/HelpHandler", "type": 2, "distanceToMove": 2, "_waterType": 0,
+        "lavaEffect": "@Effects/LavaBurn", "lavaWaterContactEffect": "@Effects/Steam", "blastEffect": "@Effects/Blast",
+        "waterSplashEffect": "@Effects/WaterSplash", "stoneBrokenEffect": "@Effects/StoneBroken",
+        "ShowHomeBtnsFromLevel": 5}]}
+
+
+def help_handler():
+    return {"name": "HelpHandler", "components": [{"type": "HelpHandler",
+                                                   "helps": ["/HelpCanvas/Help%d" % (i + 1) for i in range(len(HINTS))]}]}
+
+
+def sound_manager():
+    """Music (play, then the fail and complete jingles: pages 1 and 2) and four effect sources."""
+    sources = ["Source%d" % i for i in range(1, 5)]
+    return {"name": "SoundManager",
+            "children": [{"name": "Music", "components": [{"type": "AudioSource", "loop": True}]}] +
+                        [{"name": s, "components": [{"type": "AudioSource"}]} for s in sources],
+            "components": [{"type": "SoundManager", "MUSICSOURCE": ["~/Music"], "SORUCE1": "~/Source1",
+                            "SOURCE2": "~/Source2", "SOURCE3": "~/Source3", "SOURCE4": "~/Source4",
+                            "bg_music_clip": ["music_game", "jingle_fail", "jingle_complete"],
+                            "source2clips": ["win", "lava_water"],
+                            "source3clips": ["button_click", "pin_pull", "fish_happy", "fish_very_sad"]}]}
+
+
+def fishes():
+    return {"name": "Fishes", "components": [{"type": "FishesHandler", "fishes": ["~/" + f for f in FISH]}],
+            "children": [{"include": "prefabs/Art/Fish/%s.json" % f} for f in FISH], "position": [0, -4.95]}
+
+
+def level_layouts(n):
+    """Every level's layout, off until the controller switches on the one played."""
+    return {"name": "Levels", "children": [{"include": "levels/level_%03d.json" % i, "active": False}
+                                           for i in range(1, n + 1)]}
+
+
+def star_points(outer, inner):
+    """A five-pointed star, point up."""
+    pts = []
+    for k in range(10):
+        a, r = math.radians(90 + 36 * k), outer if k % 2 == 0 else inner
+        pts.append([round(r * math.cos(a), 4), round(r * math.sin(a), 4)])
+    return pts
+
+
+def star_sprite(outer, inner, color, order, outline=None):
+    c = {"type": "SpriteRenderer", "shape": POLY, "points": star_points(outer, inner), "color": color}
+    if outline:
+        c["outlineColor"], c["outlineWidth"] = outline
+    c["sortingOrder"] = order
+    return c
+
+
+def stars():
+    """The three stars over the bowl, lit one by one as the level is won: a shine, a burst of
+    sparks and the star sound each."""
+    sparkle = {"type": "ParticleSystem", "playOnAwake": False, "loop": False, "duration": 0.3, "rateOverTime": 0,
+               "bursts": [{"time": 0, "count": 14}], "startLifetime": 0.5, "startSpeed": 3, "startSize": 0.16,
+               "startColor": "#fff59dff", "endColor": "#ffd54f00", "spreadAngle": 180, "gravityModifier": 0.3,
+               "look": "spark", "sortingOrder": 42}
+    kids = []
+    for i, pos in enumerate([(-1.3, 7.2), (0, 7.45), (1.3, 7.2)]):
+        kids.append({"name": "Star%d" % (i + 1), "position": list(pos), "active": False,
+                     "components": [star_sprite(0.55, 0.24, "#ffd54fff", 40, ("#8d5a00ff", 0.07))],
+                     "children": [
+                         {"name": "Shine", "position": [-0.12, 0.12],
+                          "components": [star_sprite(0.22, 0.1, "#fff8e1cc", 41)]},
+                         {"name": "Sparkle", "components": [dict(sparkle)]},
+                         {"name": "Sound", "components": [{"type": "AudioSource", "clipName": "star"}]}]})
+    return {"name": "Stars", "children": kids}
+
+
+def help_canvas():
+    """The hints sit under the pages so pop-ups cover them."""
+    return {"name": "HelpCanvas", "components": [{"type": "Canvas", "sortingOrder": -1}],
+            "children": [hint(i, *h) for i, h in enumerate(HINTS)]}
+
+
+def level_scene(n):
+    canvas = pages.canvas(FISH)
+    in_game = next(c for c in canvas["children"] if c["name"] == "InGame")
+    in_game["children"].append(stall_watch())
+    objs = [camera(), sea_decor(), game_manager(n), help_handler(), sound_manager(), fishes(), level_layouts(n),
+            stars(), pages.effects(), help_canvas(), canvas]
+    add_reward_pages(objs)
+    add_offer_pages(objs)
     objs.append({"include": SHELL_CANVAS})
-    # Page music of the level scene: play, then the fail and complete jingles (pages 1 and 2).
-    by["SoundManager"]["components"][0]["bg_music_clip"] = ["music_game", "jingle_fail", "jingle_complete"]
     for o in objs:
         pages.add_button_sounds(o)
-    with open(path, "w") as f:
-        json.dump(scene, f, indent=1)
-        f.write("\n")
-    # The start-up scene (written by hand) includes the welcome gift of the loading flow.
-    write_welcome_gift()
-    # The menu advert and the more-games tile, for the menu scene to include; the advert's picture.
-    write_cross_promo()
-    promo_art.write_menu_ad()
-    # "Menu" is what the older level-end operations load: the same menu.
-    shell_pages.build()
-    shell_pages.build_test_scenes()
-    for name in ("MenuScene", "Menu"):
-        menu = shell_pages.menu_scene(name, FISH)
-        for o in menu["objects"]:
-            pages.add_button_sounds(o)
-        write("scenes/%s.json" % name, menu)
+    return {"comment": "The level scene: controller, pages, fish, sound and one layout per level.", "objects": objs}
 
 
-if __name__ == "__main__":
-    build()
+def build():
+    write("scenes/MainGame_New.json", level_scene(len(levels.all_levels())))

@@ -1,10 +1,11 @@
 # The shell: the menu scene (menu page, settings page) and the strip every scene carries
 # (the back key's exit panel and the toast). Canvas units 720 x 1280, y up.
 from lib import obj, write
-from pages import (rt, full, image, text, label, button, click, coin_icon, ui_fish, uibase, star_image,
+from pages import (add_button_sounds, rt, full, image, text, label, button, click, coin_icon, ui_fish, uibase, star_image,
                    CREAM, INK, GOLD, GOLD_DARK, GREEN, ORANGE, PURPLE, BLUE, GREY, PANEL, COVER)
 
 SHELL = "/ShellCanvas"
+SHELL_CANVAS = "prefabs/Shell/ShellCanvas.json"  # the prefab every scene includes
 MENU = "/Canvas/MenuPage"
 SETTINGS = "/Canvas/SettingsPage"
 RED = ("#ef5350ff", "#7f0000ff")
@@ -197,8 +198,8 @@ def decorations():
     return obj("Decor", None, [full()], children=kids)
 
 
-def menu_scene(name, fish_names):
-    from offer_pages import offer_canvas
+def menu_scene():
+    from offer_pages import offers_include
     sound = {"name": "SoundManager", "children": [{"name": "Music", "components": [{"type": "AudioSource", "loop": True}]},
                                                   {"name": "Source3", "components": [{"type": "AudioSource"}]}],
              "components": [{"type": "SoundManager", "MUSICSOURCE": ["~/Music"], "SOURCE3": "~/Source3",
@@ -213,12 +214,20 @@ def menu_scene(name, fish_names):
                         # the menu advert and the more-games tile (offer_pages.py)
                         {"include": "prefabs/Offers/CrossPromoCanvas.json"},
                         # the gift, special-rewards and free-coins pages the row above opens
-                        offer_canvas(fish_names, MENU + "/Offers/SpecialBtn"),
-                        shell_canvas()]}
+                        offers_include(MENU + "/Offers/SpecialBtn"),
+                        {"include": SHELL_CANVAS}]}
 
 
 def build():
-    write("prefabs/Shell/ShellCanvas.json", shell_canvas())
+    write(SHELL_CANVAS, shell_canvas())
+    menu = menu_scene()
+    for o in menu["objects"]:
+        add_button_sounds(o)
+    write("scenes/MenuScene.json", menu)
+    # "Menu" is what the older level-end operations load: the same menu, without a second copy.
+    write("scenes/Menu.json", {"comment": "The menu scene again, under the name the older level-end operations load.",
+                               "include": "scenes/MenuScene.json", "objects": []})
+    build_test_scenes()
 
 
 # ---- the advertising test menu and its two test scenes (developer tools: --scene AdsTestMenu) ----
@@ -254,7 +263,7 @@ def ads_test_menu():
                            [click(op, None, "/Canvas", "MenuSample")], 28))
     canvas = obj("Canvas", None, [{"type": "Canvas"}, {"type": "MenuSample", "CoinsTxt": "~/Coins"}], children=kids)
     offers = obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=[coins_added_popup()])
-    return {"objects": [camera(), sound(), canvas, offers, {"include": "prefabs/Shell/ShellCanvas.json"}]}
+    return {"objects": [camera(), sound(), canvas, offers, {"include": SHELL_CANVAS}]}
 
 
 def test_scene(title, note):
@@ -263,7 +272,7 @@ def test_scene(title, note):
     canvas = obj("Canvas", None, [{"type": "Canvas"}], children=[
         obj("Title", (0, 200), [rt((640, 90)), text(title, 50, GOLD)]),
         obj("Note", (0, 80), [rt((600, 120)), text(note, 30, CREAM, bold=False)]), back])
-    return {"objects": [camera(), sound(), canvas, {"include": "prefabs/Shell/ShellCanvas.json"}]}
+    return {"objects": [camera(), sound(), canvas, {"include": SHELL_CANVAS}]}
 
 
 def build_test_scenes():

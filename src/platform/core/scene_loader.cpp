@@ -1,10 +1,15 @@
 // Scene and template assets: JSON files describing object trees.
 //
 //   { "objects": [ OBJECT, ... ] }            a scene (assets/scenes/NAME.json)
+//   { "include": "scenes/B.json", "objects": [ ... ] }
+//                                             a scene made of scene B's objects, then its own
 //   OBJECT                                    a template (assets/prefabs/PATH.json) or an included file
 //   OBJECT = { "name", "tag", "layer" (number or name), "active", "position" [x,y(,z)],
 //              "rotation" (degrees), "scale" (number or [x,y(,z)]),
 //              "include": "levels/level_001.json" (that file's object, then the keys here override),
+//              "set": [ { "object": "A/B", "component": "Name", "field": F, "value": V } ]
+//                (with "include": one field of a component in the included file, changed before
+//                 it is built; "object" is a path of names below the included root, "" the root),
 //              "components": [ { "type": "Name", "enabled": bool, FIELD: VALUE, ... } ],
 //                (a component with a designer field named "type" is written { "component": "Name", "type": 2 })
 //              "children": [ OBJECT, ... ] }
@@ -159,23 +164,10 @@ struct Builder {
     else created.push_back(obj);  // so a failed load can take it down again
     // An included file builds first, with its own root for relative references.
     if (nodeIn.contains("include")) {
-      if (!nodeIn["include"].is_string()) { Fail(file, jpath + "/include", "expected a file path"); return nullptr; }
-      std::string inc = nodeIn["include"].get<std::string>();
-      if (inc.find("..") != std::string::npos || (!inc.empty() && inc[0] == '/')) {
-        Fail(file, jpath + "/include", "include paths stay inside the asset folder");
-        return nullptr;
-      }
-      if (++includeDepth > 8) { Fail(file, jpath + "/include", "includes nested too deeply"); return nullptr; }
-      std::string incFile = assetDir + "/" + inc;
-      std::string text;
-      if (!ReadFile(incFile, text)) { Fail(file, jpath + "/include", "cannot read " + incFile); return nullptr; }
-      json inner = json::parse(text, nullptr, false);
-      if (inner.is_discarded()) { Fail(incFile, "", "malformed JSON"); return nullptr; }
-      std::string deep;
-      if (!CheckDepth(inner, deep)) {
-        Fail(incFile, deep, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        return nullptr;
-      }
+      json inner;
+      std::string incFile;
+      if (!ReadInclude(nodeIn["include"], file, jpath + "/include", inner, incFile)) return nullptr;
+      if (nodeIn.contains("set") && !ApplySets(inner, nodeIn["set"], file, jpath + "/set", incFile)) return nullptr;
       if (!ApplyNode(obj, inner, incFile, "", obj, nullptr)) return nullptr;
       --includeDepth;
     }
@@ -183,16 +175,109 @@ struct Builder {
     return obj;
   }
 
+  // Reads and parses the file an "include" names (a path inside the asset folder). Counts one
+  // level of nesting; the caller gives it back once the file is built.
+  bool ReadInclude(const json& value, const std::string& file, const std::string& jpath, json& inner,
+                   std::string& incFile) {
+    if (!value.is_string()) return Fail(file, jpath, "expected a file path");
+    std::string inc = value.get<std::string>();
+    if (inc.find("..") != std::string::npos || (!inc.empty() && inc[0] == '/'))
+      return Fail(file, jpath, "include paths stay inside the asset folder");
+    if (++includeDepth > 8) return Fail(file, jpath, "includes nested too deeply");
+    incFile = assetDir + "/" + inc;
+    std::string text;
+    if (!ReadFile(incFile, text)) return Fail(file, jpath, "cannot read " + incFile);
+    inner = json::parse(text, nullptr, false);
+    if (inner.is_discarded()) return Fail(incFile, "", "malformed JSON");
+    std::string deep;
+    if (!CheckDepth(inner, deep)) return Fail(incFile, deep, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    return true;
+  }
+
+  // Applies an include's "set" list to the included document before it is built, so one prefab
+  // serves scenes that differ in a reference or a value. Only objects written in that file are
+  // reachable (not those it includes in turn); a value is read as if written there.
+  bool ApplySets(json& inner, const json& sets, const std::string& file, const std::string& jpath,
+                 const std::string& incFile) {
+    if (!sets.is_array()) return Fail(file, jpath, "expected an array");
+    for (size_t i = 0; i < sets.size(); ++i) {
+      const json& s = sets[i];
+      std::string spath = jpath + "/" + std::to_string(i);
+      if (!s.is_object()) return Fail(file, spath, "expected an object");
+      for (auto& [k, v] : s.items())
+        if (k != "object" && k != "component" && k != "field" && k != "value" && k != "comment")
+          return Fail(file, spath + "/" + k, "unknown key \"" + k + "\"");
+      auto isString = [&s](const char* k) { return s.contains(k) && s[k].is_string(); };
+      if (!isString("component") || !isString("field") || !s.contains("value") || (s.contains("object") && !isString("object")))
+        return Fail(file, spath, "a set needs \"component\" and \"field\" names and a \"value\"");
+      std::string objectPath = s.value("object", std::string());
+      json* target = &inner;
+      for (size_t pos = 0; pos < objectPath.size();) {
+        size_t slash = objectPath.find('/', pos);
+        if (slash == std::string::npos) slash = objectPath.size();
+        std::string part = objectPath.substr(pos, slash - pos);
+        pos = slash + 1;
+        json* next = nullptr;
+        if (target->is_object() && target->contains("children") && (*target)["children"].is_array())
+          for (json& c : (*target)["children"])
+            if (c.is_object() && c.contains("name") && c["name"] == part) { next = &c; break; }
+        if (!next) return Fail(file, spath + "/object", "no object \"" + objectPath + "\" in " + incFile);
+        target = next;
+      }
+      std::string type = s["component"].get<std::string>();
+      json* comp = nullptr;
+      const char* typeKey = "type";
+      if (target->is_object() && target->contains("components") && (*target)["components"].is_array())
+        for (json& c : (*target)["components"]) {
+          if (!c.is_object()) continue;
+          const char* key = c.contains("component") ? "component" : "type";
+          if (c.contains(key) && c[key] == type) { comp = &c; typeKey = key; break; }
+        }
+      if (!comp)
+        return Fail(file, spath + "/component", "no " + type + " on \"" + objectPath + "\" in " + incFile);
+      std::string field = s["field"].get<std::string>();
+      if (field == typeKey) return Fail(file, spath + "/field", "a set cannot change a component's type");
+      (*comp)[field] = s["value"];
+    }
+    return true;
+  }
+
+  // A scene document: the scene it includes first (its objects join this scene as roots), then
+  // its own objects.
+  bool BuildSceneDoc(const json& doc, const std::string& file) {
+    for (auto& [k, v] : doc.items())
+      if (k != "objects" && k != "comment" && k != "include") return Fail(file, "/" + k, "unknown key \"" + k + "\"");
+    const json& objs = doc["objects"];
+    if (!objs.is_array()) return Fail(file, "/objects", "expected an array");
+    if (doc.contains("include")) {
+      json inner;
+      std::string incFile;
+      if (!ReadInclude(doc["include"], file, "/include", inner, incFile)) return false;
+      if (!inner.is_object() || !inner.contains("objects"))
+        return Fail(file, "/include", incFile + " is not a scene (it has no \"objects\")");
+      if (!BuildSceneDoc(inner, incFile)) return false;
+      --includeDepth;
+    }
+    for (size_t i = 0; i < objs.size(); ++i) {
+      GameObject* g = BuildObject(objs[i], file, "/objects/" + std::to_string(i), nullptr, nullptr, &sceneRoots);
+      if (!g) return false;
+      sceneRoots.push_back(g);
+    }
+    return true;
+  }
+
   bool ApplyNode(GameObject* obj, const json& node, const std::string& file, const std::string& jpath,
                  GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
     if (!node.is_object()) return Fail(file, jpath, "an object must be a JSON object");
-    static const char* kKeys[] = {"name", "tag", "layer", "active", "position", "rotation",
-                                  "scale", "components", "children", "include", "comment"};
+    static const char* kKeys[] = {"name",  "tag",        "layer",    "active",  "position", "rotation",
+                                  "scale", "components", "children", "include", "set",      "comment"};
     for (auto& [k, v] : node.items()) {
       bool ok = false;
       for (const char* key : kKeys) ok = ok || k == key;
       if (!ok) return Fail(file, jpath + "/" + k, "unknown key \"" + k + "\"");
     }
+    if (node.contains("set") && !node.contains("include"))
+      return Fail(file, jpath + "/set", "\"set\" changes an included file: it needs an \"include\"");
     try {
       if (node.contains("name")) {
         if (!node["name"].is_string()) return Fail(file, jpath + "/name", "expected a string");
@@ -341,18 +426,7 @@ bool BuildObjectsFromJson(const std::string& text, const std::string& file, int 
   b.assetDir = Engine::Get().AssetDir();
   bool ok = true;
   if (doc.is_object() && doc.contains("objects")) {
-    const json& objs = doc["objects"];
-    if (!objs.is_array()) {
-      err = file + ": /objects: expected an array";
-      return false;
-    }
-    for (auto& [k, v] : doc.items())
-      if (k != "objects" && k != "comment") { err = file + ": /" + k + ": unknown key \"" + k + "\""; return false; }
-    for (size_t i = 0; i < objs.size() && ok; ++i) {
-      GameObject* g = b.BuildObject(objs[i], file, "/objects/" + std::to_string(i), nullptr, nullptr, &b.sceneRoots);
-      if (g) b.sceneRoots.push_back(g);
-      else ok = false;
-    }
+    ok = b.BuildSceneDoc(doc, file);
   } else {
     // A single object: its own root anchors relative references.
     GameObject* g = b.engine.CreateDetached("GameObject", sceneId, isTemplate);
