@@ -103,6 +103,7 @@ void DrawEveryFrame(WindowSession& s) {
   engine().SetRenderHook([&s] {
     double drawStart = WallClockSeconds();
     s.renderer.Draw(*s.device);
+    GameHost::DrawFocusRing(*s.device);
     s.stats.Record((drawStart - s.frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
     if (s.showStats) DrawStatsOverlay(*s.device, s.stats, s.fps);
     s.device->Present();
@@ -149,7 +150,10 @@ int WriteOutputs(WindowSession& s, const HostOptions& options, const GameHost& h
   if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*s.device, options.screenshot)) code = 1;
   if (!options.dumpState.empty()) {
     std::string err;
-    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &s.stats : nullptr)) {
+    Vec2 win = s.device->WindowSize(), pix = s.device->PixelSize();
+    double pixelsPerPoint = win.x > 0 ? pix.x / win.x : 1.0;
+    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &s.stats : nullptr,
+                          pixelsPerPoint)) {
       std::fprintf(stderr, "pinfish: %s\n", err.c_str());
       code = 1;
     }
