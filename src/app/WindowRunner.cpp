@@ -99,11 +99,12 @@ std::unique_ptr<RenderDevice> OpenWindow(HostOptions& options) {
 }
 
 // The frame draws before its destroy flush and scene load (Engine::Frame).
-void DrawEveryFrame(WindowSession& s) {
-  engine().SetRenderHook([&s] {
+void DrawEveryFrame(WindowSession& s, GameHost& host) {
+  engine().SetRenderHook([&s, &host] {
     double drawStart = WallClockSeconds();
     s.renderer.Draw(*s.device);
     GameHost::DrawFocusRing(*s.device);
+    host.DrawTapMarks(*s.device);
     s.stats.Record((drawStart - s.frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
     if (s.showStats) DrawStatsOverlay(*s.device, s.stats, s.fps);
     s.device->Present();
@@ -133,8 +134,10 @@ void Play(WindowSession& s, GameHost& host, double seconds) {
     if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
     if (dt > 0) s.fps = s.fps <= 0 ? 1.0 / dt : s.fps + (1.0 / dt - s.fps) * 0.05;
     s.frameStart = WallClockSeconds();
+    const int replays = host.Replays();
     host.Frame(static_cast<float>(dt));
     played += dt;
+    if (host.Replays() != replays) last = WallClockSeconds();
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
       ShowError(*s.device, s.events, engine().LastError(), seconds < 0 ? -1 : seconds - played);
@@ -146,8 +149,8 @@ void Play(WindowSession& s, GameHost& host, double seconds) {
 
 // --screenshot and --dump-state; the exit code of the run.
 int WriteOutputs(WindowSession& s, const HostOptions& options, const GameHost& host) {
-  int code = host.FatalError() ? 1 : 0;
-  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*s.device, options.screenshot)) code = 1;
+  int code = host.FatalError() || !host.SaveRecord() ? 1 : 0;
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*s.device, options.screenshot, &host)) code = 1;
   if (!options.dumpState.empty()) {
     std::string err;
     Vec2 win = s.device->WindowSize(), pix = s.device->PixelSize();
@@ -168,6 +171,7 @@ int WindowRunner::Run(const HostOptions& o) {
   if (!options.sizeGiven) {
     options.width = 540;
     options.height = 960;
+    options.sizeGiven = true;  // the window's size: a record made at another asks for --size
   }
   auto device = OpenWindow(options);
   if (!device) return kNoDisplay;
@@ -178,7 +182,7 @@ int WindowRunner::Run(const HostOptions& o) {
   GameHost host(options);
   int code = 1;
   if (host.Start(false)) {
-    DrawEveryFrame(s);
+    DrawEveryFrame(s, host);
     Play(s, host, options.seconds);
     code = WriteOutputs(s, options, host);
   } else {
