@@ -450,4 +450,13 @@ void GameHost::Shutdown() {
   ShutdownWeb();
   PictureDecoder::Get().Stop();
   SettingsStore::Close();
+  // The process-wide settings Start made go back to the defaults, so a host started after
+  // this one in the same process (the tests) starts as in a fresh process.
+  Screen() = ScreenInfo{};
+  DataHandler::ConfigServerBase.clear();
+  DataHandler::GeoServiceUrl.clear();
+  AdManager::startupWaitScale = 1.0f;
+  LocalNotifications::Get().SetFile("");
+  SetAnalyticsDir("");
+  SetLogFile("");
 }

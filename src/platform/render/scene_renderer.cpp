@@ -18,6 +18,10 @@ namespace pf {
 
 namespace {
 
+// An object's generational handle as one number: unique for the object's life and never
+// shared with an earlier object, unlike its address.
+uint64_t HandleKey(const Object& o) { return (uint64_t{o.handleIndex()} << 32) | o.handleGeneration(); }
+
 // World point -> device pixel, origin top-left.
 struct Projector {
   const Camera& cam;
@@ -216,8 +220,9 @@ void SceneRenderer::DrawLiquid(RenderDevice& device, int group, const std::vecto
     Vec2 world = d->transform().position().xy();
     float r = d->size.x * 0.5f * scale;
     if (gas) {
-      // Puffs drift about their bodies, each on its own slow beat, so the cloud churns.
-      float phase = static_cast<float>(reinterpret_cast<uintptr_t>(d) % 997) * 0.37f;
+      // Puffs drift about their bodies, each on its own slow beat, so the cloud churns. The
+      // beat comes from the drop's handle, so the same play draws the same cloud.
+      float phase = static_cast<float>(HandleKey(*d) % 997) * 0.37f;
       if (!calmMotion_) {
         world.x += 0.22f * r * std::sin(t * 0.7f + phase);
         world.y += 0.18f * r * std::cos(t * 0.53f + phase * 1.7f);
@@ -303,7 +308,7 @@ void SceneRenderer::FadeLoneDrops(std::vector<PlacedDrop>& drops) {
     grid[key(static_cast<int>(std::floor(drops[n].c.x / cellSize)), static_cast<int>(std::floor(drops[n].c.y / cellSize)))]
         .push_back(n);
   }
-  std::unordered_map<const SpriteRenderer*, float> still;
+  std::unordered_map<uint64_t, float> still;
   for (size_t n = 0; n < drops.size(); ++n) {
     PlacedDrop& d = drops[n];
     int ci = static_cast<int>(std::floor(d.c.x / cellSize)), cj = static_cast<int>(std::floor(d.c.y / cellSize));
@@ -322,9 +327,10 @@ void SceneRenderer::FadeLoneDrops(std::vector<PlacedDrop>& drops) {
       }
     }
     if (!alone || !d.resting) continue;
-    auto was = aloneFor_.find(d.s);
+    const uint64_t k = HandleKey(*d.s);
+    auto was = aloneFor_.find(k);
     float t = (was != aloneFor_.end() ? was->second : firstDraw_ ? kFadeAfter + kFadeFor : 0.0f) + frameDt_;
-    still[d.s] = t;
+    still[k] = t;
     d.r *= 1.0f - Clamp01((t - kFadeAfter) / kFadeFor);
   }
   aloneFor_.swap(still);

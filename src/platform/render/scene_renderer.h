@@ -78,7 +78,9 @@ class SceneRenderer {
   std::unordered_map<std::string, TexturePtr> textures_;  // null entries: failed, not retried
   const RenderDevice* textureDevice_ = nullptr;
   std::vector<PlacedDrop> placed_;
-  std::unordered_map<const SpriteRenderer*, float> aloneFor_;  // seconds each lone drop has been alone
+  // Seconds each lone drop has been alone, by the drop's handle (slot and generation): a new
+  // drop never inherits the time of a dead one that lived in the same memory or slot.
+  std::unordered_map<uint64_t, float> aloneFor_;
   float lastDrawTime_ = -1, frameDt_ = 0;
   bool firstDraw_ = true;
   bool waterDrawn_ = false;  // this frame, so particles can hide under it

@@ -663,9 +663,6 @@ void RenderDevice::FillCapsule(Vec2 a, Vec2 b, float radius, Color c) {
   FillPath(c);
 }
 
-void RenderDevice::StrokeRect(Rect r, float w, Color c) {
-  StrokeRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, 0, 0, w, c);
-}
 void RenderDevice::StrokeRoundedRect(Rect r, float radius, float w, Color c) {
   StrokeRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, radius, 0, w, c);
 }

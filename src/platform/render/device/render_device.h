@@ -74,8 +74,8 @@ class RenderDevice {
 
   // Anti-aliased edges; on by default.
   void SetAntialias(bool on);
-  // How cairo works out edge coverage. Fast ships: measured in bench_frame it is a fifth
-  // cheaper than cairo's default and differs only in the last bits of edge pixels.
+  // How cairo works out edge coverage. Fast ships: cheaper than cairo's default, and it differs
+  // only in the last bits of edge pixels (docs/rendering.md).
   enum class EdgeQuality { Fast, Default, Good };
   void SetEdgeQuality(EdgeQuality q);
   // On (the default): big plain rects, discs, ellipses and specks are blended by the device
@@ -107,7 +107,6 @@ class RenderDevice {
   void FillCapsule(Vec2 a, Vec2 b, float radius, Color color);
 
   // ---- outlines, centred on the shape's edge ----
-  void StrokeRect(Rect rect, float width, Color color);
   void StrokeRoundedRect(Rect rect, float radius, float width, Color color);
   void StrokeRotatedRect(Vec2 center, Vec2 size, float rotationDeg, float width, Color color);
   void StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg, float width, Color color);
