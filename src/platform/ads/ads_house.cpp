@@ -165,7 +165,9 @@ void HouseAdsService::Show(AdId id) {
 void HouseAdsService::BuildOverlay(AdId id, Ad& ad) {
   GameObject* root = engine().CreateObject("HouseAd");
   engine().DontDestroyOnLoad(root);
-  root->AddComponent<Canvas>()->sortingOrder = kOverlayOrder;
+  auto* overlay = root->AddComponent<Canvas>();
+  overlay->sortingOrder = kOverlayOrder;
+  overlay->fullWindow = true;  // a full-screen advert covers the banner too
   auto* rt = root->AddComponent<RectTransform>();
   rt->anchorMin = {0, 0};
   rt->anchorMax = {1, 1};
@@ -324,7 +326,10 @@ void HouseAdsService::BuildBanner(AdId id, Ad& ad) {
   Vec2 size = ad.size == BannerSize::MediumRectangle ? Vec2{675, 562} : Vec2{720, 112};
   GameObject* root = engine().CreateObject("HouseBanner");
   engine().DontDestroyOnLoad(root);
-  root->AddComponent<Canvas>()->sortingOrder = kBannerOrder;
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->sortingOrder = kBannerOrder;
+  // A strip along an edge keeps the pages out of its way; the medium rectangle floats over them.
+  canvas->reservesEdge = ad.size == BannerSize::Banner;
   auto* rt = root->AddComponent<RectTransform>();
   rt->anchorMin = {0, 0};
   rt->anchorMax = {1, 1};
