@@ -27,10 +27,12 @@ void PinPathMover::Start() {
 }
 
 void PinPathMover::Update() {
-  if (!LevelState::gameActive) return;
-  if (Input().GetMouseButtonDown(0) && !Input().PointerConsumed() &&
-      PinRules::IsOwnPinCollider(PinRules::FirstAtPointer(), gameObject()))
-    PinPulled();
+  if (!LevelState::gameActive) {
+    if (!sawPlay_) PinRules::KeepEarlyTap(gameObject());
+    return;
+  }
+  sawPlay_ = true;
+  if (PinRules::TappedPin() == gameObject()) PinPulled();
   if (pinTriggered) {
     if (_switch) MoveForward();
     else MoveBackwards();

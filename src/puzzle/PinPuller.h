@@ -39,4 +39,6 @@ class PinPuller : public pf::Component {
   void PinFreezTo(bool toOrigin);
   void PinMover();
   void PindDragger();
+ private:
+  bool sawPlay_ = false;  // taps before the first frame of play are kept for it
 };
