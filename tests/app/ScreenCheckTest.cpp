@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,13 +123,15 @@ std::vector<std::string> ScreenFaults(const json& screen, const std::string& whe
   for (size_t i = first; i < drawn.size(); ++i) {
     const json& d = drawn[i];
     const std::string p = d.value("path", "");
-    if (!Under(p, "Canvas/InGame") || p == "Canvas/InGame") continue;
+    // The stall prompt is meant to sit over the level: it asks the stuck player to retry.
+    if (!Under(p, "Canvas/InGame") || p == "Canvas/InGame" || Under(p, "Canvas/InGame/StallWatch") || inFailed(p)) continue;
     Box hud = d.value("kind", "") == "text" ? Ink(d) : BoxOf(d);
     for (const json& c : screen["colliders"]) {
       if (c.value("trigger", false) || c.value("name", "") == "Sand") continue;
       Box cut = Intersection(hud, BoxOf(c));
       if (cut.w > 2 && cut.h > 2) {
-        fault("heads-up " + p + " overlaps the level's " + c.value("path", ""));
+        std::string top = p.substr(0, p.find('/', std::string("Canvas/InGame/").size()));
+        faultAt(top, "heads-up " + top + " overlaps the level's " + c.value("path", ""));
         break;
       }
     }
@@ -147,6 +150,9 @@ struct Page {
 
 // Menu adverts out of the way, as a player closes them.
 #define MENU "5.5 tap Close\n6.5 tap CloseBtn\n7.5 tap CloseBtn\n"
+// A first level: the advert over it, then the seven-day reward, closed.
+#define LEVEL_ADVERT "5.5 tap Close\n"
+#define LEVEL "5.5 tap Close\n6.5 tap CloseBtn\n"
 const Page kPages[] = {
     {"menu", 8, 9, MENU},
     {"menu-advert", 8, 6.2, "5.5 tap Close\n"},
@@ -158,18 +164,27 @@ const Page kPages[] = {
     {"free-coins", 8, 10, MENU "8.5 tap FreeCoinsBtn\n"},
     {"exit-panel", 8, 10, MENU "8.5 key escape\n"},
     {"start-up", 0, 1.0, ""},
-    {"level-in-game", 0, 6, ""},
+    {"daily-reward", 0, 6, LEVEL_ADVERT},
+    {"level-in-game", 0, 8, LEVEL},
+    {"pause", 0, 8.5, LEVEL "7.5 tap PauseBtn\n"},
+    {"fish-selection", 0, 8.5, LEVEL "7.5 tap FishBtn\n"},
+    {"level-gift", 0, 8.5, LEVEL "7.5 tap GiftBtn\n"},
+    {"level-exit-panel", 0, 8.5, LEVEL "7.5 key escape\n"},
+    {"level-complete", 0, 20, LEVEL "7.5 tap Pin1\n"},
+    {"level-fail", 2, 20, LEVEL "7.5 tap Pin2\n"},
 };
 #undef MENU
+#undef LEVEL
+#undef LEVEL_ADVERT
 
 const char* const kSizes[] = {"540x960", "720x1280", "1080x1920", "1280x720", "1920x1080"};
 
-json DumpPage(const Page& page, const std::string& size, const std::string& assets = "") {
+json DumpPage(const Page& page, const std::string& size, const std::string& assets = "", int level = 0) {
   pf::test::TempDir data("pinfish-screen");
   if (page.levelsDone > 0)
     pf::test::RunPinfish("settings set challangesDone int " + std::to_string(page.levelsDone) + " --data-dir " + data.str());
   pf::test::WriteFile(data.path() / "page.script", page.script);
-  std::string args = "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
+  std::string args = (level > 0 ? "--level " + std::to_string(level) + " " : std::string()) + "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
                      " --data-dir " + data.str() + " --script " + (data / "page.script") + " --screenshot " +
                      (data / "page.png") + " --dump-state " + (data / "page.json");
   if (!assets.empty()) setenv("PINFISH_ASSETS", assets.c_str(), 1);
@@ -224,6 +239,33 @@ TEST(ScreenCheckJudge, AControlUnderTheBannerFailsWithOneLine) {
   EXPECT_NE(faults[0].find("RateBtn"), std::string::npos) << faults[0];
   EXPECT_NE(faults[0].find("HouseBanner"), std::string::npos) << faults[0];
 }
+
+// Every level as it starts: its heads-up display clear of its tanks, walls and water.
+class LevelScreen : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelScreen, HeadsUpDisplayKeepsOffTheLevel) {
+  const Page start{"start", 0, 2.5, ""};
+  for (const char* size : kSizes) {
+    json doc = DumpPage(start, size, "", GetParam());
+    ASSERT_TRUE(doc.contains("screen")) << "level " << GetParam() << " at " << size << ": no state dump";
+    for (const std::string& f : ScreenFaults(doc["screen"], "level " + std::to_string(GetParam()) + " " + size))
+      ADD_FAILURE() << f;
+  }
+}
+
+std::vector<int> Levels() {
+  std::vector<int> out;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%03d.json", n);
+    if (!fs::exists(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name)) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelScreen, ::testing::ValuesIn(Levels()),
+                         [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
 
 INSTANTIATE_TEST_SUITE_P(Pages, ScreenCheck, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<Page>& i) {

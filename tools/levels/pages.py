@@ -165,9 +165,11 @@ def uibase(top=(), bottom=(), left=(), right=(), fade=(), scale=(), buttons=(), 
 # ---- page 0: in game -----------------------------------------------------------------------
 
 def ingame_page():
-    keys = obj("Keys", (0, -150), [rt((200, 70), (0.5, 1)), image("#0a2f3bff", 3, 30, raycast=False)],
-               children=[key_icon("KeySlot%dBg" % (i + 1), (-60 + 60 * i, 0), 40, color="#2b5866ff") for i in range(3)] +
-                        [key_icon("Key%d" % (i + 1), (-60 + 60 * i, 0), 40, active=False) for i in range(3)])
+    # The key counter shares the top row with the clock, the level's number and pause: the
+    # row below belongs to the level's art.
+    keys = obj("Keys", (-160, -70), [rt((136, 56), (0.5, 1)), image("#0a2f3bff", 3, 26, raycast=False)],
+               children=[key_icon("KeySlot%dBg" % (i + 1), (-42 + 42 * i, 0), 34, color="#2b5866ff") for i in range(3)] +
+                        [key_icon("Key%d" % (i + 1), (-42 + 42 * i, 0), 34, active=False) for i in range(3)])
     sound_on = button("SoundOnBtn", (300, -180), (90, 90), "ON", BLUE, [click("SoundOff")], 30)
     sound_off = button("SoundOffBtn", (300, -180), (90, 90), "OFF", GREY, [click("SoundOn")], 30, active=False)
     for b in (sound_on, sound_off):
@@ -182,8 +184,8 @@ def ingame_page():
     return obj("InGame", None, [full(), uibase(top=["Clock", "LevelTxt", "PauseBtn", "Keys", "SoundOnBtn", "SoundOffBtn"],
                                                buttons=["PauseBtn", "SoundOnBtn", "SoundOffBtn", "FishBtn"])],
                children=[
-                   obj("LevelTxt", (0, -70), [rt((400, 80), (0.5, 1)), text("LEVEL", 56)]),
-                   obj("Clock", (-250, -70), [rt((200, 60), (0.5, 1)), text("00:00", 36, bold=False), {"type": "Timer", "totalseconds": 30}]),
+                   obj("LevelTxt", (60, -70), [rt((300, 80), (0.5, 1)), text("LEVEL", 52)]),
+                   obj("Clock", (-300, -70), [rt((110, 56), (0.5, 1)), text("00:00", 32, bold=False), {"type": "Timer", "totalseconds": 30}]),
                    obj("ScoreTxt", (0, -130), [rt((300, 50), (0.5, 1)), text("", 32, GOLD)]),
                    pause, sound_on, sound_off, keys, fish_btn, boss,
                ], active=False)
@@ -233,7 +235,7 @@ def fail_page():
 def video_badge():
     return obj("Video", (0, 0), [rt((46, 34)), image("#e53935ff", 3, 8, "#ffffffff", 3, raycast=False)],
                children=[obj("Play", (2, 0), [rt((16, 18)), image("#ffffffff", 4, 0, raycast=False,
-                                                                  points=[[-0.5, 0.5], [0.5, 0], [-0.5, -0.5]])])]) | {"position": [100, 34]}
+                                                                  points=[[-0.5, 0.5], [0.5, 0], [-0.5, -0.5]])])]) | {"position": [100, 20]}
 
 
 # ---- page 2: level complete ----------------------------------------------------------------
@@ -280,7 +282,8 @@ def chest_button():
 
 
 def complete_page():
-    stars = [star_slot(0, -150, 300, 130), star_slot(1, 0, 335, 160), star_slot(2, 150, 300, 130)]
+    # The big star stays below the level's number.
+    stars = [star_slot(0, -150, 270, 130), star_slot(1, 0, 295, 150), star_slot(2, 150, 270, 130)]
     coming = obj("ComingSoon", (0, 0), [rt((620, 360)), image(PANEL, 3, 40, GOLD, 5)], active=False, children=[
         obj("Text", (0, 70), [rt((580, 140)), text("More levels coming soon!", 42, GOLD)]),
         button("HomeBtn", (0, -90), (260, 96), "HOME", GREY, [click("HomeBtnClick")], 40),
@@ -289,8 +292,8 @@ def complete_page():
                                     fade=["Rows", "BossMeter", "FishMeter"],
                                     bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"],
                                     buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"])], [
-        obj("Title", (0, 470), [rt((640, 110)), text("LEVEL COMPLETE", 60, "#fff59dff")]),
-        obj("LevelNum", (0, 405), [rt((600, 60)), text("", 40)]),
+        obj("Title", (0, 490), [rt((640, 100)), text("LEVEL COMPLETE", 60, "#fff59dff")]),
+        obj("LevelNum", (0, 415), [rt((600, 50)), text("", 40)]),
         *stars,
         obj("Rows", (0, 120), [rt((480, 200))], children=score_rows("Complete", 62)),
         boss_meter(), fish_meter(),
