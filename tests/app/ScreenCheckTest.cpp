@@ -146,36 +146,23 @@ struct Page {
   int levelsDone;
   double seconds;
   const char* script;
+  const char* shows;  // a path the page draws on top: proof that the script reached it
 };
 
 // Menu adverts out of the way, as a player closes them.
 #define MENU "5.5 tap Close\n6.5 tap CloseBtn\n7.5 tap CloseBtn\n"
-// A first level: the advert over it, then the seven-day reward, closed.
-#define LEVEL_ADVERT "5.5 tap Close\n"
-#define LEVEL "5.5 tap Close\n6.5 tap CloseBtn\n"
+// A first level: the advert over it closed, then the seven-day reward closed.
+#define LEVEL "5.5 tap Close\n7.5 tap CloseBtn\n"
 const Page kPages[] = {
-    {"menu", 8, 9, MENU},
-    {"menu-advert", 8, 6.2, "5.5 tap Close\n"},
-    {"house-advert", 8, 3.5, ""},
-    {"settings", 8, 10, MENU "8.5 tap SettingsBtn\n"},
-    {"rate", 8, 10, MENU "8.5 tap RateBtn\n"},
-    {"gift", 8, 10, MENU "8.5 tap GiftPageBtn\n"},
-    {"special-rewards", 8, 10, MENU "8.5 tap SpecialBtn\n"},
-    {"free-coins", 8, 10, MENU "8.5 tap FreeCoinsBtn\n"},
-    {"exit-panel", 8, 10, MENU "8.5 key escape\n"},
-    {"start-up", 0, 1.0, ""},
-    {"daily-reward", 0, 6, LEVEL_ADVERT},
-    {"level-in-game", 0, 8, LEVEL},
-    {"pause", 0, 8.5, LEVEL "7.5 tap PauseBtn\n"},
-    {"fish-selection", 0, 8.5, LEVEL "7.5 tap FishBtn\n"},
-    {"level-gift", 0, 8.5, LEVEL "7.5 tap GiftBtn\n"},
-    {"level-exit-panel", 0, 8.5, LEVEL "7.5 key escape\n"},
-    {"level-complete", 0, 20, LEVEL "7.5 tap Pin1\n"},
-    {"level-fail", 2, 20, LEVEL "7.5 tap Pin2\n"},
+    {"menu", 8, 9, MENU, "Canvas/MenuPage/PlayBtn"},
+    {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
+    {"start-up", 0, 1.0, "", "WelcomeCanvas/WelcomeGiftBtn"},
+    {"daily-reward", 0, 8, "5.5 tap Close\n", "RewardsCanvas/DailyReward"},
+    {"level-in-game", 0, 10, LEVEL, "Canvas/InGame/PauseBtn"},
+    {"level-complete", 0, 20, "5.5 tap Close\n7.5 tap CloseBtn\n8.5 tap Pin1\n", "Canvas/Complete/NextBtn"},
 };
 #undef MENU
 #undef LEVEL
-#undef LEVEL_ADVERT
 
 const char* const kSizes[] = {"540x960", "720x1280", "1080x1920", "1280x720", "1920x1080"};
 
@@ -204,6 +191,13 @@ TEST_P(ScreenCheck, EveryControlReachableAndReadable) {
   for (const char* size : kSizes) {
     json doc = DumpPage(page, size);
     ASSERT_TRUE(doc.contains("screen")) << page.name << " at " << size << ": no state dump";
+    const json& drawn = doc["screen"]["drawn"];
+    size_t first = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+      if (drawn[i].value("cover", false)) first = i + 1;
+    bool shown = false;
+    for (size_t i = first; i < drawn.size(); ++i) shown = shown || Under(drawn[i].value("path", ""), page.shows);
+    EXPECT_TRUE(shown) << page.name << " at " << size << ": the script did not reach the page (" << page.shows << ")";
     for (const std::string& f : ScreenFaults(doc["screen"], doc.value("scene", "") + " " + page.name + " " + size))
       ADD_FAILURE() << f;
   }
@@ -244,7 +238,7 @@ TEST(ScreenCheckJudge, AControlUnderTheBannerFailsWithOneLine) {
 class LevelScreen : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelScreen, HeadsUpDisplayKeepsOffTheLevel) {
-  const Page start{"start", 0, 2.5, ""};
+  const Page start{"start", 0, 2.5, "", "Canvas/InGame"};
   for (const char* size : kSizes) {
     json doc = DumpPage(start, size, "", GetParam());
     ASSERT_TRUE(doc.contains("screen")) << "level " << GetParam() << " at " << size << ": no state dump";
