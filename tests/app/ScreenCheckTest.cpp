@@ -149,20 +149,33 @@ struct Page {
   const char* shows;  // a path the page draws on top: proof that the script reached it
 };
 
-// Menu adverts out of the way, as a player closes them.
-#define MENU "5.5 tap Close\n6.5 tap CloseBtn\n7.5 tap CloseBtn\n"
-// A first level: the advert over it closed, then the seven-day reward closed.
-#define LEVEL "5.5 tap Close\n7.5 tap CloseBtn\n"
+// Script times count from the scene's start. The start-up adverts and the seven-day reward
+// are closed as a player closes them (a tap on an absent control does nothing), a page is
+// opened at 10.5 s, and the advert a button may bring is closed once it can be.
+#define CLOSE_ALL "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
+#define OPEN(what) CLOSE_ALL "10.5 " what "\n14.5 tap Close\n"
 const Page kPages[] = {
-    {"menu", 8, 9, MENU, "Canvas/MenuPage/PlayBtn"},
-    {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
     {"start-up", 0, 1.0, "", "WelcomeCanvas/WelcomeGiftBtn"},
+    {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
+    {"menu-advert", 8, 9, "5.5 tap Close\n", "CrossPromoCanvas/MenuAd/Page/CloseBtn"},
+    {"menu", 8, 14, CLOSE_ALL, "Canvas/MenuPage/PlayBtn"},
+    {"settings", 8, 19, OPEN("tap SettingsBtn"), "Canvas/SettingsPage"},
+    {"rate", 8, 19, OPEN("tap RateBtn"), "ShellCanvas/RatePage"},
+    {"gift", 8, 19, OPEN("tap GiftPageBtn"), "OffersCanvas"},
+    {"special-rewards", 8, 19, OPEN("tap SpecialBtn"), "OffersCanvas"},
+    {"free-coins", 8, 19, OPEN("tap FreeCoinsBtn"), "OffersCanvas"},
+    {"exit-panel", 8, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
     {"daily-reward", 0, 8, "5.5 tap Close\n", "RewardsCanvas/DailyReward"},
-    {"level-in-game", 0, 10, LEVEL, "Canvas/InGame/PauseBtn"},
-    {"level-complete", 0, 20, "5.5 tap Close\n7.5 tap CloseBtn\n8.5 tap Pin1\n", "Canvas/Complete/NextBtn"},
+    {"level-in-game", 0, 14, CLOSE_ALL, "Canvas/InGame/PauseBtn"},
+    {"pause", 0, 19, OPEN("tap PauseBtn"), "Canvas/Pause"},
+    {"fish-selection", 4, 19, OPEN("tap FishBtn"), "Canvas/FishSelect"},
+    {"level-gift", 0, 19, OPEN("tap GiftBtn"), "RewardsCanvas"},
+    {"level-exit-panel", 0, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
+    {"level-complete", 0, 24, OPEN("tap Pin1"), "Canvas/Complete/NextBtn"},
+    {"level-fail", 3, 24, OPEN("tap Pin2"), "Canvas/Fail"},
 };
-#undef MENU
-#undef LEVEL
+#undef OPEN
+#undef CLOSE_ALL
 
 const char* const kSizes[] = {"540x960", "720x1280", "1080x1920", "1280x720", "1920x1080"};
 
@@ -225,8 +238,9 @@ TEST(ScreenCheckJudge, AControlUnderTheBannerFailsWithOneLine) {
   move(doc);
   ASSERT_EQ(moved, 1);
   pf::test::WriteFile(scene, doc.dump());
-  const Page menu = kPages[0];
-  json shot = DumpPage(menu, "720x1280", copy.str());
+  const Page* menu = std::find_if(std::begin(kPages), std::end(kPages), [](const Page& p) { return std::string(p.name) == "menu"; });
+  ASSERT_NE(menu, std::end(kPages));
+  json shot = DumpPage(*menu, "720x1280", copy.str());
   ASSERT_TRUE(shot.contains("screen"));
   std::vector<std::string> faults = ScreenFaults(shot["screen"], "menu 720x1280");
   ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
