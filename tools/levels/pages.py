@@ -266,18 +266,23 @@ def boss_meter():
 def fish_meter():
     return obj("FishMeter", (0, -150), [rt((500, 80)), image("#06303dff", 3, 30, raycast=False)], children=[
         obj("Caption", (-170, 0), [rt((140, 40)), text("NEW FISH", 24, "#b3e5fcff")]),
-        obj("Track", (50, 0), [rt((280, 30)), image("#2f5f6eff", 3, 15, raycast=False)]),
-        obj("Bar", (50, 0), [rt((280, 30)), image("#4fc3f7ff", 3, 15, raycast=False, filled=True, fillAmount=0)]),
-        obj("Percent", (215, 0), [rt((90, 40)), text("0%", 28)]),
+        # The bar ends before the percentage starts, "100%" included.
+        obj("Track", (25, 0), [rt((250, 30)), image("#2f5f6eff", 3, 15, raycast=False)]),
+        obj("Bar", (25, 0), [rt((250, 30)), image("#4fc3f7ff", 3, 15, raycast=False, filled=True, fillAmount=0)]),
+        obj("Percent", (200, 0), [rt((90, 40)), text("0%", 28)]),
     ])
 
 
 def chest_button():
-    chest = obj("Chest", (-70, 0), [rt((76, 60)), image("#8d6e63ff", 3, 10, "#3e2723ff", 4, raycast=False)],
+    # The chest at the left end, the caption and the keys beside it: nothing over the words.
+    chest = obj("Chest", (-125, 0), [rt((76, 60)), image("#8d6e63ff", 3, 10, "#3e2723ff", 4, raycast=False)],
                 children=[obj("Lid", (0, 18), [rt((80, 26)), image("#a1887fff", 3, 10, "#3e2723ff", 4, raycast=False)]),
                           obj("Lock", (0, 0), [rt((18, 22)), image(GOLD, 3, 4, GOLD_DARK, 2, raycast=False)])])
-    b = button("ChestBtn", (0, -470), (330, 96), "    OPEN CHEST", ("#ffb300ff", "#6d4c00ff", INK), [], 32,
-               active=False, children=[chest] + [key_icon("Key%d" % (i + 1), (40 + 40 * i, -36), 26) for i in range(3)])
+    b = button("ChestBtn", (0, -470), (340, 96), "OPEN CHEST", ("#ffb300ff", "#6d4c00ff", INK), [], 32,
+               active=False, children=[chest] + [key_icon("Key%d" % (i + 1), (0 + 36 * i, -26), 22) for i in range(3)])
+    label = b["children"][0]
+    label["position"] = [40, 14]
+    label["components"][0]["sizeDelta"] = [230, 50]
     return b
 
 
@@ -363,7 +368,8 @@ def fish_select_page(fish_names):
         button("CoinsVideoBtn", (0, -580), (300, 80), "1000", BLUE,
                [click("WatchToAddCoins", None, "/Canvas/FishSelect", "UpgradeHandler", "/Canvas/FishSelect/CoinsVideoBtn")], 36,
                children=[video_badge(), coin_icon("Coin", (-110, 0), 40)]),
-        coin_counter("CoinCounter", (210, 470)) | {"position": [210, 470]},
+        # The balance sits in the gap under the preview, clear of the fish shown in it.
+        coin_counter("CoinCounter", (210, 180)) | {"position": [210, 180]},
         coin_icon("CoinRef", (0, -580), 48, active=False),
         obj("LockPicture", (0, 0), [rt((10, 10)), image("#263238ff", 1, 0, "#000000aa", 3, enabled=False)]),
         obj("Black", (0, 0), [full(), image("#00000000", 2, 0, raycast=False)]),

@@ -62,7 +62,8 @@ def rate_page():
 
 def share_page():
     panel = obj("Panel", (0, 0), [rt((600, 560)), image(PANEL, 3, 50, GOLD, 6)], children=[
-        obj("Title", (0, 200), [rt((560, 90)), text("SHARE PINFISH", 52, GOLD)]),
+        # Narrower than the panel: the close button has the top right corner to itself.
+        obj("Title", (-20, 200), [rt((420, 90)), text("SHARE PINFISH", 48, GOLD)]),
         obj("Fish", (-150, 60), [rt((160, 110))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 120)]),
         obj("Fish2", (150, 60), [rt((160, 110))],
             children=[ui_fish("Fish", "#4fc3f7ff", "#81d4faff", 120)]),

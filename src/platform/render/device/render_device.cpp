@@ -813,7 +813,7 @@ void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color 
   if (rot != 0) cairo_rotate(cr_, Rad(rot));
   cairo_scale(cr_, sx, sy);
   cairo_set_source_surface(cr_, Tinted(*texture, tint), -s.x - s.w / 2, -s.y - s.h / 2);
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);  // averages when shrinking
   cairo_new_path(cr_);
   cairo_rectangle(cr_, -s.w / 2, -s.h / 2, s.w, s.h);
   if (a >= 0.999f) {
