@@ -15,6 +15,7 @@
 #include "platform/render/device/render_device.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/core/time.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 
@@ -58,6 +59,37 @@ void DrawStatsOverlay(RenderDevice& device, const FrameStats& stats, double fps)
   device.DrawText(text, size, false, {2 * pad, 2 * pad}, TextAlignH::Left, TextAlignV::Top, Color{1, 1, 1, 1});
 }
 
+// The window's state kept across runs in the settings store: "WindowSize" ("WxH", points,
+// the size when not full screen) and "WindowFullScreen" (1 or 0).
+const char* const kWindowSizeKey = "WindowSize";
+const char* const kWindowFullScreenKey = "WindowFullScreen";
+
+void RestoreWindowState(RenderDevice& device, bool sizeGiven) {
+  int w = 0, h = 0;
+  std::string size = Settings().GetString(kWindowSizeKey, "");
+  if (!sizeGiven && std::sscanf(size.c_str(), "%dx%d", &w, &h) == 2 && w >= 200 && h >= 200 && w <= 16384 && h <= 16384)
+    device.SetWindowedSize(w, h);
+  if (Settings().HasKey(kWindowFullScreenKey)) OS::Get().SetFullScreen(Settings().GetInt(kWindowFullScreenKey, 0) != 0);
+}
+
+// What the game asked of the OS service (the first run's switch, F11) reaches the window;
+// the state is stored as soon as the window has it.
+void ApplyFullScreen(RenderDevice& device) {
+  bool want = OS::Get().FullScreen();
+  if (want == device.FullScreen()) return;
+  if (!device.SetFullScreen(want)) {
+    OS::Get().SetFullScreen(device.FullScreen());
+    return;
+  }
+  Settings().SetInt(kWindowFullScreenKey, want ? 1 : 0);
+}
+
+void SaveWindowSize(const RenderDevice& device) {
+  Vec2 s = device.WindowedSize();
+  if (s.x <= 0 || s.y <= 0) return;
+  Settings().SetString(kWindowSizeKey, std::to_string(static_cast<int>(s.x)) + "x" + std::to_string(static_cast<int>(s.y)));
+}
+
 }  // namespace
 
 int WindowRunner::Run(const HostOptions& o) {
@@ -98,6 +130,7 @@ int WindowRunner::Run(const HostOptions& o) {
     CloseDisplay();
     return 1;
   }
+  RestoreWindowState(*device, o.sizeGiven);
   SceneRenderer renderer;
   // With --stats the dump describes the whole session; otherwise the overlay needs only
   // the last few seconds.
@@ -118,16 +151,13 @@ int WindowRunner::Run(const HostOptions& o) {
   double last = WallClockSeconds();
   bool running = true;
   double played = 0;
-  bool fullScreen = false;  // what the window shows; the game asks through the OS service
   while (running && !OS::Get().QuitRequested()) {
-    if (OS::Get().FullScreen() != fullScreen) {
-      fullScreen = OS::Get().FullScreen();
-      device->SetFullScreen(fullScreen);
-    }
+    ApplyFullScreen(*device);
     // --seconds closes the window after that much play (for scripted checks under Xvfb).
     if (options.seconds >= 0 && played >= options.seconds) break;
     running = events.Pump(device->WindowSize(), device->PixelSize());
     if (events.StatsKeyPressed()) showStats = !showStats;
+    if (events.FullScreenKeyPressed()) OS::Get().SetFullScreen(!device->FullScreen());
     double now = WallClockSeconds();
     double dt = now - last;
     last = now;
@@ -143,6 +173,7 @@ int WindowRunner::Run(const HostOptions& o) {
     }
     pacer.EndFrame();
   }
+  SaveWindowSize(*device);
   int code = host.FatalError() ? 1 : 0;
   if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
   if (!options.dumpState.empty()) {

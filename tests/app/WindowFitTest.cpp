@@ -1,0 +1,146 @@
+// The window under a real X server (Xvfb) with real mouse and key events (xdotool): the
+// first run's switch to full screen covers the display with the whole picture and its
+// buttons answer clicks; F11 toggles; a resized window keeps picture and clicks in step;
+// the window's size and full-screen state come back after a restart. Skipped where Xvfb or
+// xdotool is missing (scripts/install-deps.sh installs both).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using nlohmann::json;
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The centre of a control in a headless frame of w x h at `seconds` (the same layout code).
+bool ControlCentre(const std::string& path, int w, int h, double seconds, int& x, int& y) {
+  pf::test::TempDir data("pinfish-fit-headless");
+  pf::test::RunPinfish("--headless --size " + std::to_string(w) + "x" + std::to_string(h) + " --seconds " +
+                       std::to_string(seconds) + " --data-dir " + data.str() + " --dump-state " + (data / "d.json"));
+  std::ifstream f(data / "d.json");
+  json d = json::parse(f, nullptr, false);
+  if (d.is_discarded()) return false;
+  for (const json& b : d["screen"]["buttons"])
+    if (b.value("path", "") == path) {
+      x = static_cast<int>(b.value("x", 0.0) + b.value("w", 0.0) / 2);
+      y = static_cast<int>(b.value("y", 0.0) + b.value("h", 0.0) / 2);
+      return true;
+    }
+  return false;
+}
+
+// Runs `body` (shell, with $PINFISH and $DATA set) on a fresh X server of 900 x 1500; with
+// `wm` a window manager runs first. Returns what the script printed.
+std::string OnXServer(const std::string& body, const std::string& data, bool wm) {
+  pf::test::TempDir dir("pinfish-fit");
+  std::string script = "set -u\nexport PINFISH=" + std::string(PINFISH_BINARY) + " DATA=" + data +
+                       "\nunset SDL_VIDEODRIVER\nexport SDL_AUDIODRIVER=dummy\n";
+  if (wm) script += "openbox >/dev/null 2>&1 &\nWM=$!\nsleep 1\n";
+  script += body;
+  if (wm) script += "\nkill $WM 2>/dev/null\n";
+  pf::test::WriteFile(dir.path() / "run.sh", script);
+  std::string cmd = "xvfb-run -a -s '-screen 0 900x1500x24' bash " + (dir / "run.sh") + " 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// "NAME=VALUE" lines (xdotool getwindowgeometry --shell) after a marker line.
+std::map<std::string, int> Geometry(const std::string& out, const std::string& marker) {
+  std::map<std::string, int> g;
+  size_t at = out.find(marker + "\n");
+  if (at == std::string::npos) return g;
+  std::istringstream in(out.substr(at + marker.size() + 1));
+  for (std::string line; std::getline(in, line) && line.find('=') != std::string::npos;)
+    g[line.substr(0, line.find('='))] = std::atoi(line.substr(line.find('=') + 1).c_str());
+  return g;
+}
+
+class WindowFit : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (GetParam() && !Have("openbox")) GTEST_SKIP() << "needs openbox for the window-manager case";
+  }
+};
+
+const char* const kWindow = "W=$(xdotool search --sync --name '^Pinfish$' | head -1)\n";
+const char* const kGeometry = "xdotool getwindowgeometry --shell $W\n";
+
+TEST_P(WindowFit, FirstRunFullScreenCoversTheDisplayAndAnswersClicksThenF11AndARestart) {
+  int gx = 0, gy = 0;
+  ASSERT_TRUE(ControlCentre("WelcomeCanvas/WelcomeGiftBtn", 900, 1500, 3, gx, gy));
+  pf::test::TempDir data("pinfish-fit-data");
+  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 9 --dump-state $DATA/first.json > $DATA/log 2>&1 &\n"
+                                          "P=$!\n") +
+                                  kWindow + "sleep 3.5\necho FULL\n" + kGeometry +
+                                  "xdotool mousemove --sync " + std::to_string(gx) + " " + std::to_string(gy) +
+                                  " click 1\nsleep 1\nxdotool key --window $W F11\nsleep 1.5\necho WINDOWED\n" +
+                                  kGeometry + "wait $P\n" +
+                                  // A restart: the window as it was left, not full screen.
+                                  "$PINFISH --data-dir $DATA --seconds 3 > $DATA/log2 2>&1 &\nP=$!\n" + kWindow +
+                                  "sleep 2\necho RESTART\n" + kGeometry + "wait $P\n",
+                              data.str(), GetParam());
+  auto full = Geometry(out, "FULL");
+  EXPECT_EQ(full["WIDTH"], 900) << out;
+  EXPECT_EQ(full["HEIGHT"], 1500) << out;
+  EXPECT_EQ(full["X"], 0) << out;
+  EXPECT_EQ(full["Y"], 0) << out;
+  std::ifstream f(data / "first.json");
+  json d = json::parse(f, nullptr, false);
+  ASSERT_FALSE(d.is_discarded()) << out;
+  bool opened = false;
+  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn";
+  EXPECT_TRUE(opened) << "a click on GIFT at its centre in the full-screen window did not open the gift\n" << out;
+  auto windowed = Geometry(out, "WINDOWED");
+  EXPECT_EQ(windowed["WIDTH"], 540) << "F11 did not leave full screen\n" << out;
+  EXPECT_EQ(windowed["HEIGHT"], 960) << out;
+  EXPECT_EQ(d["screen"].value("width", 0), 540) << "the drawing surface did not follow the window";
+  auto restart = Geometry(out, "RESTART");
+  EXPECT_EQ(restart["WIDTH"], 540) << out;
+  EXPECT_EQ(restart["HEIGHT"], 960) << out;
+}
+
+TEST_P(WindowFit, AResizedWindowKeepsClicksInStepAndComesBackAtItsSize) {
+  int gx = 0, gy = 0;
+  ASSERT_TRUE(ControlCentre("WelcomeCanvas/WelcomeGiftBtn", 800, 600, 3, gx, gy));
+  pf::test::TempDir data("pinfish-fit-data");
+  // Not the first run: no switch to full screen.
+  pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
+  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 7 --dump-state $DATA/resized.json > $DATA/log 2>&1 &\n"
+                                          "P=$!\n") +
+                                  kWindow + "sleep 1.5\nxdotool windowsize --sync $W 800 600\nsleep 1\n" +
+                                  "xdotool mousemove --window $W --sync " + std::to_string(gx) + " " + std::to_string(gy) +
+                                  " click 1\nwait $P\n" + "$PINFISH --data-dir $DATA --seconds 3 > $DATA/log2 2>&1 &\nP=$!\n" +
+                                  kWindow + "sleep 2\necho RESTART\n" + kGeometry + "wait $P\n",
+                              data.str(), GetParam());
+  std::ifstream f(data / "resized.json");
+  json d = json::parse(f, nullptr, false);
+  ASSERT_FALSE(d.is_discarded()) << out;
+  EXPECT_EQ(d["screen"].value("width", 0), 800) << out;
+  EXPECT_EQ(d["screen"].value("height", 0), 600) << out;
+  bool opened = false;
+  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn";
+  EXPECT_TRUE(opened) << "a click at GIFT's dumped centre in the resized window did not open the gift\n" << out;
+  auto restart = Geometry(out, "RESTART");
+  EXPECT_EQ(restart["WIDTH"], 800) << out;
+  EXPECT_EQ(restart["HEIGHT"], 600) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Display, WindowFit, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWindowManager" : "NoWindowManager"; });
+
+}  // namespace
