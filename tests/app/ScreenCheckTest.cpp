@@ -150,14 +150,13 @@ struct Page {
 };
 
 // Script times count from the scene's start. The start-up adverts and the seven-day reward
-// are closed as a player closes them (a tap on an absent control does nothing), a page is
+// (where the pop-up arbiter shows them) are closed as a player closes them (a tap on an absent control does nothing), a page is
 // opened at 10.5 s, and the advert a button may bring is closed once it can be.
 #define CLOSE_ALL "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
 #define OPEN(what) CLOSE_ALL "10.5 " what "\n14.5 tap Close\n"
 const Page kPages[] = {
     {"start-up", 0, 1.0, "", "WelcomeCanvas/WelcomeGiftBtn"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
-    {"menu-advert", 8, 9, "5.5 tap Close\n", "CrossPromoCanvas/MenuAd/Page/CloseBtn"},
     {"menu", 8, 14, CLOSE_ALL, "Canvas/MenuPage/PlayBtn"},
     {"settings", 8, 19, OPEN("tap SettingsBtn"), "Canvas/SettingsPage"},
     {"rate", 8, 19, OPEN("tap RateBtn"), "ShellCanvas/RatePage"},
@@ -165,13 +164,13 @@ const Page kPages[] = {
     {"special-rewards", 8, 19, OPEN("tap SpecialBtn"), "OffersCanvas"},
     {"free-coins", 8, 19, OPEN("tap FreeCoinsBtn"), "OffersCanvas"},
     {"exit-panel", 8, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
-    {"daily-reward", 0, 8, "5.5 tap Close\n", "RewardsCanvas/DailyReward"},
+    {"daily-reward", 0, 20, OPEN("tap Pin1"), "RewardsCanvas/DailyReward"},
     {"level-in-game", 0, 14, CLOSE_ALL, "Canvas/InGame/PauseBtn"},
     {"pause", 0, 19, OPEN("tap PauseBtn"), "Canvas/Pause"},
     {"fish-selection", 4, 19, OPEN("tap FishBtn"), "Canvas/FishSelect"},
     {"level-gift", 0, 19, OPEN("tap GiftBtn"), "RewardsCanvas"},
     {"level-exit-panel", 0, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
-    {"level-complete", 0, 24, OPEN("tap Pin1"), "Canvas/Complete/NextBtn"},
+    {"level-complete", 0, 24, OPEN("tap Pin1") "18.5 tap CloseBtn\n", "Canvas/Complete/NextBtn"},
     {"level-fail", 3, 24, OPEN("tap Pin2"), "Canvas/Fail"},
 };
 #undef OPEN

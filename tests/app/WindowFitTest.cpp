@@ -82,11 +82,11 @@ const char* const kGeometry = "xdotool getwindowgeometry --shell $W\n";
 
 TEST_P(WindowFit, FirstRunFullScreenCoversTheDisplayAndAnswersClicksThenF11AndARestart) {
   int gx = 0, gy = 0;
-  ASSERT_TRUE(ControlCentre("WelcomeCanvas/WelcomeGiftBtn", 900, 1500, 3, gx, gy));
+  ASSERT_TRUE(ControlCentre("Canvas/InGame/PauseBtn", 900, 1500, 6, gx, gy));
   pf::test::TempDir data("pinfish-fit-data");
-  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 9 --dump-state $DATA/first.json > $DATA/log 2>&1 &\n"
+  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 10 --dump-state $DATA/first.json > $DATA/log 2>&1 &\n"
                                           "P=$!\n") +
-                                  kWindow + "sleep 3.5\necho FULL\n" + kGeometry +
+                                  kWindow + "sleep 5\necho FULL\n" + kGeometry +
                                   "xdotool mousemove --sync " + std::to_string(gx) + " " + std::to_string(gy) +
                                   " click 1\nsleep 1\nxdotool key --window $W F11\nsleep 1.5\necho WINDOWED\n" +
                                   kGeometry + "wait $P\n" +
@@ -103,8 +103,8 @@ TEST_P(WindowFit, FirstRunFullScreenCoversTheDisplayAndAnswersClicksThenF11AndAR
   json d = json::parse(f, nullptr, false);
   ASSERT_FALSE(d.is_discarded()) << out;
   bool opened = false;
-  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn";
-  EXPECT_TRUE(opened) << "a click on GIFT at its centre in the full-screen window did not open the gift\n" << out;
+  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "Canvas/Pause/ResumeBtn";
+  EXPECT_TRUE(opened) << "a click on pause at its centre in the full-screen window did not pause\n" << out;
   auto windowed = Geometry(out, "WINDOWED");
   EXPECT_EQ(windowed["WIDTH"], 540) << "F11 did not leave full screen\n" << out;
   EXPECT_EQ(windowed["HEIGHT"], 960) << out;
@@ -116,13 +116,13 @@ TEST_P(WindowFit, FirstRunFullScreenCoversTheDisplayAndAnswersClicksThenF11AndAR
 
 TEST_P(WindowFit, AResizedWindowKeepsClicksInStepAndComesBackAtItsSize) {
   int gx = 0, gy = 0;
-  ASSERT_TRUE(ControlCentre("WelcomeCanvas/WelcomeGiftBtn", 800, 600, 3, gx, gy));
+  ASSERT_TRUE(ControlCentre("Canvas/InGame/PauseBtn", 800, 600, 6, gx, gy));
   pf::test::TempDir data("pinfish-fit-data");
   // Not the first run: no switch to full screen.
   pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
-  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 7 --dump-state $DATA/resized.json > $DATA/log 2>&1 &\n"
+  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 8 --dump-state $DATA/resized.json > $DATA/log 2>&1 &\n"
                                           "P=$!\n") +
-                                  kWindow + "sleep 1.5\nxdotool windowsize --sync $W 800 600\nsleep 1\n" +
+                                  kWindow + "sleep 1.5\nxdotool windowsize --sync $W 800 600\nsleep 3.5\n" +
                                   "xdotool mousemove --window $W --sync " + std::to_string(gx) + " " + std::to_string(gy) +
                                   " click 1\nwait $P\n" + "$PINFISH --data-dir $DATA --seconds 3 > $DATA/log2 2>&1 &\nP=$!\n" +
                                   kWindow + "sleep 2\necho RESTART\n" + kGeometry + "wait $P\n",
@@ -133,8 +133,8 @@ TEST_P(WindowFit, AResizedWindowKeepsClicksInStepAndComesBackAtItsSize) {
   EXPECT_EQ(d["screen"].value("width", 0), 800) << out;
   EXPECT_EQ(d["screen"].value("height", 0), 600) << out;
   bool opened = false;
-  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn";
-  EXPECT_TRUE(opened) << "a click at GIFT's dumped centre in the resized window did not open the gift\n" << out;
+  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "Canvas/Pause/ResumeBtn";
+  EXPECT_TRUE(opened) << "a click at pause's dumped centre in the resized window did not pause\n" << out;
   auto restart = Geometry(out, "RESTART");
   EXPECT_EQ(restart["WIDTH"], 800) << out;
   EXPECT_EQ(restart["HEIGHT"], 600) << out;

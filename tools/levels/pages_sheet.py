@@ -6,17 +6,34 @@ import os, subprocess, sys, tempfile
 
 from contact_sheet import read_png, write_png, REPO
 
-GAP, COLS = 6, 3
-MENU = "5.5 tap Close\n6.5 tap CloseBtn\n7.5 tap CloseBtn\n"
-LEVEL = "5.5 tap Close\n7.5 tap CloseBtn\n"
+GAP, COLS = 6, 6
+# The same pages and scripts as the screen check (tests/app/ScreenCheckTest.cpp).
+CLOSE_ALL = "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
+
+
+def OPEN(what):
+    return CLOSE_ALL + "10.5 " + what + "\n14.5 tap Close\n"
+
+
 # (name, levels done, seconds, script)
 PAGES = [
-    ("menu", 8, 9, MENU),
-    ("house-advert", 8, 3.5, ""),
     ("start-up", 0, 1.0, ""),
-    ("daily-reward", 0, 8, "5.5 tap Close\n"),
-    ("level-in-game", 0, 10, LEVEL),
-    ("level-complete", 0, 20, LEVEL + "8.5 tap Pin1\n"),
+    ("house-advert", 8, 3.5, ""),
+    ("menu", 8, 14, CLOSE_ALL),
+    ("settings", 8, 19, OPEN("tap SettingsBtn")),
+    ("rate", 8, 19, OPEN("tap RateBtn")),
+    ("gift", 8, 19, OPEN("tap GiftPageBtn")),
+    ("special-rewards", 8, 19, OPEN("tap SpecialBtn")),
+    ("free-coins", 8, 19, OPEN("tap FreeCoinsBtn")),
+    ("exit-panel", 8, 14, CLOSE_ALL + "10.5 key escape\n"),
+    ("daily-reward", 0, 20, OPEN("tap Pin1")),
+    ("level-in-game", 0, 14, CLOSE_ALL),
+    ("pause", 0, 19, OPEN("tap PauseBtn")),
+    ("fish-selection", 4, 19, OPEN("tap FishBtn")),
+    ("level-gift", 0, 19, OPEN("tap GiftBtn")),
+    ("level-exit-panel", 0, 14, CLOSE_ALL + "10.5 key escape\n"),
+    ("level-complete", 0, 24, OPEN("tap Pin1") + "18.5 tap CloseBtn\n"),
+    ("level-fail", 3, 24, OPEN("tap Pin2")),
 ]
 
 
