@@ -20,16 +20,22 @@ using nlohmann::json;
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The centre of a control in a headless frame of w x h at `seconds` (the same layout code).
-bool ControlCentre(const std::string& path, int w, int h, double seconds, int& x, int& y) {
+// The centre of a control (its path, or the first under it) in a headless frame of w x h at
+// `seconds` (the same layout code), reached with `args` (and a script) as the window is.
+bool ControlCentre(const std::string& path, int w, int h, double seconds, int& x, int& y,
+                   const std::string& args = "", const std::string& script = "", int levelsDone = 0) {
   pf::test::TempDir data("pinfish-fit-headless");
-  pf::test::RunPinfish("--headless --size " + std::to_string(w) + "x" + std::to_string(h) + " --seconds " +
-                       std::to_string(seconds) + " --data-dir " + data.str() + " --dump-state " + (data / "d.json"));
+  if (levelsDone > 0)
+    pf::test::RunPinfish("settings set challangesDone int " + std::to_string(levelsDone) + " --data-dir " + data.str());
+  pf::test::WriteFile(data.path() / "s.txt", script);
+  pf::test::RunPinfish("--headless " + args + " --script " + (data / "s.txt") + " --size " + std::to_string(w) + "x" +
+                       std::to_string(h) + " --seconds " + std::to_string(seconds) + " --data-dir " + data.str() +
+                       " --dump-state " + (data / "d.json"));
   std::ifstream f(data / "d.json");
   json d = json::parse(f, nullptr, false);
   if (d.is_discarded()) return false;
   for (const json& b : d["screen"]["buttons"])
-    if (b.value("path", "") == path) {
+    if (b.value("path", "").rfind(path, 0) == 0) {
       x = static_cast<int>(b.value("x", 0.0) + b.value("w", 0.0) / 2);
       y = static_cast<int>(b.value("y", 0.0) + b.value("h", 0.0) / 2);
       return true;
@@ -39,7 +45,7 @@ bool ControlCentre(const std::string& path, int w, int h, double seconds, int& x
 
 // Runs `body` (shell, with $PINFISH and $DATA set) on a fresh X server of 900 x 1500; with
 // `wm` a window manager runs first. Returns what the script printed.
-std::string OnXServer(const std::string& body, const std::string& data, bool wm) {
+std::string OnXServer(const std::string& body, const std::string& data, bool wm, const std::string& screen = "900x1500") {
   pf::test::TempDir dir("pinfish-fit");
   std::string script = "set -u\nexport PINFISH=" + std::string(PINFISH_BINARY) + " DATA=" + data +
                        "\nunset SDL_VIDEODRIVER\nexport SDL_AUDIODRIVER=dummy\n";
@@ -47,7 +53,7 @@ std::string OnXServer(const std::string& body, const std::string& data, bool wm)
   script += body;
   if (wm) script += "\nkill $WM 2>/dev/null\n";
   pf::test::WriteFile(dir.path() / "run.sh", script);
-  std::string cmd = "xvfb-run -a -s '-screen 0 900x1500x24' bash " + (dir / "run.sh") + " 2>&1";
+  std::string cmd = "xvfb-run -a -s '-screen 0 " + screen + "x24' bash " + (dir / "run.sh") + " 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[4096];
@@ -139,6 +145,52 @@ TEST_P(WindowFit, AResizedWindowKeepsClicksInStepAndComesBackAtItsSize) {
   EXPECT_EQ(restart["WIDTH"], 800) << out;
   EXPECT_EQ(restart["HEIGHT"], 600) << out;
 }
+
+// The menu of a returning player, its adverts closed, in a window of each shape: RATE and
+// LIKE answer a real click at the centre the dump gives them, with the banner showing.
+class MenuClicks : public ::testing::TestWithParam<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    if (!Have("xvfb-run") || !Have("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
+  }
+};
+
+TEST_P(MenuClicks, RateAndLikeAnswerARealClickAtTheirCentre) {
+  const auto [w, h] = GetParam();
+  const std::string closeAll = "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n";
+  struct Target {
+    const char* path;
+    const char* proof;  // in the dump after the click
+  };
+  for (Target t : {Target{"Canvas/MenuPage/RateBtn", "ShellCanvas/RatePage/Panel/Star1"},
+                   Target{"Canvas/MenuPage/SocialPanel/", "open https://"}}) {
+    SCOPED_TRACE(t.path);
+    int x = 0, y = 0;
+    ASSERT_TRUE(ControlCentre(t.path, w, h, 13, x, y, "--quick-start", closeAll, 8));
+    pf::test::TempDir data("pinfish-fit-menu");
+    pf::test::RunPinfish("settings set challangesDone int 8 --data-dir " + data.str());
+    pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
+    pf::test::WriteFile(data.path() / "s.txt", closeAll);
+    std::string size = std::to_string(w) + "x" + std::to_string(h);
+    std::string out = OnXServer("$PINFISH --quick-start --size " + size + " --script $DATA/s.txt --data-dir $DATA --seconds 16 "
+                                "--dump-state $DATA/menu.json > $DATA/log 2>&1 &\nP=$!\n" + std::string(kWindow) +
+                                    "sleep 13.5\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
+                                    std::to_string(y) + " click 1\nwait $P\n",
+                                data.str(), false, "1940x1200");
+    std::ifstream f(data / "menu.json");
+    json d = json::parse(f, nullptr, false);
+    ASSERT_FALSE(d.is_discarded()) << out;
+    EXPECT_EQ(d["screen"].value("width", 0), w);
+    std::string dump = d.dump();
+    EXPECT_NE(dump.find(t.proof), std::string::npos) << "a click at (" << x << ", " << y << ") in the " << size
+                                                    << " window did not reach " << t.path << "\n" << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MenuClicks, ::testing::Values(std::pair{540, 960}, std::pair{1920, 1080}),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                           return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Display, WindowFit, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithWindowManager" : "NoWindowManager"; });
