@@ -147,6 +147,7 @@ struct Page {
   double seconds;
   const char* script;
   const char* shows;  // a path the page draws on top: proof that the script reached it
+  const char* setting = nullptr;  // "KEY int VALUE" stored first (e.g. the keys a player holds)
 };
 
 // Script times count from the scene's start. The start-up adverts and the seven-day reward
@@ -172,6 +173,10 @@ const Page kPages[] = {
     {"level-exit-panel", 0, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
     {"level-complete", 0, 24, OPEN("tap Pin1") "18.5 tap CloseBtn\n", "Canvas/Complete/NextBtn"},
     {"level-fail", 3, 24, OPEN("tap Pin2"), "Canvas/Fail"},
+    {"chests", 0, 26, OPEN("tap Pin1") "18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "RewardsCanvas/Chests/Page",
+     "_keysCollected int 3"},
+    {"chests-opened", 0, 31, OPEN("tap Pin1") "18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
+     "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
 };
 #undef OPEN
 #undef CLOSE_ALL
@@ -182,6 +187,7 @@ json DumpPage(const Page& page, const std::string& size, const std::string& asse
   pf::test::TempDir data("pinfish-screen");
   if (page.levelsDone > 0)
     pf::test::RunPinfish("settings set challangesDone int " + std::to_string(page.levelsDone) + " --data-dir " + data.str());
+  if (page.setting) pf::test::RunPinfish(std::string("settings set ") + page.setting + " --data-dir " + data.str());
   pf::test::WriteFile(data.path() / "page.script", page.script);
   std::string args = (level > 0 ? "--level " + std::to_string(level) + " " : std::string()) + "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
                      " --data-dir " + data.str() + " --script " + (data / "page.script") + " --screenshot " +

@@ -172,7 +172,7 @@ TEST_P(MenuClicks, RateAndLikeAnswerARealClickAtTheirCentre) {
     pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
     pf::test::WriteFile(data.path() / "s.txt", closeAll);
     std::string size = std::to_string(w) + "x" + std::to_string(h);
-    std::string out = OnXServer("$PINFISH --quick-start --size " + size + " --script $DATA/s.txt --data-dir $DATA --seconds 16 "
+    std::string out = OnXServer("$PINFISH --quick-start --size " + size + " --script $DATA/s.txt --data-dir $DATA --seconds 18 "
                                 "--dump-state $DATA/menu.json > $DATA/log 2>&1 &\nP=$!\n" + std::string(kWindow) +
                                     "sleep 13.5\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
                                     std::to_string(y) + " click 1\nwait $P\n",
@@ -185,6 +185,56 @@ TEST_P(MenuClicks, RateAndLikeAnswerARealClickAtTheirCentre) {
     EXPECT_NE(dump.find(t.proof), std::string::npos) << "a click at (" << x << ", " << y << ") in the " << size
                                                     << " window did not reach " << t.path << "\n" << out;
   }
+}
+
+// The chest page after its three chests are opened: BACK, right above the banner, answers a
+// real click at its centre and the level-complete page is back.
+TEST_P(MenuClicks, ChestPageBackAnswersARealClickAtItsCentre) {
+  const auto [w, h] = GetParam();
+  const std::string script =
+      "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n10.5 tap Pin1\n"
+      "14.5 tap Close\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n";
+  pf::test::TempDir data("pinfish-fit-chest");
+  pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + data.str());
+  pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
+  int x = 0, y = 0;
+  {
+    pf::test::TempDir probe("pinfish-fit-chest-probe");
+    pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + probe.str());
+    pf::test::WriteFile(probe.path() / "s.txt", script);
+    pf::test::RunPinfish("--headless --quick-start --script " + (probe / "s.txt") + " --size " + std::to_string(w) + "x" +
+                         std::to_string(h) + " --seconds 30 --data-dir " + probe.str() + " --dump-state " + (probe / "d.json"));
+    std::ifstream f(probe / "d.json");
+    json d = json::parse(f, nullptr, false);
+    ASSERT_FALSE(d.is_discarded());
+    bool found = false;
+    for (const json& b : d["screen"]["buttons"])
+      if (b.value("path", "") == "RewardsCanvas/Chests/Page/BackBtn") {
+        x = static_cast<int>(b.value("x", 0.0) + b.value("w", 0.0) / 2);
+        y = static_cast<int>(b.value("y", 0.0) + b.value("h", 0.0) / 2);
+        found = true;
+      }
+    ASSERT_TRUE(found) << "the script did not reach the opened chests";
+  }
+  pf::test::WriteFile(data.path() / "s.txt", script);
+  std::string size = std::to_string(w) + "x" + std::to_string(h);
+  // The level scene loads about 2.5 s after the start; BACK is clicked about 33 s into it.
+  std::string out = OnXServer("$PINFISH --quick-start --size " + size + " --script $DATA/s.txt --data-dir $DATA --seconds 41 "
+                              "--dump-state $DATA/chest.json > $DATA/log 2>&1 &\nP=$!\n" + std::string(kWindow) +
+                                  "sleep 33\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
+                                  std::to_string(y) + " click 1\nwait $P\n",
+                              data.str(), false, "1940x1200");
+  std::ifstream f(data / "chest.json");
+  json d = json::parse(f, nullptr, false);
+  ASSERT_FALSE(d.is_discarded()) << out;
+  std::string dump = d["screen"]["buttons"].dump();
+  EXPECT_EQ(dump.find("RewardsCanvas/Chests/Page/BackBtn"), std::string::npos)
+      << "a click at BACK's centre (" << x << ", " << y << ") in the " << size << " window left the chests open\n" << out;
+  EXPECT_NE(dump.find("Canvas/Complete/NextBtn"), std::string::npos) << out;
+  std::ifstream log(data / "log");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_EQ(text.str().find("house ad clicked"), std::string::npos) << "the click reached the banner";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuClicks, ::testing::Values(std::pair{540, 960}, std::pair{1920, 1080}),

@@ -15,7 +15,7 @@ def OPEN(what):
     return CLOSE_ALL + "10.5 " + what + "\n14.5 tap Close\n"
 
 
-# (name, levels done, seconds, script)
+# (name, levels done, seconds, script[, "KEY int VALUE" stored first])
 PAGES = [
     ("start-up", 0, 1.0, ""),
     ("house-advert", 8, 3.5, ""),
@@ -34,17 +34,23 @@ PAGES = [
     ("level-exit-panel", 0, 14, CLOSE_ALL + "10.5 key escape\n"),
     ("level-complete", 0, 24, OPEN("tap Pin1") + "18.5 tap CloseBtn\n"),
     ("level-fail", 3, 24, OPEN("tap Pin2")),
+    ("chests", 0, 26, OPEN("tap Pin1") + "18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "_keysCollected int 3"),
+    ("chests-opened", 0, 31, OPEN("tap Pin1") + "18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n"
+     "24 tap Chest3\n", "_keysCollected int 3"),
 ]
 
 
 def shoot(binary, tmp, i, page, size):
-    name, done, seconds, script = page
+    name, done, seconds, script = page[:4]
     data = os.path.join(tmp, "d%d_%s" % (i, size))
     script_file, shot = os.path.join(tmp, "s%d.txt" % i), os.path.join(tmp, "p%d_%s.png" % (i, size))
     with open(script_file, "w") as f:
         f.write(script)
     if done:
         subprocess.run([binary, "settings", "set", "challangesDone", "int", str(done), "--data-dir", data], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if len(page) > 4:
+        subprocess.run([binary, "settings", "set"] + page[4].split() + ["--data-dir", data], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run([binary, "--headless", "--quick-start", "--seconds", str(seconds), "--size", size, "--script",
                     script_file, "--data-dir", data, "--screenshot", shot],
