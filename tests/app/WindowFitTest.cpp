@@ -174,7 +174,7 @@ TEST_P(MenuClicks, RateAndLikeAnswerARealClickAtTheirCentre) {
     std::string size = std::to_string(w) + "x" + std::to_string(h);
     std::string out = OnXServer("$PINFISH --quick-start --size " + size + " --script $DATA/s.txt --data-dir $DATA --seconds 18 "
                                 "--dump-state $DATA/menu.json > $DATA/log 2>&1 &\nP=$!\n" + std::string(kWindow) +
-                                    "sleep 13.5\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
+                                    "sleep 15\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
                                     std::to_string(y) + " click 1\nwait $P\n",
                                 data.str(), false, "1940x1200");
     std::ifstream f(data / "menu.json");
@@ -221,7 +221,7 @@ TEST_P(MenuClicks, ChestPageBackAnswersARealClickAtItsCentre) {
   // The level scene loads about 2.5 s after the start; BACK is clicked about 33 s into it.
   std::string out = OnXServer("$PINFISH --quick-start --size " + size + " --script $DATA/s.txt --data-dir $DATA --seconds 41 "
                               "--dump-state $DATA/chest.json > $DATA/log 2>&1 &\nP=$!\n" + std::string(kWindow) +
-                                  "sleep 33\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
+                                  "sleep 36\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
                                   std::to_string(y) + " click 1\nwait $P\n",
                               data.str(), false, "1940x1200");
   std::ifstream f(data / "chest.json");
