@@ -366,8 +366,9 @@ def menu_ad_page():
                                               "CloseBtn": "~/Page/CloseBtn"}], children=[page])
 
 
-def more_games_tile(pos=(-250, -40)):
-    """The rotating more-games tile: one downloaded picture; hidden while none is there."""
+def more_games_tile(pos=(-255, 70)):
+    """The rotating more-games tile: one downloaded picture; hidden while none is there. It sits
+    beside the menu's fish, clear of the GIFT / SPECIAL / FREE COINS row below."""
     return obj("MoreGamesTile", pos, [rt((180, 210)), image(RRECT, TEAL_PANEL, "#fff59dff", 5, 24, hit=True),
                                       {"type": "OtherGameController", "OtherGameImage": "~/Picture"},
                                       promo_click("MoreGamesTile", "OtherGameController", "MGBtnClick")], children=[
