@@ -5,6 +5,7 @@
 
 #include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "puzzle/PinPullerBase.h"
 
 using namespace pf;
@@ -32,7 +33,10 @@ void PinPathMover::Update() {
     return;
   }
   sawPlay_ = true;
-  if (PinRules::TappedPin() == gameObject()) PinPulled();
+  if (PinRules::TappedPin() == gameObject()) {
+    pf::LevelRecord().MarkAction();
+    PinPulled();
+  }
   if (pinTriggered) {
     if (_switch) MoveForward();
     else MoveBackwards();

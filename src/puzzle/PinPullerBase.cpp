@@ -5,6 +5,7 @@
 
 
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
@@ -208,6 +209,7 @@ void Taps(P& pin) {
   if (pin._pinType != pinType::puller || pin.isPinFreezed) return;
   // One pull per tap, for the pin nearest the finger.
   if (TappedPin() != pin.gameObject()) return;
+  LevelRecord().MarkAction();
   pin.PinPulled();
   if (auto* link = pin.linkPin.get()) link->PinPulled();
   if (auto* other = pin.pinToFreez.get()) other->PinFreezTo(pin.freezPinToOrigin);
@@ -242,6 +244,7 @@ void Dragger(P& pin, bool hintOnRelease) {
     Vec2 world;
     if (PointerWorld(world) && PinAt(world) == pin.gameObject()) {
       pin.dragStarted = true;
+      LevelRecord().MarkAction();
       Vec2 m = in.mousePosition();
       pin.initPos = {m.x, m.y, 0};
       pin.defaultPos = t.position();

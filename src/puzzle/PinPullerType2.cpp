@@ -5,6 +5,7 @@
 
 #include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "puzzle/PinPullerBase.h"
 
 using namespace pf;
@@ -36,6 +37,7 @@ void PinPullerType2::Update() {
   sawPlay_ = true;
   // The whole swing pin is its handle, the hinge included.
   if (PinRules::TappedPin() == gameObject()) {
+    pf::LevelRecord().MarkAction();
     pinTriggered = true;
     _switch = !_switch;
     PinRules::FinishHint();
