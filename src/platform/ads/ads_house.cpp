@@ -69,27 +69,29 @@ Image* AddShape(GameObject* parent, const char* name, Vec2 pos, Vec2 size, Shape
 
 // The advert's picture in the game's look: a tank held by a pin over a fish in its bowl,
 // on the sea floor. Shapes only, so it is sharp at every size.
+// Its parts' names start with "Ad": the advert outlives scene loads, and a level looks its
+// water and its pins up by name.
 void AddAdvertPicture(GameObject* panel) {
   GameObject* pic = Ui("Picture", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {540, 300}, {0, -110});
-  AddShape(pic, "Sand", {0, -125}, {540, 50}, ShapeKind::RoundedRect, 0xecc98cff, 0x5b3c1eff, 3);
-  AddShape(pic, "Weed1", {-235, -70}, {22, 100}, ShapeKind::Ellipse, 0x2e7d32ff, 0x1b5e20ff, 3);
-  AddShape(pic, "Weed2", {-205, -80}, {18, 80}, ShapeKind::Ellipse, 0x388e3cff, 0x1b5e20ff, 3);
-  AddShape(pic, "Weed3", {230, -75}, {22, 90}, ShapeKind::Ellipse, 0x2e7d32ff, 0x1b5e20ff, 3);
+  AddShape(pic, "AdSand", {0, -125}, {540, 50}, ShapeKind::RoundedRect, 0xecc98cff, 0x5b3c1eff, 3);
+  AddShape(pic, "AdWeed1", {-235, -70}, {22, 100}, ShapeKind::Ellipse, 0x2e7d32ff, 0x1b5e20ff, 3);
+  AddShape(pic, "AdWeed2", {-205, -80}, {18, 80}, ShapeKind::Ellipse, 0x388e3cff, 0x1b5e20ff, 3);
+  AddShape(pic, "AdWeed3", {230, -75}, {22, 90}, ShapeKind::Ellipse, 0x2e7d32ff, 0x1b5e20ff, 3);
   // The tank and its pin.
-  AddShape(pic, "TankL", {-95, 95}, {14, 110}, ShapeKind::RoundedRect, 0xf2cf94ff, 0x6d4c1fff, 3);
-  AddShape(pic, "TankR", {55, 95}, {14, 110}, ShapeKind::RoundedRect, 0xf2cf94ff, 0x6d4c1fff, 3);
-  AddShape(pic, "Water", {-20, 100}, {130, 90}, ShapeKind::RoundedRect, 0x2a72b8ff, 0x9fd8ffff, 3);
-  AddShape(pic, "Pin", {-5, 45}, {190, 14}, ShapeKind::RoundedRect, 0xe3e8edff, 0x56616cff, 3);
-  AddShape(pic, "Ring", {105, 45}, {36, 36}, ShapeKind::Circle, 0x00000000, 0xc9d2dbff, 7);
+  AddShape(pic, "AdTankL", {-95, 95}, {14, 110}, ShapeKind::RoundedRect, 0xf2cf94ff, 0x6d4c1fff, 3);
+  AddShape(pic, "AdTankR", {55, 95}, {14, 110}, ShapeKind::RoundedRect, 0xf2cf94ff, 0x6d4c1fff, 3);
+  AddShape(pic, "AdWater", {-20, 100}, {130, 90}, ShapeKind::RoundedRect, 0x2a72b8ff, 0x9fd8ffff, 3);
+  AddShape(pic, "AdPin", {-5, 45}, {190, 14}, ShapeKind::RoundedRect, 0xe3e8edff, 0x56616cff, 3);
+  AddShape(pic, "AdRing", {105, 45}, {36, 36}, ShapeKind::Circle, 0x00000000, 0xc9d2dbff, 7);
   // The bowl and its fish.
-  AddShape(pic, "Bowl", {-20, -55}, {190, 100}, ShapeKind::RoundedRect, 0xa6ece655, 0xd9f6f2ff, 4);
-  AddShape(pic, "Tail", {-62, -58}, {40, 46}, ShapeKind::Ellipse, 0xffb04aff, 0x00000055, 3);
-  AddShape(pic, "Body", {-15, -58}, {86, 54}, ShapeKind::Ellipse, 0xff8a24ff, 0x00000066, 3);
-  AddShape(pic, "Eye", {8, -50}, {18, 18}, ShapeKind::Circle, 0xffffffff, 0x263238ff, 3);
-  AddShape(pic, "Pupil", {10, -50}, {8, 8}, ShapeKind::Circle, 0x263238ff);
-  AddShape(pic, "Bubble1", {60, -10}, {16, 16}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
-  AddShape(pic, "Bubble2", {160, 40}, {22, 22}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
-  AddShape(pic, "Bubble3", {-180, 60}, {14, 14}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
+  AddShape(pic, "AdBowl", {-20, -55}, {190, 100}, ShapeKind::RoundedRect, 0xa6ece655, 0xd9f6f2ff, 4);
+  AddShape(pic, "AdTail", {-62, -58}, {40, 46}, ShapeKind::Ellipse, 0xffb04aff, 0x00000055, 3);
+  AddShape(pic, "AdBody", {-15, -58}, {86, 54}, ShapeKind::Ellipse, 0xff8a24ff, 0x00000066, 3);
+  AddShape(pic, "AdEye", {8, -50}, {18, 18}, ShapeKind::Circle, 0xffffffff, 0x263238ff, 3);
+  AddShape(pic, "AdPupil", {10, -50}, {8, 8}, ShapeKind::Circle, 0x263238ff);
+  AddShape(pic, "AdBubble1", {60, -10}, {16, 16}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
+  AddShape(pic, "AdBubble2", {160, 40}, {22, 22}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
+  AddShape(pic, "AdBubble3", {-180, 60}, {14, 14}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
 }
 
 }  // namespace
