@@ -28,8 +28,9 @@ def rt(size, anchor=(0.5, 0.5)):
 
 def hint(i, text, point, off):
     hx, hy = point[0] * 64, point[1] * 64
-    # The label sits on the sand under the bowl, where it never covers the puzzle,
-    tx, ty = 95, -445  # above the bottom banner strip, right of the fish button
+    # The label sits on the sand under the bowl, where it never covers the puzzle, above the
+    # row of the FISH and REWIND buttons (the banner strip below them is kept free by the layout).
+    tx, ty = 0, -392
     hand = obj("Hand", (hx + 20, hy - 60), [rt((90, 110)),
                                             {"type": "LoopScaleTweenAnim", "_xx": 1.15, "_yy": 1.15, "_time": 0.5,
                                              "_delay": 0, "_easetype": 14, "_looptype": 2}],
@@ -43,9 +44,9 @@ def hint(i, text, point, off):
                                                   "outlineColor": "#fff59dff", "outlineWidth": 6, "raycastTarget": False},
                                   {"type": "LoopScaleTweenAnim", "_xx": 1.35, "_yy": 1.35, "_time": 0.6, "_delay": 0,
                                    "_easetype": 21, "_looptype": 1}])
-    label = obj("Label", (tx, ty), [rt((510, 110)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
+    label = obj("Label", (tx, ty), [rt((560, 96)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
                                                      "outlineColor": "#ffffffaa", "outlineWidth": 3, "raycastTarget": False}],
-                children=[obj("Text", (0, 0), [rt((490, 100)), {"type": "Text", "text": text, "fontSize": 28,
+                children=[obj("Text", (0, 0), [rt((540, 86)), {"type": "Text", "text": text, "fontSize": 28,
                                                                 "color": "#ffffffff"}])])
     return obj("Help%d" % (i + 1), (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
                children=[ring, hand, label], active=False)
