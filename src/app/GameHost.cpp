@@ -312,6 +312,7 @@ bool GameHost::StartGhost(const std::string& script) {
   LevelRecord().SetPaused(true);
   watching_ = true;
   ghost_ = true;
+  ghostVerdictFrame_ = -1;
   watchStop_ = false;
   marks_.clear();
   return true;
@@ -399,7 +400,11 @@ void GameHost::Frame(float dt) {
   if (options_.clockGiven) DeviceClock::AdvanceFixedTime(dt);
   engine().Frame(dt);
   if (watching_) {
-    if (watchStop_ || SceneFrame() >= watchEnd_ || engine().SceneLoadCount() != sceneLoads_) EndWatch();
+    // A plan watched ends a little after its verdict (or, should it never come, at the cap).
+    if (ghost_ && ghostVerdictFrame_ < 0 && GameManager::verdict != GameManager::Verdict::None)
+      ghostVerdictFrame_ = SceneFrame();
+    const bool ghostDone = ghost_ && ghostVerdictFrame_ >= 0 && SceneFrame() >= ghostVerdictFrame_ + kWatchAfterWinFrames;
+    if (watchStop_ || ghostDone || SceneFrame() >= watchEnd_ || engine().SceneLoadCount() != sceneLoads_) EndWatch();
     return;
   }
   // Every load restarts the clocks, a reload of the same scene (retry, next level) too.

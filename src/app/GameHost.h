@@ -101,7 +101,8 @@ class GameHost {
   // WATCH REPLAY: the solve up to a little after its win, fed at normal speed; then the page
   // comes back by a replay of the whole run to the press that asked.
   static constexpr int64_t kWatchAfterWinFrames = 150;
-  static constexpr int64_t kGhostAfterLastMoveFrames = 240;  // the plan's moves have played out and won
+  static constexpr int64_t kGhostAfterLastMoveFrames = 20 * 60;  // a plan with no verdict by then stops
+  int64_t ghostVerdictFrame_ = -1;
   static constexpr float kTapMarkSeconds = 0.8f;
   struct TapMark {
     pf::Vec2 at;   // input pixels, origin bottom-left
