@@ -37,7 +37,6 @@ void PlanHints::OnDestroy() {
 void PlanHints::StartLevel(int level) {
   level_ = level;
   grade_ = 0;
-  videoAsked_ = false;
   std::string err;
   hasPlan_ = level > 0 && ReadLevelPlan(level, plan_, err);
   if (!hasPlan_ && level > 0 && err.find("not shipped") == std::string::npos) LogError("hints: " + err);
@@ -54,22 +53,18 @@ void PlanHints::Update() {
 }
 
 void PlanHints::NextGrade() {
-  if (!hasPlan_ || videoAsked_ || !UIHandlerBase::Instance || !UIHandlerBase::Instance->CanHint()) return;
+  if (!hasPlan_ || RewardVideoOnScreen() || !UIHandlerBase::Instance || !UIHandlerBase::Instance->CanHint()) return;
   const int next = grade_ < kGrades ? grade_ + 1 : kGrades;
   const int cost = next - 1 < static_cast<int>(gradeCosts.size()) ? gradeCosts[static_cast<size_t>(next - 1)] : 0;
   // A replay passing this tap again gives what was paid for then.
   if (cost == 1 && !LevelRecord().Paused()) {
-    videoAsked_ = AskRewardVideo<PlanHints>(this, [next](PlanHints& h) {
-      h.videoAsked_ = false;
-      h.Give(next);
-    });
-    if (videoAsked_) return;
+    // The ad controller calls back only when the video paid out; a video closed early gives nothing.
+    if (AskRewardVideo<PlanHints>(this, [next](PlanHints& h) { h.Give(next); })) return;
   }
   Give(next);
 }
 
 void PlanHints::Give(int g) {
-  videoAsked_ = false;
   if (g == 1) {
     grade_ = 1;
     actionsAtGrade1_ = LevelRecord().actions().size();

@@ -46,5 +46,4 @@ class PlanHints : public pf::Component {
   int grade_ = 0;
   size_t shownRings_ = 0;
   size_t actionsAtGrade1_ = 0;  // the first pull after grade 1 ends its ring
-  bool videoAsked_ = false;
 };
