@@ -1,5 +1,6 @@
 #include "ui/PlanHints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -93,6 +94,7 @@ std::string PlanHints::WaitLabel(const LevelPlanStep& s, size_t i) {
 
 void PlanHints::ShowRings(size_t count) {
   shownRings_ = std::min(count, std::min(rings.size(), plan_.steps.size()));
+  placed_.assign(rings.size(), false);
   for (size_t i = 0; i < rings.size(); ++i) {
     GameObject* r = rings[i].get();
     if (!r) continue;
@@ -114,14 +116,27 @@ void PlanHints::ShowRings(size_t count) {
 void PlanHints::PlaceRings() {
   if (shownRings_ == 0) return;
   const Vec2 vp{static_cast<float>(Screen().width), static_cast<float>(Screen().height)};
+  if (vp.x != viewport_.x || vp.y != viewport_.y) {
+    viewport_ = vp;
+    placed_.assign(placed_.size(), false);  // a resized window: every ring again at its pin
+  }
   float scale = 1;
   const Rect area = UiScreenRect(gameObject(), vp, &scale);
   if (scale <= 0) return;
+  placed_.resize(rings.size(), false);
+  at_.resize(rings.size());
   for (size_t i = 0; i < shownRings_; ++i) {
     GameObject* r = rings[i].get();
     RectTransform* rt = r ? r->GetComponent<RectTransform>() : nullptr;
     Vec2 p;
-    if (!rt || !SceneRenderer::ScreenPointOf(plan_.steps[i].target, p)) continue;
+    if (!rt || !r->activeSelf() || !SceneRenderer::ScreenPointOf(plan_.steps[i].target, p)) continue;
+    if (placed_[i]) {
+      // Its pin has moved: the ring has done its work (and must not ride away on the pin).
+      if (std::hypot(p.x - at_[i].x, p.y - at_[i].y) > vp.y * 0.015f) r->SetActive(false);
+      continue;
+    }
+    placed_[i] = true;
+    at_[i] = p;
     // Rings sit at the middle anchor of the full-screen area; screen y runs down.
     rt->SetAnchoredPosition({(p.x - (area.x + area.w / 2)) / scale, -(p.y - (area.y + area.h / 2)) / scale});
   }

@@ -45,5 +45,8 @@ class PlanHints : public pf::Component {
   pf::LevelPlan plan_;
   int grade_ = 0;
   size_t shownRings_ = 0;
-  size_t actionsAtGrade1_ = 0;  // the first pull after grade 1 ends its ring
+  size_t actionsAtGrade1_ = 0;
+  std::vector<bool> placed_;    // by ring: put by its pin (where the pin was then: at_)
+  std::vector<pf::Vec2> at_;
+  pf::Vec2 viewport_;  // the first pull after grade 1 ends its ring
 };

@@ -82,6 +82,12 @@ TEST(PlanHints, GradeOneRingsThePlansFirstPinAndGradeTwoItsWholeOrder) {
     EXPECT_EQ(all[i].pin, plan.steps[i].target) << "ring " << i + 1;
     EXPECT_FALSE(all[i].wait.empty());
   }
+  // The ring of a pin pulled goes; the others stay where they are.
+  std::string pulled = kTwoTaps;
+  pulled += "1.50 tap " + plan.steps[0].target + "\n";
+  std::vector<Ring> left = RingsOf(Dump(d, "pulled", pulled, 1.7));
+  ASSERT_EQ(left.size(), plan.steps.size() - 1);
+  EXPECT_EQ(left[0].n, "2");
 }
 
 TEST(PlanHints, PlayingTheOrderAndWaitsGradeTwoShowsWins) {
