@@ -181,16 +181,21 @@ def ingame_page():
     # Back to just before the last pull (free): the host replays the level up to there.
     rewind = button("RewindBtn", (250, 150), (190, 96), "REWIND", BLUE, [click("RewindLevel")], 34)
     rewind["components"][0]["anchorMin"] = rewind["components"][0]["anchorMax"] = [0.5, 0]
+    # Graded help from the solver's plan (ui/PlanHints on /HelpCanvas/PlanHints owns it and its costs).
+    # Bottom middle, under the tutorial labels' band and a row below REWIND: the keyboard reaches it last.
+    hint = button("HintBtn", (0, 78), (170, 76), "HINT", GREEN,
+                  [click("NextGrade", target="/HelpCanvas/PlanHints", component="PlanHints")], 32)
+    hint["components"][0]["anchorMin"] = hint["components"][0]["anchorMax"] = [0.5, 0]
     boss = obj("BossIntro", (0, 260), [rt((520, 120)), image("#6a1b9aee", 3, 40, GOLD, 5, raycast=False),
                                        {"type": "ScaleTweenAnim", "AnimTime": 0.5}],
                children=[obj("Text", (0, 0), [rt((500, 110)), text("BOSS LEVEL!", 60, GOLD)])], active=False)
     return obj("InGame", None, [full(), uibase(top=["Clock", "LevelTxt", "PauseBtn", "Keys", "SoundOnBtn", "SoundOffBtn"],
-                                               buttons=["PauseBtn", "SoundOnBtn", "SoundOffBtn", "FishBtn", "RewindBtn"])],
+                                               buttons=["PauseBtn", "SoundOnBtn", "SoundOffBtn", "FishBtn", "RewindBtn", "HintBtn"])],
                children=[
                    obj("LevelTxt", (60, -70), [rt((300, 80), (0.5, 1)), text("LEVEL", 52)]),
                    obj("Clock", (-300, -70), [rt((110, 56), (0.5, 1)), text("00:00", 32, bold=False), {"type": "Timer", "totalseconds": 30}]),
                    obj("ScoreTxt", (0, -130), [rt((300, 50), (0.5, 1)), text("", 32, GOLD)]),
-                   pause, sound_on, sound_off, keys, fish_btn, rewind, boss,
+                   pause, sound_on, sound_off, keys, fish_btn, rewind, hint, boss,
                ], active=False)
 
 
