@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-struct Mix_Chunk;
-
 namespace pf {
 
 class AudioDevice;
@@ -51,7 +49,9 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   double length_ = 0;
   int sampleRate_ = 0;
   int channels_ = 0;
-  Mix_Chunk* chunk_ = nullptr;  // decoded for the open device; null when silent
+  // Samples in the open device's format (interleaved 16-bit stereo); null when silent. Shared
+  // with the channels playing it, so freeing a sounding clip is safe.
+  std::shared_ptr<const std::vector<int16_t>> pcm_;
 };
 
 // What the WAV header says. Exposed for tests and tools.
@@ -73,8 +73,8 @@ class AudioDevice {
  public:
   static AudioDevice& Instance();
 
-  // silent = true: no device (headless, tests). Otherwise opens the default device through
-  // SDL_mixer, falling back to silent (with a log line) if that fails. Calling it again
+  // silent = true: no device (headless, tests). Otherwise opens the default SDL audio device,
+  // falling back to silent (with a log line) if that fails. Calling it again
   // re-initialises: every voice stops and the clock restarts at 0. Loaded clips stay usable.
   void Init(bool silent);
   void Shutdown();
@@ -126,7 +126,10 @@ class AudioDevice {
     int channel = -1;  // real backend only
   };
 
+  struct Mixer;  // the device and its channels, shared with the audio thread
+
   bool OpenReal();
+  bool ChannelPlaying(int channel) const;
   bool DecodeChunk(AudioClip& clip, const std::vector<uint8_t>* bytes);
   bool VoiceAlive(int id, const Voice& v) const;
   void Prune();
@@ -136,6 +139,7 @@ class AudioDevice {
   double now_ = 0;
   int nextId_ = 1;
   std::map<int, Voice> voices_;
+  std::unique_ptr<Mixer> mixer_;   // real backend only
   std::vector<int> channelOwner_;  // real backend: voice id currently on each mixer channel
   std::string clipDir_;
   std::map<std::string, std::shared_ptr<AudioClip>> byName_;

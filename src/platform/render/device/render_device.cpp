@@ -1,11 +1,13 @@
 #include "platform/render/device/render_device.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "platform/core/log.h"
@@ -33,18 +35,53 @@ bool Finite(const std::vector<Vec2>& pts) {
   return true;
 }
 
-// Straight-alpha surface in any SDL format to a premultiplied cairo image.
-cairo_surface_t* ImageFromSurface(SDL_Surface* s) {
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!argb) return nullptr;
-  cairo_surface_t* out = nullptr;
-  if (SDL_LockSurface(argb) == 0) {
-    out = CairoImageFromPixels(static_cast<const uint8_t*>(argb->pixels), argb->w, argb->h, argb->pitch,
-                               PixelOrder::ARGB32);
-    SDL_UnlockSurface(argb);
+// PNG bytes to a premultiplied cairo image (cairo's own reader: no image library to load).
+// The size in the header is checked before anything is decoded.
+cairo_surface_t* ImageFromPng(const void* data, size_t size, int maxSide, std::string& error) {
+  static const uint8_t kMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const auto* b = static_cast<const uint8_t*>(data);
+  if (size < 24 || std::memcmp(b, kMagic, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) {
+    error = "not a PNG picture";
+    return nullptr;
   }
-  SDL_FreeSurface(argb);
-  return out;
+  auto be32 = [&](size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
+    error = "image " + std::to_string(w) + "x" + std::to_string(h) + " is larger than allowed";
+    return nullptr;
+  }
+  struct Reader {
+    const uint8_t* at;
+    size_t left;
+  } reader{b, size};
+  auto read = [](void* closure, unsigned char* out, unsigned int n) {
+    auto* r = static_cast<Reader*>(closure);
+    if (n > r->left) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, r->at, n);
+    r->at += n;
+    r->left -= n;
+    return CAIRO_STATUS_SUCCESS;
+  };
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read, &reader);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    error = std::string("PNG could not be decoded: ") + cairo_status_to_string(cairo_surface_status(s));
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
+    // Opaque pictures come back as RGB24: the same pixels with the alpha byte undefined.
+    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+    cairo_t* cr = cairo_create(argb);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    s = argb;
+  }
+  return s;
 }
 
 }  // namespace
@@ -250,12 +287,25 @@ bool RenderDevice::SavePNG(const std::string& path, std::string* error) {
     return false;
   };
   if (px.empty()) return fail("nothing to save to " + path);
-  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // a screenshot is opaque
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return fail(std::string("cannot wrap pixels: ") + SDL_GetError());
-  int rc = IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) return fail("cannot write " + path + ": " + IMG_GetError());
+  // A screenshot is opaque: RGB24, written by cairo's own PNG writer.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return fail("cannot make a picture of " + std::to_string(w) + "x" + std::to_string(h));
+  }
+  cairo_surface_flush(s);
+  uint8_t* dst = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = px.data() + size_t(y) * w * 4;
+    auto* out = reinterpret_cast<uint32_t*>(dst + size_t(y) * stride);
+    for (int x = 0; x < w; ++x)
+      out[x] = 0xff000000u | (uint32_t(in[4 * x]) << 16) | (uint32_t(in[4 * x + 1]) << 8) | in[4 * x + 2];
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_status_t rc = cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+  if (rc != CAIRO_STATUS_SUCCESS) return fail("cannot write " + path + ": " + cairo_status_to_string(rc));
   return true;
 }
 
@@ -718,15 +768,16 @@ TexturePtr RenderDevice::LoadTexture(const std::string& path) {
   if (it != textureByPath_.end()) {
     if (TexturePtr t = it->second.lock()) return t;
   }
-  SDL_Surface* s = IMG_Load(path.c_str());
-  if (!s) {
-    LogError("render: cannot load image " + path + ": " + IMG_GetError());
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    LogError("render: cannot load image " + path + ": cannot open the file");
     return nullptr;
   }
-  cairo_surface_t* image = ImageFromSurface(s);
-  SDL_FreeSurface(s);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string error;
+  cairo_surface_t* image = ImageFromPng(bytes.data(), bytes.size(), 8192, error);
   if (!image) {
-    LogError("render: cannot make an image of " + path + ": " + SDL_GetError());
+    LogError("render: cannot load image " + path + ": " + error);
     return nullptr;
   }
   TexturePtr tex = Wrap(image);
@@ -739,21 +790,10 @@ TexturePtr RenderDevice::LoadTextureFromMemory(const void* data, size_t size, in
     LogError("render: image data empty or too large");
     return nullptr;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-  if (!s) {
-    LogError(std::string("render: cannot decode image: ") + IMG_GetError());
-    return nullptr;
-  }
-  if (s->w > maxSide || s->h > maxSide) {
-    LogError("render: image " + std::to_string(s->w) + "x" + std::to_string(s->h) + " is larger than allowed");
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  cairo_surface_t* image = ImageFromSurface(s);
-  SDL_FreeSurface(s);
+  std::string error;
+  cairo_surface_t* image = ImageFromPng(data, size, maxSide, error);
   if (!image) {
-    LogError(std::string("render: cannot make an image: ") + SDL_GetError());
+    LogError("render: cannot decode image: " + error);
     return nullptr;
   }
   return Wrap(image);
