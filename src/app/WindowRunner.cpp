@@ -134,6 +134,7 @@ int WindowRunner::Run(const HostOptions& o) {
     if (dt > 0) fps = fps <= 0 ? 1.0 / dt : fps + (1.0 / dt - fps) * 0.05;
     frameStart = WallClockSeconds();
     host.Frame(static_cast<float>(dt));
+    renderer.PrepareIfLoaded(*device);  // a scene loaded at the end of this frame
     played += dt;
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());

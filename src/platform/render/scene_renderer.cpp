@@ -114,6 +114,25 @@ void SceneRenderer::Draw(RenderDevice& device) {
   DrawCanvases(device, vp);
 }
 
+void SceneRenderer::Prepare(RenderDevice& device) {
+  // The same walk as a draw; the renderer's own clock and fades are left as they were.
+  const float lastDraw = lastDrawTime_, dt = frameDt_;
+  const bool first = firstDraw_;
+  std::unordered_map<const SpriteRenderer*, float> alone = aloneFor_;
+  device.SetPrepareOnly(true);
+  Draw(device);
+  device.SetPrepareOnly(false);
+  lastDrawTime_ = lastDraw;
+  frameDt_ = dt;
+  firstDraw_ = first;
+  aloneFor_.swap(alone);
+  preparedLoads_ = engine().SceneLoadCount();
+}
+
+void SceneRenderer::PrepareIfLoaded(RenderDevice& device) {
+  if (engine().SceneLoadCount() != preparedLoads_) Prepare(device);
+}
+
 // ---- World ------------------------------------------------------------------------------
 
 void SceneRenderer::RefreshLists() {

@@ -19,6 +19,11 @@ class ParticleSystem;
 class SceneRenderer {
  public:
   void Draw(RenderDevice& device);
+  // Makes what the next Draw will need (text images, the background, tinted pictures) without
+  // drawing: called once a scene has loaded, so its first frame is not the slow one.
+  void Prepare(RenderDevice& device);
+  // Prepare, when a scene has loaded since the last call.
+  void PrepareIfLoaded(RenderDevice& device);
 
   // Every active button and collider with its rect in window pixels (origin top-left)
   // for a w x h window: { "width", "height", "buttons": [...], "colliders": [...] },
@@ -79,6 +84,7 @@ class SceneRenderer {
   float lastDrawTime_ = -1, frameDt_ = 0;
   bool firstDraw_ = true;
   bool waterDrawn_ = false;  // this frame, so particles can hide under it
+  uint64_t preparedLoads_ = 0;  // the engine's scene load count at the last Prepare
 };
 
 }  // namespace pf

@@ -155,6 +155,11 @@ bool RenderDevice::MakeCanvas(int width, int height, std::string* error) {
     FreeCanvas();
     return false;
   }
+  // Its pages are touched now rather than by the first frame.
+  cairo_surface_flush(canvas_);
+  std::memset(cairo_image_surface_get_data(canvas_), 0,
+              static_cast<size_t>(cairo_image_surface_get_stride(canvas_)) * static_cast<size_t>(height));
+  cairo_surface_mark_dirty(canvas_);
   cr_ = cairo_create(canvas_);
   cairo_set_tolerance(cr_, kTolerance);
   ApplyAntialias();
@@ -232,6 +237,7 @@ void RenderDevice::ApplyAntialias() {
 // ---------------------------------------------------------------- frame
 
 void RenderDevice::Clear(Color c) {
+  if (preparing_) return;
   cairo_save(cr_);
   cairo_reset_clip(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
@@ -638,7 +644,7 @@ bool RenderDevice::DrawSmallSegment(Vec2 a, Vec2 b, float w, Color color) {
 }
 
 void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
-  if (Culled() || !(r.w > 0) || !(r.h > 0) || (!Visible(top) && !Visible(bottom))) return;
+  if (clipEmpty_ || !(r.w > 0) || !(r.h > 0) || (!Visible(top) && !Visible(bottom))) return;
   // A background is the same every frame: its rows are worked out once, then copied.
   int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
   int w = static_cast<int>(std::ceil(r.x + r.w)) - x, h = static_cast<int>(std::ceil(r.y + r.h)) - y;
@@ -668,6 +674,7 @@ void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
     }
     cairo_surface_mark_dirty(g->image);
   }
+  if (preparing_) return;
   cairo_save(cr_);
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
@@ -841,9 +848,13 @@ cairo_surface_t* RenderDevice::Tinted(const Texture& t, Color tint) {
 
 void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color tint, float alpha, const Rect* src,
                              bool flipX, bool flipY) {
-  if (!texture || !texture->surface_ || !texture->alive_ || texture->alive_ != alive_ || Culled()) return;
+  if (!texture || !texture->surface_ || !texture->alive_ || texture->alive_ != alive_ || clipEmpty_) return;
   float a = Clamp01(tint.a * alpha);
   if (a <= 0.002f || dst.w == 0 || dst.h == 0 || !std::isfinite(dst.w) || !std::isfinite(dst.h)) return;
+  if (preparing_) {
+    Tinted(*texture, tint);
+    return;
+  }
   Rect s = src ? *src : Rect{0, 0, static_cast<float>(texture->width_), static_cast<float>(texture->height_)};
   if (!(s.w > 0) || !(s.h > 0)) return;
   // Negative sizes mirror, as a sprite with negative scale does.
@@ -869,7 +880,7 @@ void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color 
 
 Rect RenderDevice::DrawText(std::string_view text, float fontSize, bool bold, Vec2 pos, TextAlignH ah, TextAlignV av,
                             Color color, Color outlineColor, float outlineWidth) {
-  if (Culled() || text.empty() || !(fontSize >= 1.0f) || color.a <= 0.002f) return {};
+  if (clipEmpty_ || text.empty() || !(fontSize >= 1.0f) || color.a <= 0.002f) return {};
   int size = static_cast<int>(std::lround(fontSize));
   int outline = outlineColor.a > 0.002f ? static_cast<int>(std::lround(std::max(outlineWidth, 0.0f))) : 0;
   const TextCache::Entry* e = text_->Get(text, size, bold, color, outlineColor, outline, ah);
@@ -879,6 +890,7 @@ Rect RenderDevice::DrawText(std::string_view text, float fontSize, bool bold, Ve
   float y = pos.y - (av == TextAlignV::Middle ? h / 2 : av == TextAlignV::Bottom ? h : 0);
   // Whole pixels keep glyphs crisp (and the copy a plain blend).
   Rect d{std::round(x), std::round(y), w, h};
+  if (preparing_) return d;
   cairo_set_source_surface(cr_, e->image, d.x, d.y);
   if (color.a >= 0.999f) cairo_paint(cr_);
   else cairo_paint_with_alpha(cr_, color.a);
@@ -908,6 +920,10 @@ const LiquidField* RenderDevice::LiquidLayer(int id) const {
 
 void RenderDevice::BeginLiquid(int id, int cellPx) {
   if (openLiquid_) LogError("render: BeginLiquid before EndLiquid; earlier drops dropped");
+  if (preparing_) {
+    openLiquid_ = nullptr;  // a liquid has nothing to make ahead
+    return;
+  }
   int cell = cellPx > 0 ? std::clamp(cellPx, 1, 16) : liquidCell_;
   auto& slot = liquids_[id];
   if (!slot || slot->cell != cell) slot = std::make_unique<Liquid>(cell);

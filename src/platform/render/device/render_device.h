@@ -81,6 +81,11 @@ class RenderDevice {
   // those are checked against.
   void SetDirectPixels(bool on) { directPixels_ = on; }
 
+  // On: draws change no pixel but make what a later draw of the same things needs (text
+  // images, gradients, tinted images), so a scene's first frame costs what any other does.
+  void SetPrepareOnly(bool on) { preparing_ = on; }
+  bool PrepareOnly() const { return preparing_; }
+
   // ---- frame ----
   void Clear(Color color);  // whole target, ignores clipping
   void Present();           // shows the frame in a window; flushes the offscreen target
@@ -190,7 +195,7 @@ class RenderDevice {
   void PathEllipse(Vec2 center, float rx, float ry, float rotationDeg);
   void PathCapsule(Vec2 a, Vec2 b, float radius);
   void ApplyClip();
-  bool Culled() const { return clipEmpty_; }
+  bool Culled() const { return clipEmpty_ || preparing_; }
   TexturePtr Wrap(cairo_surface_t* s);
   cairo_surface_t* Tinted(const Texture& t, Color tint);
 
@@ -209,6 +214,7 @@ class RenderDevice {
   std::unique_ptr<TextCache> text_;
   std::vector<Rect> clips_;
   bool clipEmpty_ = false;
+  bool preparing_ = false;
   std::map<int, std::unique_ptr<Liquid>> liquids_;
   Liquid* openLiquid_ = nullptr;
   int liquidCell_ = 3;
