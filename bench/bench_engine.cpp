@@ -1,7 +1,7 @@
 // Engine frame cost and a headless run of the level scene.
 #include <benchmark/benchmark.h>
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "app/Services.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"

@@ -26,21 +26,20 @@ set(LAYERS
   "platform/render/device: platform/core"
   "platform/render: platform/core platform/time platform/input platform/net platform/physics platform/render/device"
   "platform/ads: platform/core platform/time platform/store platform/os platform/render"
-  # The game, lowest first: game core, services, puzzle pieces, pages, flow, hosts.
+  # The game, lowest first: game core (enums, stored arrays, level state and clock), services
+  # (sound, wallet), the advertising director, puzzle pieces, pages (shell, economy, ui), the
+  # level controller, hosts. Lower layers reach higher ones only through the interfaces and
+  # hooks the higher ones install (LevelFlow, InGamePages, AdManager's openers).
   "game: ${PLATFORM_ALL}"
-  "ads: ${PLATFORM_ALL} game"
-  "puzzle: ${PLATFORM_ALL} game ads"
-  "shell: ${PLATFORM_ALL} game ads puzzle"
-  "economy: ${PLATFORM_ALL} game ads puzzle shell"
-  "ui: ${PLATFORM_ALL} game ads puzzle shell economy"
-  "flow: ${PLATFORM_ALL} game ads puzzle shell economy ui"
-  "app: ${PLATFORM_ALL} game ads puzzle shell economy ui flow"
+  "services: ${PLATFORM_ALL} game"
+  "ads: ${PLATFORM_ALL} game services"
+  "puzzle: ${PLATFORM_ALL} game services ads"
+  "shell: ${PLATFORM_ALL} game services ads puzzle"
+  "economy: ${PLATFORM_ALL} game services ads puzzle shell"
+  "ui: ${PLATFORM_ALL} game services ads puzzle shell economy"
+  "flow: ${PLATFORM_ALL} game services ads puzzle shell economy ui"
+  "app: ${PLATFORM_ALL} game services ads puzzle shell economy ui flow"
 )
-
-# Game folders whose includes between each other are not yet held to the table: they
-# still include each other in cycles, which is being untangled. Their includes of the
-# platform and of third-party headers are checked all the same.
-set(UNCHECKED_FOLDERS game ads puzzle shell economy ui)
 
 set(folders "")
 foreach(entry ${LAYERS})
@@ -95,10 +94,6 @@ foreach(f ${files})
       continue()
     endif()
     owning_folder(${inc} to)
-    list(FIND UNCHECKED_FOLDERS "${from}" unchecked)
-    if(NOT unchecked EQUAL -1)
-      continue()
-    endif()
     list(FIND ALLOWED_${from} "${to}" ok)
     if(ok EQUAL -1)
       string(APPEND bad "\n  src/${rel}: ${l} (${from} may not include ${to})")

@@ -11,10 +11,10 @@
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/os/os.h"
+#include "platform/os/share.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
-#include "shell/NativeShareHandler.h"
 
 using namespace pf;
 
@@ -37,6 +37,10 @@ std::function<bool(int)> AdManager::WatchVideoUpgradeOpener;
 static RunStatic r8(AdManager::WatchVideoUpgradeOpener);
 std::function<bool()> AdManager::MenuAdOpener;
 static RunStatic r9(AdManager::MenuAdOpener);
+std::function<bool()> AdManager::NativeShareOpener;
+static RunStatic r16(AdManager::NativeShareOpener);
+std::function<bool(int, AdManager::RewardDescType)> AdManager::CoinsAddedOpener;
+static RunStatic r17(AdManager::CoinsAddedOpener);
 std::function<void()> AdManager::DailyRewardCheck;
 static RunStatic r10(AdManager::DailyRewardCheck);
 
@@ -390,7 +394,21 @@ void AdManager::ShowSharePopUp() {
 }
 
 // The share sheet with the store link (on the desktop: the clipboard and a toast).
-void AdManager::FacebookShare(int) { NativeShareHandler::ShareApp(); }
+void AdManager::FacebookShare(int) {
+  if (!NativeShareOpener || !NativeShareOpener()) ShareStoreLink();
+}
+
+void AdManager::ShareStoreLink() {
+  if (ShareSheet::Share(OS::Get().ProductName(), ShareText(StoreLink()))) ShareToast();
+}
+
+std::string AdManager::ShareText(const std::string& url) { return "All New Exciting Game\n" + url; }
+
+void AdManager::ShareToast() {
+  const char* msg = "Link copied: paste it anywhere to share Pinfish";
+  if (instance) instance->ShowToast(msg);
+  else if (ToastShower) ToastShower(msg);
+}
 
 void AdManager::Social(const char* url, const char* usedKey, int rewardCoins) {
   OS::Get().OpenURL(url);

@@ -1,4 +1,7 @@
 #pragma once
+// ads: the action director and the advert controllers, the downloaded configuration and its
+// reader, the more-games tile, the menu advert and the reward pop-up motion.
+//
 // The action director: runs the start-up sequence (loading panel, countdowns,
 // the first real scene, the app-open advert), hears every page report and
 // opens pop-ups by the configuration record, holds the rate and fish-offer
@@ -80,6 +83,8 @@ class AdManager : public pf::Component {
   // level-complete reason; it calls UpgradeUnlockPopupCheckDone when it closes.
   static std::function<bool(int LvlNo)> WatchVideoUpgradeOpener;
   static std::function<bool()> MenuAdOpener;           // menu advert page
+  static std::function<bool()> NativeShareOpener;      // the share handler of the scene on screen
+  static std::function<bool(int coins, RewardDescType type)> CoinsAddedOpener;  // coins-added pop-up
   // The daily check: the clock service looks at the time since the last daily gift and
   // opens the daily reward page when a day has passed.
   static std::function<void()> DailyRewardCheck;
@@ -120,6 +125,10 @@ class AdManager : public pf::Component {
   void InterstitialShown();
 
   void FacebookShare(int rewardCoins);
+  // The store link to the system's share sheet, without a share handler in the scene.
+  static void ShareStoreLink();
+  static std::string ShareText(const std::string& url);
+  static void ShareToast();  // the desktop's share sheet is the clipboard: says where the link went
   void YoutubeSubscribe(int rewardCoins);
   void TwitterFollow(int rewardCoins);
   void FBLike(int rewardCoins);

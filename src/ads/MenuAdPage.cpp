@@ -2,7 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
 #include "platform/os/os.h"

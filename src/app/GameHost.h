@@ -1,4 +1,6 @@
 #pragma once
+// app: the hosts (window, headless), their options, services and tools.
+//
 // What both hosts share: the data directory, the settings store, the services,
 // the first scene, the scripted input and the verdict line of a level.
 #include <memory>

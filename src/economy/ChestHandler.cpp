@@ -6,16 +6,16 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/CoinBurst.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
-#include "ui/UIHandlerBase.h"
+#include "shell/InGamePages.h"
 
 using namespace pf;
 
@@ -69,11 +69,8 @@ void ChestHandler::Open() {
   }
   // The chest page takes the level-complete page's place: switched off at once, so the way
   // back (ShowLC) shows it afresh, scores and all, instead of tweening out the page it shows.
-  if (UIHandlerBase* ui = UIHandlerBase::Instance) {
-    const int current = ui->currentPageIndex;
-    if (current >= 0 && current < static_cast<int>(ui->pages.size()))
-      SetShown(ui->pages[static_cast<size_t>(current)].get(), false);
-  }
+  if (InGamePages* ui = InGamePages::Current())
+    if (GameObject* shown = ui->ShownPage()) SetShown(shown, false);
   SetShown(Page.get(), true);
   InitChests();
 }
@@ -199,5 +196,5 @@ void ChestHandler::WatchVideoToGetKeys() {
 
 void ChestHandler::ShowLC() {
   SetShown(Page.get(), false);
-  if (GameManager* gm = GameManager::Instance) gm->StartSequence(gm->ShowLCUI(), "ShowLCUI");
+  if (LevelFlow* gm = LevelFlow::Current()) gm->StartShowLCUI();
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
@@ -26,6 +26,11 @@ PF_REGISTER_COMPONENT(CoinsAddedPopUp) {
 
 void CoinsAddedPopUp::Awake() {
   instance = this;
+  AdManager::CoinsAddedOpener = [](int coins, AdManager::RewardDescType type) {
+    if (!instance) return false;
+    instance->Open(coins, type);
+    return true;
+  };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }
 

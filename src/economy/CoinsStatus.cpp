@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/render/render.h"
 
 using namespace pf;

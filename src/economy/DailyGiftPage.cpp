@@ -5,7 +5,7 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/DateController.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "platform/core/log.h"
 #include "platform/core/run_state.h"
 #include "platform/render/render.h"

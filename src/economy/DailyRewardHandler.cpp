@@ -3,12 +3,12 @@
 #include <string>
 
 #include "economy/DateController.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/core/log.h"
 #include "platform/core/run_state.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
-#include "ui/UIBase.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 

@@ -3,7 +3,7 @@
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "economy/CoinsAddedPopUp.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
 #include "platform/time/clock.h"
 #include "platform/core/run_state.h"

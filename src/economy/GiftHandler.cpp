@@ -2,14 +2,14 @@
 
 #include "economy/OwnedFish.h"
 #include "economy/RewardVideo.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/time/clock.h"
 #include "platform/render/render.h"
 #include "platform/render/render_animator.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
 #include "shell/MenuPageHandler.h"
-#include "ui/UIBase.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 

@@ -6,7 +6,7 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/DateController.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 

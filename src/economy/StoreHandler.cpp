@@ -1,10 +1,10 @@
 #include "economy/StoreHandler.h"
 
 #include "economy/RewardVideo.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/core/run_state.h"
 #include "shell/MenuPageHandler.h"
-#include "ui/UIBase.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 

@@ -1,4 +1,7 @@
 #pragma once
+// economy: the coin-earning and spending pages: store, fish upgrades, chests, daily, gift,
+// welcome and special rewards, offline earnings.
+//
 // The free-coins page: every completed reward video pays 500 coins, as often as the player likes.
 #include "platform/core/engine.h"
 

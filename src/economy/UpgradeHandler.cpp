@@ -4,10 +4,10 @@
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
@@ -15,7 +15,7 @@
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
 #include "puzzle/FishesHandler.h"
-#include "ui/UiHandler.h"
+#include "shell/InGamePages.h"
 
 using namespace pf;
 
@@ -202,7 +202,7 @@ void UpgradeHandler::Start() {
 }
 
 void UpgradeHandler::OnEnable() {
-  GameManager::isPause = true;
+  LevelState::isPause = true;
   ShowButtonsFor(selectUpgrade);
   if (Text* t = fishBuyPriceTxt.get())
     t->text = std::to_string(selectUpgrade < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(selectUpgrade)] : 0);
@@ -221,7 +221,7 @@ void UpgradeHandler::OnEnable() {
   }
 }
 
-void UpgradeHandler::OnDisable() { GameManager::isPause = false; }
+void UpgradeHandler::OnDisable() { LevelState::isPause = false; }
 
 void UpgradeHandler::OnDestroy() {
   // A coin video that paid but whose 1.5 s wait the page did not live through still pays, once.
@@ -283,16 +283,16 @@ void UpgradeHandler::SelectFish(RectTransform* tileRect) {
 
 void UpgradeHandler::BuyChar(int /*type*/) {
   const int s = selectUpgrade;
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   if (Owned(s)) {
     FishesHandler::selectedFish = s;
     if (gm)
-      if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
-    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->CloseFishSelection();
+      if (FishesHandler* fh = gm->CurrentFishesHandler()) fh->SetupFish();
+    if (InGamePages* ui = InGamePages::Current()) ui->CloseFishSelection();
     return;
   }
   if (s == 0) {
-    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->CloseFishSelection();
+    if (InGamePages* ui = InGamePages::Current()) ui->CloseFishSelection();
     return;
   }
   if (!Buyable(s)) return;  // locked or a video fish: not for sale
@@ -347,8 +347,8 @@ Sequence UpgradeHandler::Unlock(int i, float delay) {
   ArrayPrefs::SetBoolArray(GameEnums::charactersBought, unlocked);
   if (ParticleSystem* fx = unlockEffect.get()) fx->Play();
   LoadCounts();
-  if (GameManager* gm = GameManager::Instance)
-    if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
+  if (LevelFlow* gm = LevelFlow::Current())
+    if (FishesHandler* fh = gm->CurrentFishesHandler()) fh->SetupFish();
   ShowButtonsFor(selectUpgrade);
   GameObject* tile = Tile(i);
   if (Image* img = TileImage(tile); img && selectUpgrade >= 0 && selectUpgrade < static_cast<int>(fishImages.size()))
@@ -450,16 +450,16 @@ void UpgradeHandler::UnlockRandom() {
   GameObject* chosen = fish[static_cast<size_t>(pick)];
   chosen->SetActive(true);
   if (Animator* a = chosen->GetComponentInChildren<Animator>(true)) a->SetBool("Happy", true);
-  if (GameManager* gm = GameManager::Instance)
-    if (FishesHandler* fh = gm->currentFHandler.get()) fh->SetupFish();
+  if (LevelFlow* gm = LevelFlow::Current())
+    if (FishesHandler* fh = gm->CurrentFishesHandler()) fh->SetupFish();
 }
 
 void UpgradeHandler::BackFromUpgrade() {
-  if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowPage(4);
+  if (InGamePages* ui = InGamePages::Current()) ui->ShowPage(4);
 }
 
 void UpgradeHandler::ShowStore() {
-  if (auto* ui = dynamic_cast<UiHandler*>(UIHandlerBase::Instance)) ui->OpenStore(5);
+  if (InGamePages* ui = InGamePages::Current()) ui->OpenStore(5);
 }
 
 void UpgradeHandler::CloseMe() {

@@ -2,7 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "economy/OwnedFish.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "economy/RewardVideo.h"
 #include "platform/render/object_tweens.h"
 #include "platform/render/render.h"

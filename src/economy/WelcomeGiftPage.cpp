@@ -2,7 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "economy/CallbacksController.h"
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 

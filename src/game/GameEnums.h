@@ -1,4 +1,7 @@
 #pragma once
+// game: the game core every layer reads: settings keys, stored arrays, the level's state, the
+// level clock.
+//
 // Settings keys shared across the game. Always go through these members: the stored strings are
 // what sits on players' devices and differ from the member names.
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/GameManager.h"
+#include "game/LevelState.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 
@@ -46,9 +46,9 @@ std::string Timer::Format(int seconds) {
 }
 
 void Timer::FixedUpdate() {
-  if (!timerActive || GameManager::isPause) return;
+  if (!timerActive || LevelState::isPause) return;
   timeSpend += Time().fixedDeltaTime;
-  if (!GameManager::isBonusLevel) {
+  if (!LevelState::isBonusLevel) {
     _newTime = RoundHalfEven(timeSpend);
   } else {
     _newTime = ts - RoundHalfEven(timeSpend);

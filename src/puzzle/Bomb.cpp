@@ -1,6 +1,6 @@
 #include "puzzle/Bomb.h"
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/core/layers.h"
 #include "platform/physics/particles.h"
 
@@ -16,8 +16,8 @@ void Bomb::OnCollisionEnter2D(const Collision2D& c) {
     exploding_ = true;
     pf::Destroy(other, 1.0f);
     pf::Destroy(gameObject(), 1.0f);
-    if (GameManager* gm = GameManager::Instance)
-      if (GameObject* fx = gm->blastEffect.get()) ParticleSystem::PlayAt(fx, other->transform().position());
+    if (LevelFlow* gm = LevelFlow::Current())
+      if (GameObject* fx = gm->Effect(LevelEffect::Blast)) ParticleSystem::PlayAt(fx, other->transform().position());
   }
   if (other->layer() == layers::kLava) pf::Destroy(other);
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/core/layers.h"
 #include "platform/render/object_tweens.h"
 #include "platform/physics/particles.h"
@@ -28,8 +28,8 @@ namespace {
 constexpr float kGasReach = 4.0f;  // a particle this close to the contact point is the one that hit
 constexpr int kNormalHitsToKill = 3;
 
-void PlayEffect(const Ref<GameObject>& effect, GameObject* at) {
-  if (GameObject* fx = effect.get()) ParticleSystem::PlayAt(fx, at->transform().position());
+void PlayEffect(GameObject* fx, GameObject* at) {
+  if (fx) ParticleSystem::PlayAt(fx, at->transform().position());
 }
 }  // namespace
 
@@ -39,7 +39,7 @@ void Enemy::Start() {
 }
 
 void Enemy::Update() {
-  if (GameManager::isPause) return;
+  if (LevelState::isPause) return;
   PinPuller* pin = pinLinked.get();
   if (!pin) return;
   uint64_t key = gameObject()->Key();
@@ -71,22 +71,22 @@ void Enemy::Burn() {
 void Enemy::OnCollisionEnter2D(const Collision2D& c) {
   GameObject* other = c.otherObject;
   if (!other) return;
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   if (other->layer() == layers::kLava) {
-    if (gm) PlayEffect(gm->lavaEffect, other);
+    if (gm) PlayEffect(gm->Effect(LevelEffect::Lava), other);
     pf::Destroy(other);
     pf::Destroy(gameObject(), 4.0f);
     Defeat();
   }
   if (other->CompareTag("Thorn")) {
-    if (gm) PlayEffect(gm->lavaEffect, other);
+    if (gm) PlayEffect(gm->Effect(LevelEffect::Lava), other);
     pf::Destroy(gameObject(), 4.0f);
     Defeat();
   }
   if (other->CompareTag("Bomb")) {
     pf::Destroy(other, 1.0f);
     pf::Destroy(gameObject(), 1.0f);
-    if (gm) PlayEffect(gm->blastEffect, other);
+    if (gm) PlayEffect(gm->Effect(LevelEffect::Blast), other);
     Defeat();
   }
 }

@@ -1,6 +1,6 @@
 #include "puzzle/EnemyTrigger.h"
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/physics/particles.h"
 #include "platform/physics/physics.h"
 #include "puzzle/WaterTrigger.h"
@@ -13,9 +13,9 @@ void EnemyTrigger::OnTriggerEnter2D(Collider2D* other) {
   if (!other) return;
   GameObject* o = other->gameObject();
   if (o->name.find("Boss") == std::string::npos) return;
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   if (!gm) return;
-  if (GameObject* fx = gm->lavaEffect.get()) ParticleSystem::PlayAt(fx, o->transform().position());
+  if (GameObject* fx = gm->Effect(LevelEffect::Lava)) ParticleSystem::PlayAt(fx, o->transform().position());
   // A boss body has several colliders; the level is failed once, and a won level stays won.
   if (!WaterTrigger::LevelJudged()) gm->LevelFail();
 }

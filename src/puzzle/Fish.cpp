@@ -1,6 +1,6 @@
 #include "puzzle/Fish.h"
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/core/layers.h"
 #include "platform/render/object_tweens.h"
 #include "platform/physics/particles.h"
@@ -21,8 +21,8 @@ PF_REGISTER_COMPONENT(Fish) {
 namespace {
 constexpr int kPoisonHits = 5;
 
-void PlayEffect(const Ref<GameObject>& effect, GameObject* at) {
-  if (GameObject* fx = effect.get()) ParticleSystem::PlayAt(fx, at->transform().position());
+void PlayEffect(GameObject* fx, GameObject* at) {
+  if (fx) ParticleSystem::PlayAt(fx, at->transform().position());
 }
 }  // namespace
 
@@ -50,18 +50,18 @@ void Fish::Burn() {
 }
 
 void Fish::OnCollisionEnter2D(const Collision2D& c) {
-  if (!GameManager::gameActive) return;
+  if (!LevelState::gameActive) return;
   GameObject* other = c.otherObject;
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   if (!other || !gm) return;
   if (other->layer() == layers::kLava) {
     // Lava here is only a sight; it fails the level through the goal.
-    PlayEffect(gm->lavaEffect, other);
+    PlayEffect(gm->Effect(LevelEffect::Lava), other);
     return;
   }
   const std::string& n = other->name;
   if (other->CompareTag("Enemy") || n.find("Octo") != std::string::npos || n.find("Boss") != std::string::npos) {
-    PlayEffect(gm->lavaEffect, other);
+    PlayEffect(gm->Effect(LevelEffect::Lava), other);
     gm->LevelFail();
     return;
   }
@@ -70,7 +70,7 @@ void Fish::OnCollisionEnter2D(const Collision2D& c) {
     pf::Destroy(gameObject(), 1.0f);
     StopTweens(gameObject(), false);
     Burn();
-    PlayEffect(gm->blastEffect, other);
+    PlayEffect(gm->Effect(LevelEffect::Blast), other);
     burnStarted = true;
     gm->LevelFail();
   }
@@ -82,8 +82,8 @@ void Fish::OnParticleCollision(GameObject*) {
   // A level already won (or lost another way) keeps its verdict: the gas only counts.
   if (WaterTrigger::isSuccess) return;
   if (!burnStarted) {
-    GameManager* gm = GameManager::Instance;
-    if (gm && GameManager::verdict == GameManager::Verdict::None) {
+    LevelFlow* gm = LevelFlow::Current();
+    if (gm && LevelState::verdict == LevelState::Verdict::None) {
       gm->LevelFail();
       gm->MakeFishVerySad();
     }

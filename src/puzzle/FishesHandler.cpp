@@ -1,7 +1,7 @@
 #include "puzzle/FishesHandler.h"
 
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -56,8 +56,8 @@ void FishesHandler::SetupFish() {
   GameObject* shown = fishes[static_cast<size_t>(i)].get();
   if (!shown) return;
   shown->SetActive(true);
-  if (GameManager* gm = GameManager::Instance)
-    if (Fish* fish = shown->GetComponent<Fish>()) gm->fish = fish;
+  if (LevelFlow* gm = LevelFlow::Current())
+    if (Fish* fish = shown->GetComponent<Fish>()) gm->SetCurrentFish(fish);
   if (isFishDynamic) {
     if (Rigidbody2D* rb = shown->GetComponent<Rigidbody2D>()) rb->SetConstraints(rb->constraints | FreezeRotation);
     // The goal travels with a fish that moves under physics.

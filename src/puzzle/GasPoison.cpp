@@ -1,6 +1,6 @@
 #include "puzzle/GasPoison.h"
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/physics/physics.h"
 #include "puzzle/Fish.h"
 
@@ -13,8 +13,8 @@ PF_REGISTER_COMPONENT(GasPoison) {
 
 void GasPoison::Start() {
   if (!freezeFish) return;
-  GameManager* gm = GameManager::Instance;
-  Fish* fish = gm ? gm->fish.get() : nullptr;
+  LevelFlow* gm = LevelFlow::Current();
+  Fish* fish = gm ? gm->CurrentFish() : nullptr;
   if (!fish) return;
   if (Rigidbody2D* rb = fish->GetComponent<Rigidbody2D>()) {
     rb->SetKinematic(true);

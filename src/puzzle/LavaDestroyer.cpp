@@ -1,6 +1,6 @@
 #include "puzzle/LavaDestroyer.h"
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/core/layers.h"
 #include "platform/physics/particles.h"
 #include "platform/physics/physics.h"
@@ -13,7 +13,7 @@ void LavaDestroyer::OnTriggerEnter2D(Collider2D* other) {
   if (!other) return;
   GameObject* drop = other->gameObject();
   if (drop->layer() != layers::kLava) return;
-  if (GameManager* gm = GameManager::Instance)
-    if (GameObject* fx = gm->lavaWaterContactEffect.get()) ParticleSystem::PlayAt(fx, drop->transform().position());
+  if (LevelFlow* gm = LevelFlow::Current())
+    if (GameObject* fx = gm->Effect(LevelEffect::LavaWaterContact)) ParticleSystem::PlayAt(fx, drop->transform().position());
   pf::Destroy(drop);
 }

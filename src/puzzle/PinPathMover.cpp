@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
 #include "puzzle/PinPullerBase.h"
 
@@ -27,7 +27,7 @@ void PinPathMover::Start() {
 }
 
 void PinPathMover::Update() {
-  if (!GameManager::gameActive) return;
+  if (!LevelState::gameActive) return;
   if (Input().GetMouseButtonDown(0) && !Input().PointerConsumed() &&
       PinRules::IsOwnPinCollider(PinRules::FirstAtPointer(), gameObject()))
     PinPulled();

@@ -1,6 +1,6 @@
 #include "puzzle/PinPuller.h"
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 
 using namespace pf;
 
@@ -27,7 +27,7 @@ void PinPuller::Start() { PinRules::SetUp(*this); }
 
 void PinPuller::Update() {
   // Nothing at all while play is stopped: a sliding pin halts where it is.
-  if (!GameManager::gameActive) return;
+  if (!LevelState::gameActive) return;
   PinRules::Taps(*this);
   if (pinTriggered && _pinType == pinType::puller) PinMover();
   else if (_pinType == pinType::dragger) PindDragger();

@@ -1,13 +1,17 @@
 #include "puzzle/PinPullerBase.h"
 
+
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/core/run_state.h"
 #include "puzzle/PinPuller.h"
-#include "shell/SoundManager.h"
-#include "ui/HelpHandler.h"
+#include "services/SoundManager.h"
 
 using namespace pf;
+
+std::function<void()> PinPullerBase::OnPlayerMovedPin;
+static RunStatic r1(PinPullerBase::OnPlayerMovedPin);
 
 PF_REGISTER_COMPONENT(PinPullerBase) {
   t.Field("_pinType", &PinPullerBase::_pinType);
@@ -87,7 +91,7 @@ Vec3 Normalized(Vec3 v) {
 }
 
 void FinishHint() {
-  if (HelpHandler::Instance) HelpHandler::Instance->FinishHelp();
+  if (PinPullerBase::OnPlayerMovedPin) PinPullerBase::OnPlayerMovedPin();
 }
 
 void PlayPinSound() {

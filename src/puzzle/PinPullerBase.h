@@ -2,6 +2,7 @@
 // A pin that slides out on a tap or follows the finger inside a box. This twin
 // of PinPuller keeps running when play stops and neither sounds nor closes the
 // hint; both share the rules below.
+#include <functional>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -36,6 +37,9 @@ class PinPullerBase : public pf::Component {
   pf::Vec3 defaultPos;
   float draggedDistance = 0;
   float speed = 0.03f;  // world units per pointer pixel
+
+  // Set by the tutorial hint page: the player's first pin move ends the hint.
+  static std::function<void()> OnPlayerMovedPin;
 
   void Start() override;
   void Update() override;

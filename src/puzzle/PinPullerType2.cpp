@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
 #include "puzzle/PinPullerBase.h"
 
@@ -29,7 +29,7 @@ Vec3 EulerOf(const GameObject* o) { return {0, 0, Angle360(o->transform().rotati
 void PinPullerType2::Start() { originAngles = EulerOf(gameObject()); }
 
 void PinPullerType2::Update() {
-  if (!GameManager::gameActive) return;
+  if (!LevelState::gameActive) return;
   if (Input().GetMouseButtonDown(0) && !Input().PointerConsumed() &&
       PinRules::IsOwnPinCollider(PinRules::FirstAtPointer(), gameObject())) {
     pinTriggered = true;

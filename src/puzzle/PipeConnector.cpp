@@ -1,11 +1,10 @@
 #include "puzzle/PipeConnector.h"
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "puzzle/WaterCreator.h"
-#include "ui/UIHandlerBase.h"
 
 using namespace pf;
 
@@ -121,7 +120,7 @@ void PipeConnector::Update() {
   }
   // A finger bends the pipe only while the level is being played (not before it starts, not
   // under the pause page, not once it is over).
-  if (held && !connected && GameManager::gameActive && !GameManager::isPause) {
+  if (held && !connected && LevelState::gameActive && !LevelState::isPause) {
     Vec2 pointer = Input().mousePosition();
     float h = static_cast<float>(Screen().height);
     if (pointer.y > kBandLow * h && pointer.y < kBandHigh * h) {
@@ -151,13 +150,15 @@ void PipeConnector::Update() {
 Sequence PipeConnector::ShowStarsAndComplete() {
   // The level is decided, as when the goal fills: play stops, and nothing (the in-game page
   // check, a stray finger) treats it as running any more.
-  GameManager::gameActive = false;
-  UIHandlerBase::starsCollected = 3;
-  GameManager* gm = GameManager::Instance;
-  if (gm) gm->MakeFishHappy();
+  LevelState::gameActive = false;
+  LevelFlow* gm = LevelFlow::Current();
+  if (gm) {
+    gm->SetStarsCollected(3);
+    gm->MakeFishHappy();
+  }
   for (int i = 0; i < 3; ++i) {
-    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowStar(i);
+    if ((gm = LevelFlow::Current())) gm->ShowStar(i);
     co_await Wait(1.0);
   }
-  if ((gm = GameManager::Instance)) gm->StartSequence(gm->LevelComplete(), "LevelComplete");
+  if ((gm = LevelFlow::Current())) gm->StartLevelComplete();
 }

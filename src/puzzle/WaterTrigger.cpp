@@ -1,13 +1,12 @@
 #include "puzzle/WaterTrigger.h"
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
 #include "platform/core/layers.h"
 #include "platform/physics/particles.h"
 #include "platform/physics/physics.h"
 #include "platform/core/run_state.h"
-#include "shell/SoundManager.h"
-#include "ui/UIHandlerBase.h"
+#include "services/SoundManager.h"
 
 using namespace pf;
 
@@ -41,7 +40,7 @@ static RunStatic s4("WaterTrigger.isSuccess", WaterTrigger::isSuccess);
 
 void WaterTrigger::Awake() { isSuccess = false; }
 
-bool WaterTrigger::LevelJudged() { return isSuccess || GameManager::verdict != GameManager::Verdict::None; }
+bool WaterTrigger::LevelJudged() { return isSuccess || LevelState::verdict != LevelState::Verdict::None; }
 
 void WaterTrigger::ClearCounts() {
   totalWaterDrops = 0;
@@ -59,16 +58,16 @@ void WaterTrigger::InitLevelWaterLevels() {
 void WaterTrigger::OnTriggerEnter2D(Collider2D* other) {
   if (!other) return;
   GameObject* drop = other->gameObject();
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   if (drop->layer() == layers::kWater) {
     ++waterDropsFilled;
-    if (gm && gm->waterSplashEffect) splash = ParticleSystem::PlayAt(gm->waterSplashEffect.get(), drop->transform().position());
+    if (gm && gm->Effect(LevelEffect::WaterSplash)) splash = ParticleSystem::PlayAt(gm->Effect(LevelEffect::WaterSplash), drop->transform().position());
   }
   if (drop->layer() == layers::kLava) ++lavaDropsFilled;
 
   // A won level stays won: lava arriving during the star display no longer fails it.
   if (totalLavarDrops >= 1 && lavaDropsFilled >= kLavaDropsToFail && !isFailed && !isSuccess &&
-      GameManager::verdict == GameManager::Verdict::None) {
+      LevelState::verdict == LevelState::Verdict::None) {
     isFailed = true;
     Invoke("DelayToValidate", 1.0, [this] { DelayToValidate(); });
     if (gm) gm->MakeFishVerySad();
@@ -76,8 +75,8 @@ void WaterTrigger::OnTriggerEnter2D(Collider2D* other) {
   }
   // Half of the water wins, unless the level was already lost some other way.
   if (totalWaterDrops >= 1 && static_cast<float>(waterDropsFilled) >= static_cast<float>(totalWaterDrops) * 0.5f &&
-      !isSuccess && !isFailed && GameManager::verdict != GameManager::Verdict::Lost) {
-    GameManager::gameActive = false;
+      !isSuccess && !isFailed && LevelState::verdict != LevelState::Verdict::Lost) {
+    LevelState::gameActive = false;
     if (SoundManager* s = SoundManager::obj) s->PlaySource2Clip(0, 0);
     StartSequence(ShowStarsCollectedIG(), "ShowStarsCollectedIG");
     if (gm) gm->MakeFishHappy();
@@ -92,9 +91,9 @@ Sequence WaterTrigger::ShowStarsCollectedIG() {
   float filled = static_cast<float>(waterDropsFilled);
   if (filled >= total * 0.4f) stars = 2;
   if (filled >= total * 0.7f) stars = 3;
-  UIHandlerBase::starsCollected = stars;
+  if (LevelFlow* gm = LevelFlow::Current()) gm->SetStarsCollected(stars);
   for (int i = 0; i < stars; ++i) {
-    if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowStar(i);
+    if (LevelFlow* gm = LevelFlow::Current()) gm->ShowStar(i);
     co_await Wait(0.5);
   }
   DelayToValidate();
@@ -103,21 +102,21 @@ Sequence WaterTrigger::ShowStarsCollectedIG() {
 void WaterTrigger::DelayToValidate() {
   // Both the failure path and the star display end here; only the first hands over.
   if (verdictHandedOver_) return;
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   if (!gm) return;
   if (isFailed && !isSuccess) {
     verdictHandedOver_ = true;
-    if (GameManager::verdict == GameManager::Verdict::None) gm->LevelFail();
+    if (LevelState::verdict == LevelState::Verdict::None) gm->LevelFail();
   } else if (isSuccess) {
     StartLevelComplete();
   }
 }
 
 void WaterTrigger::StartLevelComplete() {
-  GameManager* gm = GameManager::Instance;
-  if (!gm || verdictHandedOver_ || GameManager::verdict != GameManager::Verdict::None) return;
+  LevelFlow* gm = LevelFlow::Current();
+  if (!gm || verdictHandedOver_ || LevelState::verdict != LevelState::Verdict::None) return;
   verdictHandedOver_ = true;
-  gm->StartSequence(gm->LevelComplete(), "LevelComplete");
+  gm->StartLevelComplete();
 }
 
 void WaterTrigger::Update() {

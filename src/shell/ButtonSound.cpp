@@ -1,7 +1,7 @@
 #include "shell/ButtonSound.h"
 
 #include "platform/render/render.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 using namespace pf;
 

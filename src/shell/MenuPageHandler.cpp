@@ -3,11 +3,11 @@
 #include <string>
 
 #include "ads/AdManager.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
-#include "ui/UIHandlerBase.h"
+#include "shell/InGamePages.h"
 
 using namespace pf;
 
@@ -56,7 +56,7 @@ void MenuPageHandler::SetCoinsValue() {
 }
 
 void MenuPageHandler::PlayBtnClick() {
-  UIHandlerBase::StartPageIndex = 0;
+  InGamePages::StartPageIndex = 0;
   Time().timeScale = 1;
   engine().LoadScene("MainGame_New");
 }

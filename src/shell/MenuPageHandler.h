@@ -1,4 +1,8 @@
 #pragma once
+// shell: the menu and the pages around play (settings, rate, share, exit, toasts,
+// notifications), their tweens, the page base classes, and InGamePages, the shell's and
+// economy's way to the level scene's pages.
+//
 // The main menu page of the menu scene: balance, PLAY into the levels, more games.
 #include "platform/core/engine.h"
 

@@ -4,7 +4,6 @@
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
-#include "economy/CoinsAddedPopUp.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
 
@@ -53,7 +52,7 @@ void MenuSample::WatchVideo() {
     // The test coins are credited even when the menu has gone; only the display needs it.
     Settings().SetInt("MyCoins", Settings().GetInt("MyCoins", 100) + 1000);
     if (MenuSample* m = self.get()) m->ShowCoins();
-    if (CoinsAddedPopUp::instance) CoinsAddedPopUp::instance->Open(1000, AdManager::RewardDescType::WatchVideo);
+    if (AdManager::CoinsAddedOpener) AdManager::CoinsAddedOpener(1000, AdManager::RewardDescType::WatchVideo);
   });
 }
 

@@ -4,7 +4,6 @@
 #include "platform/os/os.h"
 #include "platform/core/run_state.h"
 #include "platform/os/share.h"
-#include "shell/ToastHandler.h"
 
 using namespace pf;
 
@@ -13,17 +12,24 @@ static RunStatic r1(NativeShareHandler::Instance);
 
 PF_REGISTER_COMPONENT(NativeShareHandler) { t.Op("NativeShareLink", &NativeShareHandler::NativeShareLink); }
 
-void NativeShareHandler::Awake() { Instance = this; }
+void NativeShareHandler::Awake() {
+  Instance = this;
+  AdManager::NativeShareOpener = [] {
+    if (!Instance) return false;
+    Instance->NativeShareLink();
+    return true;
+  };
+}
 
 void NativeShareHandler::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-std::string NativeShareHandler::ShareText(const std::string& url) { return "All New Exciting Game\n" + url; }
+std::string NativeShareHandler::ShareText(const std::string& url) { return AdManager::ShareText(url); }
 
 void NativeShareHandler::NativeShareLink() {
   appUrl = AdManager::StoreLink();
-  if (ShareSheet::Share(OS::Get().ProductName(), ShareText(appUrl))) Toast();
+  if (ShareSheet::Share(OS::Get().ProductName(), ShareText(appUrl))) AdManager::ShareToast();
 }
 
 void NativeShareHandler::ShareApp() {
@@ -31,12 +37,5 @@ void NativeShareHandler::ShareApp() {
     Instance->NativeShareLink();
     return;
   }
-  if (ShareSheet::Share(OS::Get().ProductName(), ShareText(AdManager::StoreLink()))) Toast();
-}
-
-// The desktop's share sheet is the clipboard: the player is told where the link went.
-void NativeShareHandler::Toast() {
-  const char* msg = "Link copied: paste it anywhere to share Pinfish";
-  if (AdManager::instance) AdManager::instance->ShowToast(msg);
-  else if (ToastHandler::Instance) ToastHandler::Instance->ShowToast(msg);
+  AdManager::ShareStoreLink();
 }

@@ -16,7 +16,4 @@ class NativeShareHandler : public pf::Component {
   // The share, with or without a handler in the scene.
   static void ShareApp();
   static std::string ShareText(const std::string& url);
-
- private:
-  static void Toast();
 };

@@ -1,7 +1,7 @@
 #include "shell/PageBackButton.h"
 
 #include "platform/render/render.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 using namespace pf;
 

@@ -5,8 +5,8 @@
 #include "platform/os/os.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
-#include "ui/UIHandlerBase.h"
+#include "services/SoundManager.h"
+#include "shell/InGamePages.h"
 
 using pf::Animator;
 using pf::GameObject;
@@ -74,8 +74,8 @@ void Settings::Privacypolicyclicked() {
 }
 
 void Settings::HomeBtnClick() {
-  if (UIHandlerBase* ui = UIHandlerBase::Instance)
-    if (GameObject* cover = ui->LoadingDelayObj.get()) cover->SetActive(true);
+  if (InGamePages* ui = InGamePages::Current())
+    if (GameObject* cover = ui->LoadingCover()) cover->SetActive(true);
   if (GoogleAdMobController_Single::instance) GoogleAdMobController_Single::instance->ShowInterstitialAd();
   Invoke("HomeBtn", 0.2, [this] { HomeBtn(); });
 }

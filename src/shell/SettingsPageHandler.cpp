@@ -1,7 +1,7 @@
 #include "shell/SettingsPageHandler.h"
 
 #include "platform/core/run_state.h"
-#include "ui/UIBase.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "game/ArrayPrefs.h"
-#include "game/LevelSelectionHandler.h"
+#include "puzzle/PinPullerBase.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/core/run_state.h"
 
 using namespace pf;
@@ -34,7 +35,12 @@ std::string FlagKey(int hintIndex) { return "help" + std::to_string(hintIndex + 
 
 }  // namespace
 
-void HelpHandler::Awake() { Instance = this; }
+void HelpHandler::Awake() {
+  Instance = this;
+  PinPullerBase::OnPlayerMovedPin = [] {
+    if (Instance) Instance->FinishHelp();
+  };
+}
 
 void HelpHandler::OnDestroy() {
   if (Instance == this) Instance = nullptr;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
 #include "platform/core/layers.h"
 #include "platform/physics/physics.h"
@@ -34,7 +34,7 @@ void StallNudge::ShowPrompt(bool on) {
 
 bool StallNudge::Moved() {
   std::vector<Body> now;
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   GameObject* layout = gm ? gm->CurrentLayout() : nullptr;
   if (!layout) return false;
   for (Rigidbody2D* rb : layout->GetComponentsInChildren<Rigidbody2D>()) {
@@ -64,7 +64,7 @@ bool StallNudge::Moved() {
 }
 
 void StallNudge::Update() {
-  bool playing = GameManager::gameActive && !GameManager::isPause && GameManager::verdict == GameManager::Verdict::None;
+  bool playing = LevelState::gameActive && !LevelState::isPause && LevelState::verdict == LevelState::Verdict::None;
   if (!playing) {
     stillFor = 0;
     playerActed = false;

@@ -3,8 +3,8 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
-#include "game/LevelSelectionHandler.h"
+#include "puzzle/LevelFlow.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
@@ -13,12 +13,11 @@
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
-#include "ui/UIBase.h"
+#include "services/SoundManager.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 
-int UIHandlerBase::StartPageIndex = 0;
 std::string UIHandlerBase::GameSceneName = "MainGame_New";
 static RunStatic r1(UIHandlerBase::GameSceneName);
 UIHandlerBase* UIHandlerBase::Instance = nullptr;
@@ -26,7 +25,6 @@ static RunStatic r2(UIHandlerBase::Instance);
 int UIHandlerBase::starsCollected = 0;
 int UIHandlerBase::totalRetrys = 0;
 
-static RunStatic s1("UIHandlerBase.StartPageIndex", UIHandlerBase::StartPageIndex);
 static RunStatic s2("UIHandlerBase.starsCollected", UIHandlerBase::starsCollected);
 static RunStatic s3("UIHandlerBase.totalRetrys", UIHandlerBase::totalRetrys);
 static StaticRegistration s4("UIHandlerBase.currentPageIndex",
@@ -104,6 +102,7 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
 
 void UIHandlerBase::Awake() {
   Instance = this;
+  Install(this);
   CheckSoundBtn();
 }
 
@@ -113,6 +112,7 @@ void UIHandlerBase::OnEnable() {
 
 void UIHandlerBase::OnDestroy() {
   if (Instance == this) Instance = nullptr;
+  Uninstall(this);
 }
 
 bool UIHandlerBase::InLevelScene() {
@@ -131,6 +131,11 @@ void UIHandlerBase::Start() {
 void UIHandlerBase::ShowPage(int index) {
   if (index == 4) CancelCheckIngameUIActive();
   StartSequence(ShowPageFun(index, 0), "ShowPageFun");
+}
+
+GameObject* UIHandlerBase::ShownPage() const {
+  if (currentPageIndex < 0 || currentPageIndex >= static_cast<int>(pages.size())) return nullptr;
+  return pages[static_cast<size_t>(currentPageIndex)].get();
 }
 
 void UIHandlerBase::ShowPage(int index, float delay) { StartSequence(ShowPageFun(index, delay), "ShowPageFun"); }
@@ -210,7 +215,7 @@ void UIHandlerBase::LCRunactionCall() {
 }
 
 void UIHandlerBase::CheckIngameUiActive() {
-  if (!GameManager::gameActive || pages.empty()) return;
+  if (!LevelState::gameActive || pages.empty()) return;
   GameObject* p = pages[0].get();
   if (!p || p->activeSelf()) return;
   ShowPage(0);
@@ -330,11 +335,11 @@ void UIHandlerBase::ShowScoreIngame(std::string str) {
 }
 
 void UIHandlerBase::PauseGame() {
-  GameManager::isPause = true;
+  LevelState::isPause = true;
   ShowPage(4);
 }
 
 void UIHandlerBase::ResumeGame() {
-  GameManager::isPause = false;
+  LevelState::isPause = false;
   ShowPage(0);
 }

@@ -6,18 +6,18 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "shell/InGamePages.h"
 
 namespace pf { class Animator; class Text; class Button; class Image; }
 class SoundManager;
 
-class UIHandlerBase : public pf::Component {
+class UIHandlerBase : public pf::Component, public InGamePages {
  public:
   // Page controller
   std::vector<pf::Ref<pf::GameObject>> pages;
   int currentPageIndex = -1;
   int lastPageIndex = -1;
   int timesChecked = 0;
-  static int StartPageIndex;
   static std::string GameSceneName;
   static UIHandlerBase* Instance;
   static int starsCollected;
@@ -67,9 +67,11 @@ class UIHandlerBase : public pf::Component {
   void OnDestroy() override;
 
   // Hides what is showing; requesting 4 (pause) also ends the in-game check.
-  void ShowPage(int index);
+  void ShowPage(int index) override;
   void ShowPage(int index, float delay);
   pf::Sequence ShowPageFun(int index, float _delay);
+  pf::GameObject* ShownPage() const override;
+  pf::GameObject* LoadingCover() const override { return LoadingDelayObj.get(); }
   void LFRunactionCall();
   void LCRunactionCall();
   void CheckIngameUiActive();
@@ -101,7 +103,7 @@ class UIHandlerBase : public pf::Component {
   void ShowFishUnlock(bool _action);
   void ShowFishSelection();
   void ShowFishSelectionFromFishUnlock();
-  void CloseFishSelection();
+  void CloseFishSelection() override;
   virtual void PauseGame();
   virtual void ResumeGame();
 

@@ -4,7 +4,7 @@
 
 #include "economy/UpgradeHandler.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "puzzle/LevelFlow.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
 #include "platform/render/render.h"
@@ -37,8 +37,8 @@ void ShowImage(const Ref<Image>& i, bool on) {
 }  // namespace
 
 Sequence UIHandlerBase::ShowBossLevelProgress() {
-  const int cycle = GameManager::bossLevel;
-  const int dots = cycle > 0 ? GameManager::completesForChest % cycle : 0;
+  const int cycle = LevelState::bossLevel;
+  const int dots = cycle > 0 ? LevelState::completesForChest % cycle : 0;
   ShowImage(bossEffectImg, false);
   co_await Wait(1.0);
   std::vector<Ref<GameObject>>* set = nullptr;
@@ -64,17 +64,17 @@ Sequence UIHandlerBase::ShowBossLevelProgress() {
   }
   if (Image* bar = bossProgressBar.get()) bar->fillAmount = target;
   ShowImage(bossEffectImg, false);
-  if (cycle > 0 && GameManager::completesForChest % cycle == 0) {
+  if (cycle > 0 && LevelState::completesForChest % cycle == 0) {
     ShowImage(bossEffectImg, true);
     if (cycle == 4) {
       for (size_t i = 0; i + 1 < bossProgressDots.size(); ++i) SetDot(bossProgressDots[i].get(), true);
-      GameManager::bossLevel = 7;
-      GameManager::completesForChest = 0;
+      LevelState::bossLevel = 7;
+      LevelState::completesForChest = 0;
     } else if (cycle == 7) {
       for (size_t i = 0; i + 1 < bossProgressDots2.size(); ++i) SetDot(bossProgressDots2[i].get(), true);
     }
     showBossIntro = true;
-    GameManager::isBossLevel = true;
+    LevelState::isBossLevel = true;
   }
   co_await Wait(1.0);
 }
@@ -93,12 +93,12 @@ std::string Percent(float fraction) {
 
 Sequence UIHandlerBase::CalcFishProgress() {
   const float target = levelsTarget > 0 ? levelsTarget : 5;
-  float start = static_cast<float>(GameManager::completesCount - 1) / target;
+  float start = static_cast<float>(LevelState::completesCount - 1) / target;
   if (start < 0) start = 0;
   if (Image* bar = fishProgressBar.get()) bar->fillAmount = start;
   if (Text* t = fishProgressTxt.get()) t->text = Percent(start);
   co_await Wait(1.0);
-  const float goal = static_cast<float>(GameManager::completesCount) / target;
+  const float goal = static_cast<float>(LevelState::completesCount) / target;
   float fill = start;
   while (fill < goal && fill < 1) {
     fill += 0.2f * Time().deltaTime;
@@ -118,7 +118,7 @@ Sequence UIHandlerBase::CalcFishProgress() {
     ShowFishUnlock(true);
     showFishUnlockOnLc = true;
   }
-  GameManager::completesCount = 1;
+  LevelState::completesCount = 1;
 }
 
 void UIHandlerBase::ShowFishUnlock(bool _action) {
@@ -129,7 +129,7 @@ void UIHandlerBase::ShowFishUnlock(bool _action) {
 
 void UIHandlerBase::ShowFishSelection() {
   ShowPage(3);
-  GameManager::gameActive = false;
+  LevelState::gameActive = false;
 }
 
 void UIHandlerBase::ShowFishSelectionFromFishUnlock() {
@@ -137,7 +137,7 @@ void UIHandlerBase::ShowFishSelectionFromFishUnlock() {
     if (GameObject* p = pages[6].get()) p->SetActive(false);
   if (pages.size() > 3)
     if (GameObject* p = pages[3].get()) p->SetActive(true);
-  GameManager::gameActive = false;
+  LevelState::gameActive = false;
 }
 
 void UIHandlerBase::CloseFishSelection() {
@@ -147,7 +147,7 @@ void UIHandlerBase::CloseFishSelection() {
     showFishUnlockOnLc = false;
   } else {
     ShowPage(0);
-    GameManager::gameActive = true;
+    LevelState::gameActive = true;
   }
   StartCheckIngameUiActive(2);
 }
@@ -175,8 +175,8 @@ Sequence UIHandlerBase::CollectAKey(int indx) {
   if (GameObject* k = key.get()) {
     // Over the fish: both anchors at the fish's viewport point.
     Vec2 vp{0.5f, 0.5f};
-    if (GameManager* gm = GameManager::Instance)
-      if (Fish* f = gm->fish.get())
+    if (LevelFlow* gm = LevelFlow::Current())
+      if (Fish* f = gm->CurrentFish())
         if (Camera* cam = Camera::main()) vp = cam->WorldToViewportPoint(f->transform().position());
     if (auto* rt = k->GetComponent<RectTransform>()) {
       rt->anchorMin = rt->anchorMax = vp;

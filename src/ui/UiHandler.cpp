@@ -1,6 +1,6 @@
 #include "ui/UiHandler.h"
 
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/render/render.h"
 
 using namespace pf;

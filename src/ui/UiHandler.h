@@ -1,4 +1,6 @@
 #pragma once
+// ui: the level scene's pages (page handler, end screens, help, level selection).
+//
 // The pages object of the level scene: the level texts, scores and keys, pause
 // with the time scale, the help panel and the store page on top of the shared
 // page controller.
@@ -30,7 +32,7 @@ class UiHandler : public UIHandlerBase {
   void PauseGame() override;
   void ResumeGame() override;
   void HideHelp();
-  void OpenStore(int pageIndex);
+  void OpenStore(int pageIndex) override;
   void CloseStore();
 
   // Leaving a finished level

@@ -4,10 +4,10 @@
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
 #include "economy/CoinBurst.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
-#include "game/LevelSelectionHandler.h"
+#include "puzzle/LevelFlow.h"
+#include "ui/LevelSelectionHandler.h"
 #include "game/Timer.h"
 #include "platform/audio/audio.h"
 #include "platform/time/clock.h"
@@ -16,7 +16,7 @@
 #include "platform/physics/particles.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/UiHandler.h"
 
 using namespace pf;
@@ -43,7 +43,7 @@ int UiHandler::CoinsForScore(int score) {
   return q;
 }
 
-void UiHandler::EndBonusLevel() { GameManager::isBonusLevel = false; }
+void UiHandler::EndBonusLevel() { LevelState::isBonusLevel = false; }
 
 // ---- Coins ---------------------------------------------------------------------------------
 
@@ -61,37 +61,37 @@ Sequence UiHandler::CreditLater(float wait, int coins, bool toast) {
 
 Sequence UiHandler::ShowScores() {
   co_await Wait(0.5);
-  GameManager::Score = GameRandom().Range(50, 100);
+  LevelState::Score = GameRandom().Range(50, 100);
   StartSequence(ShowStars(), "ShowStars");
   StartSequence(ShowBossLevelProgress(), "ShowBossLevelProgress");
   StartSequence(CalcFishProgress(), "CalcFishProgress");
   co_await Wait(2.0);
-  GameManager::coinsCollected = CoinsForScore(GameManager::Score);
+  LevelState::coinsCollected = CoinsForScore(LevelState::Score);
   if (!textfields.empty()) {
     Ref<UiHandler> self = this;
     GameObject* me = gameObject();
-    PlayTween(ValueTo(me, 0, static_cast<float>(GameManager::Score), 2.0f, [self](float v) {
+    PlayTween(ValueTo(me, 0, static_cast<float>(LevelState::Score), 2.0f, [self](float v) {
                 if (UiHandler* u = self.get()) u->OnUpdateVal(v);
               }).SetDelay(1.0f));
-    PlayTween(ValueTo(me, 0, static_cast<float>(GameManager::coinsCollected), 2.0f, [self](float v) {
+    PlayTween(ValueTo(me, 0, static_cast<float>(LevelState::coinsCollected), 2.0f, [self](float v) {
                 if (UiHandler* u = self.get()) u->OnUpdateCash(v);
               }).SetDelay(2.0f));
     PlayTween(ValueTo(me, 0, static_cast<float>(Timer::TimeSpent()), 1.5f, [self](float v) {
                 if (UiHandler* u = self.get()) u->OnFlipUpdate(v);
               }).SetDelay(2.5f));
   }
-  if (GameManager::isBossLevel) {
-    GameManager::isBossLevel = false;
+  if (LevelState::isBossLevel) {
+    LevelState::isBossLevel = false;
     StartSequence(AddCoins(), "AddCoins");
   } else {
     CollectCoinAnimation();
   }
-  if (GameManager::Score > Settings().GetInt(GameEnums::bestScore, 0))
-    Settings().SetInt(GameEnums::bestScore, GameManager::Score);
+  if (LevelState::Score > Settings().GetInt(GameEnums::bestScore, 0))
+    Settings().SetInt(GameEnums::bestScore, LevelState::Score);
 }
 
 void UiHandler::OnUpdateVal(float v) { SetText(textfields, 1, std::to_string(static_cast<int>(std::lround(v)))); }
-void UiHandler::OnUpdateCash(float) { SetText(textfields, 2, std::to_string(GameManager::coinsCollected)); }
+void UiHandler::OnUpdateCash(float) { SetText(textfields, 2, std::to_string(LevelState::coinsCollected)); }
 void UiHandler::OnFlipUpdate(float v) { SetText(textfields, 3, std::to_string(static_cast<int>(std::lround(v))) + " Sec"); }
 
 Sequence UiHandler::ShowStars() {
@@ -124,7 +124,7 @@ void UiHandler::CollectCoinAnimation() {
   StartSequence(AddCoins(), "AddCoins");
 }
 
-Sequence UiHandler::AddCoins() { return CreditLater(2.0f, GameManager::coinsCollected, false); }
+Sequence UiHandler::AddCoins() { return CreditLater(2.0f, LevelState::coinsCollected, false); }
 
 // ---- Leaving a level -----------------------------------------------------------------------
 
@@ -147,9 +147,9 @@ void UiHandler::StoreNextLevel() {
 }
 
 void UiHandler::OnNextFun() {
-  GameManager* gm = GameManager::Instance;
+  LevelFlow* gm = LevelFlow::Current();
   const int level = LevelSelectionHandler::currentLevel;
-  const int count = gm ? static_cast<int>(gm->levelsList.size()) : 0;
+  const int count = gm ? gm->LayoutCount() : 0;
   if (level >= count) {
     if (GameObject* p = comingSoonPopup.get()) p->SetActive(true);
     return;
@@ -158,7 +158,7 @@ void UiHandler::OnNextFun() {
   Time().timeScale = 1;
   for (int b : bonusTriggerLevels) {
     if (b == level) {
-      GameManager::isBonusLevel = true;
+      LevelState::isBonusLevel = true;
       StartPageIndex = 0;
       OnlyRetry();
       return;
@@ -170,12 +170,12 @@ void UiHandler::OnNextFun() {
 void UiHandler::NextClickFunction() {
   EndBonusLevel();
   if (GameObject* l = LoadingDelayObj.get()) l->SetActive(true);
-  GameManager* gm = GameManager::Instance;
-  const int fromLevel = gm ? gm->ShowHomeBtnsFromLevel : 5;
+  LevelFlow* gm = LevelFlow::Current();
+  const int fromLevel = gm ? gm->HomeButtonsFromLevel() : 5;
   if (LevelSelectionHandler::currentLevel < fromLevel || Settings().GetInt("MenuActivated", 0) != 0) {
-    if (GameManager::completesForUpgrade > 5) {
+    if (LevelState::completesForUpgrade > 5) {
       if (GameObject* l = LoadingDelayObj.get()) l->SetActive(false);
-      GameManager::completesForUpgrade = 0;
+      LevelState::completesForUpgrade = 0;
       StartSequence(ShowPageFun(3, 0), "ShowPageFun");
       StartPageIndex = 0;
       if (gm) gm->InitLevel();
@@ -219,8 +219,8 @@ void UiHandler::SkipLevel() {
 }
 
 Sequence UiHandler::OnSkip() {
-  GameManager* gm = GameManager::Instance;
-  const int count = gm ? static_cast<int>(gm->levelsList.size()) : 0;
+  LevelFlow* gm = LevelFlow::Current();
+  const int count = gm ? gm->LayoutCount() : 0;
   if (LevelSelectionHandler::currentLevel >= count) co_return;
   EndBonusLevel();
   StoreNextLevel();
@@ -364,7 +364,7 @@ void UiHandler::ContinueGame() {
   startTimer = false;
   timerVal = 5;
   ShowPage(0);
-  if (GameManager* gm = GameManager::Instance) gm->ResetPlayerToSavePoint();
+  if (LevelFlow* gm = LevelFlow::Current()) gm->ResetPlayerToSavePoint();
 }
 
 Sequence UiHandler::ShowRetryPage(int val) {
@@ -382,27 +382,27 @@ Sequence UiHandler::ShowRetryPage(int val) {
 void UiHandler::ShowFailScores() {
   // The page shows twice the last score and pays half of that. The doubled value is the page's
   // own: storing it back would double the score (and the pay) again at every fail.
-  const int shown = GameManager::Score * 2;
-  GameManager::coinsCollected = shown / 2;
+  const int shown = LevelState::Score * 2;
+  LevelState::coinsCollected = shown / 2;
   if (!textfields.empty()) {
     Ref<UiHandler> self = this;
     GameObject* me = gameObject();
     PlayTween(ValueTo(me, 0, static_cast<float>(shown), 2.0f, [self](float v) {
                 if (UiHandler* u = self.get()) u->OnUpdateVal2(v);
               }).SetDelay(0.5f));
-    PlayTween(ValueTo(me, 0, static_cast<float>(GameManager::coinsCollected), 2.0f, [self](float v) {
+    PlayTween(ValueTo(me, 0, static_cast<float>(LevelState::coinsCollected), 2.0f, [self](float v) {
                 if (UiHandler* u = self.get()) u->OnUpdateCash2(v);
               }).SetDelay(0.5f));
     PlayTween(ValueTo(me, 0, static_cast<float>(Timer::TimeSpent()), 2.0f, [self](float v) {
                 if (UiHandler* u = self.get()) u->OnFlipUpdate2(v);
               }).SetDelay(0.5f));
   }
-  Credit(GameManager::coinsCollected, false);
+  Credit(LevelState::coinsCollected, false);
   if (shown > Settings().GetInt(GameEnums::bestScore, 0)) Settings().SetInt(GameEnums::bestScore, shown);
 }
 
 void UiHandler::OnUpdateVal2(float v) { SetText(textfields, 4, std::to_string(static_cast<int>(std::lround(v)))); }
-void UiHandler::OnUpdateCash2(float) { SetText(textfields, 5, std::to_string(GameManager::coinsCollected)); }
+void UiHandler::OnUpdateCash2(float) { SetText(textfields, 5, std::to_string(LevelState::coinsCollected)); }
 void UiHandler::OnFlipUpdate2(float v) { SetText(textfields, 6, std::to_string(static_cast<int>(std::lround(v))) + " Sec"); }
 
 void UiHandler::ExitGame() {

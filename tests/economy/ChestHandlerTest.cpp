@@ -5,7 +5,7 @@
 #include <set>
 
 #include "../ui/UiTestScene.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "game/GameEnums.h"
 
 using namespace pf;

@@ -4,7 +4,7 @@
 #include "economy/DailyRewardHandler.h"
 #include "economy/DateController.h"
 #include "economy/OfflineEarningsPage.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 
 #include "../ui/UiTestScene.h"
 #include "platform/time/clock.h"

@@ -7,7 +7,7 @@
 #include "economy/GiftHandler.h"
 #include "economy/SplRewardHandler.h"
 #include "economy/StoreHandler.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "economy/WatchToUnlockPopUp.h"
 #include "economy/Watchvideoupgradescript.h"
 #include "economy/WelcomeGiftPage.h"

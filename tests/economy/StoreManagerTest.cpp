@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "game/GameEnums.h"
 #include "platform/core/log.h"
 #include "platform/store/settings.h"

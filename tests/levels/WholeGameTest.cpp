@@ -10,8 +10,8 @@
 
 #include "app/Services.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
-#include "game/LevelSelectionHandler.h"
+#include "flow/GameManager.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/GameManager.h"
-#include "game/LevelSelectionHandler.h"
+#include "flow/GameManager.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
@@ -23,7 +23,7 @@
 #include "puzzle/Fish.h"
 #include "puzzle/FishesHandler.h"
 #include "puzzle/WaterTrigger.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/UiHandler.h"
 #include "support/TestSupport.h"
 

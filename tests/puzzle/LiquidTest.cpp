@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/particles.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/engine.h"
@@ -17,7 +17,7 @@
 #include "puzzle/PinPuller.h"
 #include "puzzle/PinPullerBase.h"
 #include "puzzle/PinPullerType2.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/HelpHandler.h"
 
 using namespace pf;

@@ -13,7 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "support/TestSupport.h"
 
 using namespace pf;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/ArrayPrefs.h"
-#include "game/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/settings.h"

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "app/Services.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "economy/UpgradeHandler.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
-#include "game/LevelSelectionHandler.h"
+#include "flow/GameManager.h"
+#include "ui/LevelSelectionHandler.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"

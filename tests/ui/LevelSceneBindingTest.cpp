@@ -8,10 +8,10 @@
 #include "app/Services.h"
 #include "economy/CoinsStatus.h"
 #include "economy/UpgradeHandler.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/render/render.h"
 #include "shell/ButtonSound.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "support/TestSupport.h"
 #include "ui/UiHandler.h"
 

@@ -1,7 +1,7 @@
 #include "ui/UiHandler.h"
 
 #include "UiTestScene.h"
-#include "ui/UIBase.h"
+#include "shell/UIBase.h"
 
 using namespace pf;
 

@@ -7,7 +7,7 @@
 
 #include "app/Services.h"
 #include "game/GameEnums.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"

@@ -1,4 +1,4 @@
-#include "ui/UIBase.h"
+#include "shell/UIBase.h"
 
 #include "UiTestScene.h"
 

@@ -5,7 +5,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 #include "platform/ads/ads_fake.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -13,7 +13,7 @@
 #include "platform/os/os.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/UIHandlerBase.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// platform/ads: the mobile-ads service, its house-advert backend and the fake the tests drive.
+//
 // The mobile-ads service the ad controller talks to. Shaped like a phone ads
 // SDK: full-screen adverts (interstitial, rewarded, rewarded interstitial,
 // app-open) are loaded by unit id, asked whether they can be shown, shown and

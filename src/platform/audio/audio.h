@@ -1,4 +1,6 @@
 #pragma once
+// platform/audio: audio sources and clips, and the audio device.
+//
 // Audio sources and clips as components (the device layer is audio_device.h).
 #include <memory>
 #include <string>

@@ -1,4 +1,7 @@
 #pragma once
+// platform/core: the engine (objects, components, scenes, the frame), the component registry
+// and field traits, values, layers, the log, frame time and sequences, run state, the scene loader.
+//
 // The scene engine: objects, transforms, components, scenes and the frame. The
 // component registry is in registry.h, designer field types in field_traits.h.
 //

@@ -1,4 +1,6 @@
 #pragma once
+// platform/input: the pointer, the back key and development keys, and the window's input events.
+//
 // The primary pointer, the back key and the development keys.
 //
 // Pointer positions are screen pixels with the origin at the bottom-left corner

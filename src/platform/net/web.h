@@ -1,4 +1,6 @@
 #pragma once
+// platform/net: web requests, pictures downloaded at run time, and XML.
+//
 // Web requests: a download that game code starts and then polls (a timed
 // sequence waits for it with WaitUntil), so the frame never blocks. The real
 // service runs libcurl on one worker thread, one request at a time, in order.

@@ -1,4 +1,6 @@
 #pragma once
+// platform/os: the system's services: URLs, full screen, clipboard, share, notifications, analytics.
+//
 // Operating-system services the game asks for. On the desktop they act where
 // they can (open a URL in the browser, full screen) and record everything, so
 // tests and the state dump can see what the game asked for.

@@ -1,4 +1,6 @@
 #pragma once
+// platform/physics: the physics world on Box2D, its components and service, and particles.
+//
 // Physics components over the physics world (physics_world.h).
 //
 // A Rigidbody2D gives its object a body; colliders on the object or its

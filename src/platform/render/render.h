@@ -1,4 +1,7 @@
 #pragma once
+// platform/render: the drawing components (sprites, interface, animators, buttons, input
+// fields), object tweens, interface input and the scene renderer.
+//
 // Rendering and interface components. The render service walks the live scene
 // each frame: world sprites, lines and particles through the camera, then the
 // screen-space canvases on top. The same code draws into a window or into an

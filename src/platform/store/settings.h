@@ -1,4 +1,6 @@
 #pragma once
+// platform/store: the settings store on SQLite, its file checks and its checkpoints.
+//
 // Persistent settings: 32-bit ints, floats and strings by key, kept in one SQLite file (WAL).
 //
 // Reads come from memory: every row is loaded when the store opens and each set updates the

@@ -1,4 +1,6 @@
 #pragma once
+// platform/time: tweens and the device's wall clock (time zone, saved stamps, random, Base64).
+//
 // Tween service: plain-data float interpolations owned by one service, keyed by the scene
 // object they animate. The engine maps objects to keys and binds setters/getters; this layer
 // knows nothing about scenes.

@@ -1,4 +1,6 @@
 #pragma once
+// platform/render/device: pixel-level drawing (cairo) into an offscreen image or a window.
+//
 // Low-level 2D drawing in screen pixels (origin top-left, y down, float coordinates).
 // Every frame is rasterised by cairo into one CPU image, anti-aliased by coverage:
 //  * offscreen: that image is the target (headless runs and screenshots, no video driver);

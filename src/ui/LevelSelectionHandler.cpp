@@ -1,4 +1,4 @@
-#include "game/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 
 #include "game/GameEnums.h"
 #include "platform/core/log.h"

@@ -1,10 +1,14 @@
 #pragma once
+// flow: the level controller and what leads into a level (the loading screen, the developer
+// scene that sets the level).
+//
 // The level controller: switches on the layout of the stored level, starts play,
 // receives the verdicts and runs the level-complete sequence, and drives the
 // fish's moods and celebration.
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "puzzle/LevelFlow.h"
 
 class UiHandler;
 class HelpHandler;
@@ -14,7 +18,7 @@ class Enemy;
 
 enum class WaterType { type1 = 0, type2 = 1 };
 
-class GameManager : public pf::Component {
+class GameManager : public pf::Component, public LevelFlow {
  public:
   // Designer fields
   std::vector<pf::Ref<pf::GameObject>> levelsList;
@@ -31,34 +35,22 @@ class GameManager : public pf::Component {
   float distanceToMove = 3.0f;
   WaterType _waterType = WaterType::type1;
 
-  // The run's memory
+  // The run's memory (the level's state is LevelState's, reached as GameManager:: too)
   static GameManager* Instance;
-  static bool gameActive;
-  static bool isPause;
-  static int Score;
-  static int coinsCollected;
-  static bool isBonusLevel;
-  static int bossLevel;
-  static bool isBossLevel;
-  static int totalCompletes;
-  static int chestToOpenLevels;
-  static int completesCount;
-  static int completesForChest;
-  static int completesForUpgrade;
 
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
 
-  void InitLevel();
+  void InitLevel() override;
   pf::Sequence BeginGame();
   pf::Sequence LevelComplete();
   pf::Sequence ShowLCUI();
   pf::Sequence lcEffects();
-  void LevelFail();
-  void MakeFishHappy();
+  void LevelFail() override;
+  void MakeFishHappy() override;
   void MakeFishSad();
-  void MakeFishVerySad();
+  void MakeFishVerySad() override;
   void NextDirection1();
   void NextDirection2();
   void DisableLevels();
@@ -67,16 +59,20 @@ class GameManager : public pf::Component {
   void ActivateGame() { gameActive = true; }
   void BonusLevelComplete();
   void Contiue() {}
-  void ResetPlayerToSavePoint() {}
+  void ResetPlayerToSavePoint() override {}
 
-  // The level's verdict, as the hosts report it: the first one stands until the next InitLevel.
-  enum class Verdict { None = 0, Won = 1, Lost = 2 };
-  static Verdict verdict;
-  static double verdictTime;  // game time at the verdict
-  static void ReportVerdict(Verdict v);
-
-  // The layout now played (null before InitLevel or with an empty list).
-  pf::GameObject* CurrentLayout() const;
+  // LevelFlow, for the pieces and pages below the controller.
+  void StartLevelComplete() override;
+  void StartShowLCUI() override;
+  pf::GameObject* Effect(LevelEffect e) const override;
+  Fish* CurrentFish() const override;
+  void SetCurrentFish(Fish* f) override;
+  FishesHandler* CurrentFishesHandler() const override;
+  pf::GameObject* CurrentLayout() const override;
+  int LayoutCount() const override { return static_cast<int>(levelsList.size()); }
+  int HomeButtonsFromLevel() const override { return ShowHomeBtnsFromLevel; }
+  void SetStarsCollected(int stars) override;
+  void ShowStar(int i) override;
 
  private:
   pf::GameObject* FishObject() const;

@@ -1,4 +1,4 @@
-#include "ui/UIBase.h"
+#include "shell/UIBase.h"
 
 #include "platform/render/object_tweens.h"
 #include "platform/render/render.h"

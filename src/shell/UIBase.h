@@ -6,7 +6,7 @@
 
 #include "platform/time/tween.h"
 #include "shell/CommonUIActions.h"
-#include "ui/UiElementSet.h"
+#include "shell/UiElementSet.h"
 
 namespace pf { class Button; }
 

@@ -1,4 +1,6 @@
 #pragma once
+// services: the helpers pages and pieces share: the coin wallet and the sound manager.
+//
 // The coin wallet. Static only: the balance lives under "totalCoins" and every credit or charge
 // in the game goes through here, so the stored value and every label stay in step.
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "game/LaunchLoading.h"
+#include "flow/LaunchLoading.h"
 
 #include "platform/render/render.h"
 

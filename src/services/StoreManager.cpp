@@ -1,4 +1,4 @@
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "game/GameManager.h"
+#include "flow/GameManager.h"
 
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
-#include "game/LevelSelectionHandler.h"
+#include "ui/LevelSelectionHandler.h"
 #include "ads/AdManager.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
@@ -16,7 +16,7 @@
 #include "puzzle/Fish.h"
 #include "puzzle/FishesHandler.h"
 #include "puzzle/WaterTrigger.h"
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 #include "ui/HelpHandler.h"
 #include "ui/UiHandler.h"
 
@@ -24,27 +24,6 @@ using namespace pf;
 
 GameManager* GameManager::Instance = nullptr;
 static RunStatic r1(GameManager::Instance);
-bool GameManager::gameActive = false;
-bool GameManager::isPause = false;
-int GameManager::Score = 0;
-int GameManager::coinsCollected = 0;
-bool GameManager::isBonusLevel = false;
-int GameManager::bossLevel = 4;
-bool GameManager::isBossLevel = false;
-int GameManager::totalCompletes = 0;
-int GameManager::chestToOpenLevels = 3;
-int GameManager::completesCount = 0;
-int GameManager::completesForChest = 0;
-int GameManager::completesForUpgrade = 0;
-GameManager::Verdict GameManager::verdict = GameManager::Verdict::None;
-double GameManager::verdictTime = 0;
-static RunStatic r2(GameManager::verdictTime);
-
-void GameManager::ReportVerdict(Verdict v) {
-  if (verdict != Verdict::None || v == Verdict::None) return;
-  verdict = v;
-  verdictTime = Time().time;
-}
 
 PF_REGISTER_COMPONENT(GameManager) {
   t.Field("levelsList", &GameManager::levelsList);
@@ -77,22 +56,9 @@ PF_REGISTER_COMPONENT(GameManager) {
   t.Op("ResetPlayerToSavePoint", &GameManager::ResetPlayerToSavePoint);
 }
 
-static RunStatic s1("GameManager.gameActive", GameManager::gameActive);
-static RunStatic s2("GameManager.isPause", GameManager::isPause);
-static RunStatic s3("GameManager.Score", GameManager::Score);
-static RunStatic s4("GameManager.coinsCollected", GameManager::coinsCollected);
-static RunStatic s5("GameManager.isBonusLevel", GameManager::isBonusLevel);
-static RunStatic s6("GameManager.bossLevel", GameManager::bossLevel);
-static RunStatic s7("GameManager.isBossLevel", GameManager::isBossLevel);
-static RunStatic s8("GameManager.totalCompletes", GameManager::totalCompletes);
-static RunStatic s9("GameManager.chestToOpenLevels", GameManager::chestToOpenLevels);
-static RunStatic s10("GameManager.completesCount", GameManager::completesCount);
-static RunStatic s11("GameManager.completesForChest", GameManager::completesForChest);
-static RunStatic s13("GameManager.verdict", GameManager::verdict);
-static RunStatic s12("GameManager.completesForUpgrade", GameManager::completesForUpgrade);
-
 void GameManager::Awake() {
   Instance = this;
+  Install(this);
   InitLevel();
   UIHandlerBase::starsCollected = 0;
   if (_waterType == WaterType::type1) Physics2D::IgnoreLayerCollision(9, 10, true);
@@ -100,6 +66,7 @@ void GameManager::Awake() {
 
 void GameManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
+  Uninstall(this);
 }
 
 GameObject* GameManager::CurrentLayout() const {
@@ -107,6 +74,30 @@ GameObject* GameManager::CurrentLayout() const {
   if (i < 0 || i >= static_cast<int>(levelsList.size())) return nullptr;
   return levelsList[static_cast<size_t>(i)].get();
 }
+
+void GameManager::StartLevelComplete() { StartSequence(LevelComplete(), "LevelComplete"); }
+void GameManager::StartShowLCUI() { StartSequence(ShowLCUI(), "ShowLCUI"); }
+
+GameObject* GameManager::Effect(LevelEffect e) const {
+  switch (e) {
+    case LevelEffect::Lava: return lavaEffect.get();
+    case LevelEffect::LavaWaterContact: return lavaWaterContactEffect.get();
+    case LevelEffect::Blast: return blastEffect.get();
+    case LevelEffect::WaterSplash: return waterSplashEffect.get();
+    case LevelEffect::StoneBroken: return stoneBrokenEffect.get();
+  }
+  return nullptr;
+}
+
+void GameManager::SetStarsCollected(int stars) { UIHandlerBase::starsCollected = stars; }
+
+void GameManager::ShowStar(int i) {
+  if (UIHandlerBase* ui = UIHandlerBase::Instance) ui->ShowStar(i);
+}
+
+Fish* GameManager::CurrentFish() const { return fish.get(); }
+void GameManager::SetCurrentFish(Fish* f) { fish = f; }
+FishesHandler* GameManager::CurrentFishesHandler() const { return currentFHandler.get(); }
 
 GameObject* GameManager::FishObject() const {
   Fish* f = fish.get();

@@ -1,9 +1,9 @@
-#include "economy/RewardPopUpMotion.h"
+#include "ads/RewardPopUpMotion.h"
 
 #include <string>
 
 #include "ads/AdManager.h"
-#include "economy/StoreManager.h"
+#include "services/StoreManager.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
 

@@ -1,4 +1,4 @@
-#include "shell/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include "platform/audio/audio.h"
 #include "platform/core/run_state.h"

@@ -1,4 +1,4 @@
-#include "game/SetLevel.h"
+#include "flow/SetLevel.h"
 
 #include <charconv>
 

@@ -1,0 +1,43 @@
+#include "game/LevelState.h"
+
+#include "platform/core/run_state.h"
+#include "platform/core/time.h"
+
+using namespace pf;
+
+bool LevelState::gameActive = false;
+bool LevelState::isPause = false;
+int LevelState::Score = 0;
+int LevelState::coinsCollected = 0;
+bool LevelState::isBonusLevel = false;
+int LevelState::bossLevel = 4;
+bool LevelState::isBossLevel = false;
+int LevelState::totalCompletes = 0;
+int LevelState::chestToOpenLevels = 3;
+int LevelState::completesCount = 0;
+int LevelState::completesForChest = 0;
+int LevelState::completesForUpgrade = 0;
+LevelState::Verdict LevelState::verdict = LevelState::Verdict::None;
+double LevelState::verdictTime = 0;
+static RunStatic r2(LevelState::verdictTime);
+
+// Dumped under the controller's names, which the state dump's readers know.
+static RunStatic s1("GameManager.gameActive", LevelState::gameActive);
+static RunStatic s2("GameManager.isPause", LevelState::isPause);
+static RunStatic s3("GameManager.Score", LevelState::Score);
+static RunStatic s4("GameManager.coinsCollected", LevelState::coinsCollected);
+static RunStatic s5("GameManager.isBonusLevel", LevelState::isBonusLevel);
+static RunStatic s6("GameManager.bossLevel", LevelState::bossLevel);
+static RunStatic s7("GameManager.isBossLevel", LevelState::isBossLevel);
+static RunStatic s8("GameManager.totalCompletes", LevelState::totalCompletes);
+static RunStatic s9("GameManager.chestToOpenLevels", LevelState::chestToOpenLevels);
+static RunStatic s10("GameManager.completesCount", LevelState::completesCount);
+static RunStatic s11("GameManager.completesForChest", LevelState::completesForChest);
+static RunStatic s13("GameManager.verdict", LevelState::verdict);
+static RunStatic s12("GameManager.completesForUpgrade", LevelState::completesForUpgrade);
+
+void LevelState::ReportVerdict(Verdict v) {
+  if (verdict != Verdict::None || v == Verdict::None) return;
+  verdict = v;
+  verdictTime = Time().time;
+}
