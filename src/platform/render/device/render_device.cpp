@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -112,6 +113,64 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
   return d;
 }
 
+namespace {
+
+// The GL implementation behind an OpenGL renderer ("llvmpipe (LLVM 15.0.6, 256 bits)"); empty
+// for other renderers.
+std::string GlRendererString(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// A GL that rasterises on the CPU: showing a frame through it costs more than drawing it.
+bool IsSoftwareGl(const std::string& glRenderer) {
+  for (const char* s : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (glRenderer.find(s) != std::string::npos) return true;
+  return false;
+}
+
+// Without a render node no GPU driver can run: an OpenGL renderer would be Mesa's software GL,
+// and only loading it (some 40 MB) would tell.
+bool HasGpuRenderNode() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// The picture is made on the CPU; the renderer only shows it. A GPU renderer when there is a
+// GPU; SDL's software renderer otherwise, and where the "accelerated" one is a software GL.
+SDL_Renderer* RenderDevice::CreatePresenter(SDL_Window* window, const WindowOptions& o) {
+  SDL_Renderer* r = nullptr;
+  const char* driver = SDL_getenv("SDL_RENDER_DRIVER");  // the user's choice stands
+  const bool chosen = driver && *driver;
+  if (!o.forceSoftware && !chosen && !HasGpuRenderNode()) {
+    LogInfo("render: no GPU render node: using the software renderer");
+  } else if (!o.forceSoftware) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    r = SDL_CreateRenderer(window, -1, flags);
+    const std::string gl = r ? GlRendererString(r) : std::string();
+    if (r && IsSoftwareGl(gl) && !chosen) {
+      LogInfo("render: the accelerated renderer is a software GL (" + gl + "): using the software renderer");
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    }
+  }
+  if (!r) {
+    // The window's own framebuffer, without a hidden GL context behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  return r;
+}
+
 std::unique_ptr<RenderDevice> RenderDevice::CreateWindowed(const WindowOptions& o, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -125,12 +184,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateWindowed(const WindowOptions& 
   d->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!d->window_) return fail(std::string("cannot create window: ") + SDL_GetError());
-  // The picture is made on the CPU; the renderer only shows it, so any renderer will do.
-  if (!o.forceSoftware) {
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    d->renderer_ = SDL_CreateRenderer(d->window_, -1, flags);
-  }
-  if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+  d->renderer_ = CreatePresenter(d->window_, o);
   if (!d->renderer_) return fail(std::string("cannot create renderer: ") + SDL_GetError());
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(d->renderer_, &w, &h);

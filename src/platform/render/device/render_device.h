@@ -174,6 +174,7 @@ class RenderDevice {
   };
 
   RenderDevice();
+  static SDL_Renderer* CreatePresenter(SDL_Window* window, const WindowOptions& options);
   bool Init(int width, int height, std::string* error);
   bool MakeCanvas(int width, int height, std::string* error);
   void FreeCanvas();
