@@ -51,7 +51,7 @@ void ShowError(RenderDevice& device, WindowEvents& events, const std::string& me
 void DrawStatsOverlay(RenderDevice& device, const FrameStats& stats, double fps) {
   Vec2 px = device.PixelSize();
   float size = std::max(11.0f, px.y * 0.017f);
-  std::string text = stats.OverlayText(fps);
+  std::string text = stats.OverlayText(fps) + "\n" + device.PresentPath();
   Vec2 m = device.MeasureText(text, size, false);
   float pad = size * 0.5f;
   device.FillRoundedRect({pad, pad, m.x + 2 * pad, m.y + 2 * pad}, pad, Color{0.02f, 0.06f, 0.08f, 0.72f});
@@ -108,10 +108,11 @@ int WindowRunner::Run(const HostOptions& o) {
   // The frame draws before its destroy flush and scene load (Engine::Frame).
   engine().SetRenderHook([&] {
     double drawStart = WallClockSeconds();
-    renderer.Draw(*device);
-    stats.Record((drawStart - frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
-    if (showStats) DrawStatsOverlay(*device, stats, fps);
-    device->Present();
+    const double stepMs = (drawStart - frameStart) * 1000.0;
+    renderer.DrawChanged(*device, [&] {
+      if (showStats) DrawStatsOverlay(*device, stats, fps);
+    });
+    stats.Record(stepMs, (WallClockSeconds() - drawStart) * 1000.0);
   });
   FramePacer pacer(DisplayRefreshRate());
   double last = WallClockSeconds();
@@ -127,6 +128,7 @@ int WindowRunner::Run(const HostOptions& o) {
     if (options.seconds >= 0 && played >= options.seconds) break;
     running = events.Pump(device->WindowSize(), device->PixelSize());
     if (events.StatsKeyPressed()) showStats = !showStats;
+    if (events.PictureLost()) device->ForgetFrame();
     double now = WallClockSeconds();
     double dt = now - last;
     last = now;

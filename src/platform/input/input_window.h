@@ -29,10 +29,14 @@ class WindowEvents {
   bool EscapePressed() const { return escape_; }
   // F3 (the frame statistics overlay) was pressed during the last Pump.
   bool StatsKeyPressed() const { return statsKey_; }
+  // The window was uncovered, resized or shown again during the last Pump: what it shows
+  // must be drawn in full.
+  bool PictureLost() const { return pictureLost_; }
 
  private:
   bool escape_ = false;
   bool statsKey_ = false;
+  bool pictureLost_ = false;
 };
 
 }  // namespace pf

@@ -116,17 +116,37 @@ void SceneRenderer::Draw(RenderDevice& device) {
 
 void SceneRenderer::Prepare(RenderDevice& device) {
   // The same walk as a draw; the renderer's own clock and fades are left as they were.
-  const float lastDraw = lastDrawTime_, dt = frameDt_;
-  const bool first = firstDraw_;
-  std::unordered_map<const SpriteRenderer*, float> alone = aloneFor_;
+  const DrawClock clock = SaveClock();
   device.SetPrepareOnly(true);
   Draw(device);
   device.SetPrepareOnly(false);
-  lastDrawTime_ = lastDraw;
-  frameDt_ = dt;
-  firstDraw_ = first;
-  aloneFor_.swap(alone);
+  RestoreClock(clock);
   preparedLoads_ = engine().SceneLoadCount();
+}
+
+bool SceneRenderer::DrawChanged(RenderDevice& device, const std::function<void()>& overlay) {
+  const DrawClock before = SaveClock();
+  device.BeginPlan();
+  Draw(device);
+  if (overlay) overlay();
+  const std::vector<Rect> rects = device.EndPlan();
+  if (rects.empty()) return false;  // the clock has moved on as if drawn
+  for (const Rect& r : rects) {
+    RestoreClock(before);
+    device.BeginDirtyPass(r);
+    Draw(device);
+    if (overlay) overlay();
+    device.EndDirtyPass();
+  }
+  device.PresentRects(rects);
+  return true;
+}
+
+void SceneRenderer::RestoreClock(const DrawClock& c) {
+  lastDrawTime_ = c.lastDrawTime;
+  frameDt_ = c.frameDt;
+  firstDraw_ = c.firstDraw;
+  aloneFor_ = c.aloneFor;
 }
 
 void SceneRenderer::PrepareIfLoaded(RenderDevice& device) {

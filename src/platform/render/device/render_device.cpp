@@ -215,6 +215,7 @@ bool RenderDevice::MakeCanvas(int width, int height, std::string* error) {
               static_cast<size_t>(cairo_image_surface_get_stride(canvas_)) * static_cast<size_t>(height));
   cairo_surface_mark_dirty(canvas_);
   cr_ = cairo_create(canvas_);
+  shownValid_ = false;
   cairo_set_tolerance(cr_, kTolerance);
   ApplyAntialias();
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
@@ -235,6 +236,10 @@ bool RenderDevice::MakeCanvas(int width, int height, std::string* error) {
 void RenderDevice::FreeCanvas() {
   if (cr_) cairo_destroy(cr_);
   if (canvas_) cairo_surface_destroy(canvas_);
+  if (scratchCr_) cairo_destroy(scratchCr_);
+  if (scratch_) cairo_surface_destroy(scratch_);
+  scratchCr_ = nullptr;
+  scratch_ = nullptr;
   if (frame_) SDL_DestroyTexture(frame_);
   cr_ = nullptr;
   canvas_ = nullptr;
@@ -291,7 +296,7 @@ void RenderDevice::ApplyAntialias() {
 // ---------------------------------------------------------------- frame
 
 void RenderDevice::Clear(Color c) {
-  if (preparing_) return;
+  if (Skip(Box{0, 0, static_cast<float>(width_), static_cast<float>(height_)}, 16, c)) return;
   cairo_save(cr_);
   cairo_reset_clip(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
@@ -308,10 +313,12 @@ void RenderDevice::UploadFrame() {
 
 void RenderDevice::Present() {
   if (!window_) {
+    shownValid_ = false;
     cairo_surface_flush(canvas_);
     return;
   }
   UploadFrame();
+  shownValid_ = false;  // drawn without a plan: what is on the canvas is not noted
   SDL_RenderPresent(renderer_);
   // A resized window gets a canvas of its new size for the next frame.
   int w = 0, h = 0;
@@ -367,6 +374,205 @@ bool RenderDevice::SavePNG(const std::string& path, std::string* error) {
   cairo_surface_destroy(s);
   if (rc != CAIRO_STATUS_SUCCESS) return fail("cannot write " + path + ": " + cairo_status_to_string(rc));
   return true;
+}
+
+// ---------------------------------------------------------------- changed regions
+
+RenderDevice::Box RenderDevice::BoxOf(const std::vector<Vec2>& pts, float grow) {
+  Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (const Vec2& p : pts) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+  return b.Grown(grow);
+}
+
+RenderDevice::Box RenderDevice::ClipBox() const {
+  Box frame{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+  if (clips_.empty()) return frame;
+  const Rect& r = clips_.back();
+  return {std::max(frame.x0, r.x), std::max(frame.y0, r.y), std::min(frame.x1, r.x + r.w), std::min(frame.y1, r.y + r.h)};
+}
+
+void RenderDevice::Record(const Box& box, uint64_t hash) {
+  // Two pixels of slack for edge coverage, then whole pixels inside the clip.
+  const Box c = ClipBox();
+  Box b{std::floor(std::max(box.x0 - kSlack, c.x0)), std::floor(std::max(box.y0 - kSlack, c.y0)),
+        std::ceil(std::min(box.x1 + kSlack, c.x1)), std::ceil(std::min(box.y1 + kSlack, c.y1))};
+  if (b.Empty() || !std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1)) return;
+  Hash h;
+  h.value = hash;
+  h.Add(c.x0).Add(c.y0).Add(c.x1).Add(c.y1);
+  plan_.push_back({h.value, b});
+}
+
+void RenderDevice::BeginPlan() {
+  plan_.clear();
+  planning_ = true;
+  preparing_ = true;
+}
+
+const std::vector<Rect>& RenderDevice::EndPlan() {
+  planning_ = false;
+  preparing_ = false;
+  dirty_.clear();
+  const float fw = static_cast<float>(width_), fh = static_cast<float>(height_);
+  const Rect whole{0, 0, fw, fh};
+  if (!shownValid_) {
+    dirty_.push_back(whole);
+    return dirty_;
+  }
+  // Draws found in one frame and not the other changed the pixels they cover; draws in both
+  // must keep their order, or what covers what may have changed.
+  std::unordered_map<uint64_t, int> count;
+  std::vector<Box> boxes;
+  std::vector<uint64_t> keptShown, keptPlan;
+  for (const Note& n : plan_) ++count[n.hash];
+  for (const Note& n : shown_) {
+    auto it = count.find(n.hash);
+    if (it != count.end() && it->second > 0) {
+      --it->second;
+      keptShown.push_back(n.hash);
+    } else {
+      boxes.push_back(n.box);
+    }
+  }
+  count.clear();
+  for (const Note& n : shown_) ++count[n.hash];
+  for (const Note& n : plan_) {
+    auto it = count.find(n.hash);
+    if (it != count.end() && it->second > 0) {
+      --it->second;
+      keptPlan.push_back(n.hash);
+    } else {
+      boxes.push_back(n.box);
+    }
+  }
+  if (keptShown != keptPlan) {
+    dirty_.push_back(whole);
+    return dirty_;
+  }
+  // Overlapping or near boxes become one; a handful at most, else the whole frame.
+  constexpr float kNear = 24;
+  constexpr size_t kMaxRects = 6;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < boxes.size() && !merged; ++i)
+      for (size_t j = i + 1; j < boxes.size() && !merged; ++j)
+        if (Intersects(boxes[i].Grown(kNear), boxes[j])) {
+          boxes[i] = Union(boxes[i], boxes[j]);
+          boxes.erase(boxes.begin() + static_cast<long>(j));
+          merged = true;
+        }
+  }
+  while (boxes.size() > kMaxRects) {
+    size_t bi = 0, bj = 1;
+    float best = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        Box u = Union(boxes[i], boxes[j]);
+        float grow = (u.x1 - u.x0) * (u.y1 - u.y0);
+        if (grow < best) best = grow, bi = i, bj = j;
+      }
+    boxes[bi] = Union(boxes[bi], boxes[bj]);
+    boxes.erase(boxes.begin() + static_cast<long>(bj));
+  }
+  float area = 0;
+  for (const Box& b : boxes) area += (b.x1 - b.x0) * (b.y1 - b.y0);
+  if (area > 0.5f * fw * fh) {
+    dirty_.push_back(whole);
+    return dirty_;
+  }
+  for (const Box& b : boxes) dirty_.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+  return dirty_;
+}
+
+// cairo trims strokes and rounded shapes to the clip before it fills them, which moves the
+// coverage of the clip's last pixels: a pass draws on a scratch frame with a clip a few pixels
+// wider and only the rect itself is copied to the canvas.
+void RenderDevice::BeginDirtyPass(Rect rect) {
+  constexpr float kMargin = 32;  // past a mitred join of the widest outline
+  if (!scratch_) {
+    scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    scratchCr_ = cairo_create(scratch_);
+    cairo_set_tolerance(scratchCr_, kTolerance);
+    cairo_set_line_cap(scratchCr_, CAIRO_LINE_CAP_BUTT);
+  }
+  std::swap(canvas_, scratch_);
+  std::swap(cr_, scratchCr_);
+  ApplyAntialias();
+  passRect_ = rect;
+  PushClip({rect.x - kMargin, rect.y - kMargin, rect.w + 2 * kMargin, rect.h + 2 * kMargin});
+  dirtyPass_ = true;
+}
+
+void RenderDevice::EndDirtyPass() {
+  dirtyPass_ = false;
+  PopClip();
+  std::swap(canvas_, scratch_);
+  std::swap(cr_, scratchCr_);
+  cairo_surface_flush(scratch_);
+  cairo_surface_flush(canvas_);
+  const long x0 = std::clamp<long>(std::lround(passRect_.x), 0, width_);
+  const long y0 = std::clamp<long>(std::lround(passRect_.y), 0, height_);
+  const long x1 = std::clamp<long>(std::lround(passRect_.x + passRect_.w), x0, width_);
+  const long y1 = std::clamp<long>(std::lround(passRect_.y + passRect_.h), y0, height_);
+  const int stride = cairo_image_surface_get_stride(canvas_);
+  const uint8_t* from = cairo_image_surface_get_data(scratch_);
+  uint8_t* to = cairo_image_surface_get_data(canvas_);
+  for (long y = y0; y < y1; ++y)
+    std::memcpy(to + y * stride + x0 * 4, from + y * stride + x0 * 4, static_cast<size_t>(x1 - x0) * 4);
+  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                     static_cast<int>(y1 - y0));
+}
+
+void RenderDevice::PresentRects(const std::vector<Rect>& rects) {
+  shown_.swap(plan_);
+  shownValid_ = true;
+  if (!window_) {
+    cairo_surface_flush(canvas_);
+    return;
+  }
+  const bool whole = rects.size() == 1 && rects[0].x <= 0 && rects[0].y <= 0 && rects[0].w >= width_ && rects[0].h >= height_;
+  SDL_RendererInfo info;
+  const bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  if (whole || !software) {
+    // A GPU renderer's back buffer is not kept between frames: the whole texture is shown,
+    // only the changed parts of it uploaded.
+    cairo_surface_flush(canvas_);
+    const uint8_t* data = cairo_image_surface_get_data(canvas_);
+    const int stride = cairo_image_surface_get_stride(canvas_);
+    for (const Rect& r : rects) {
+      SDL_Rect a{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+      SDL_UpdateTexture(frame_, &a, data + static_cast<size_t>(a.y) * stride + static_cast<size_t>(a.x) * 4, stride);
+    }
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  } else {
+    // The software renderer draws on the window's own surface, which keeps the rest.
+    cairo_surface_flush(canvas_);
+    const uint8_t* data = cairo_image_surface_get_data(canvas_);
+    const int stride = cairo_image_surface_get_stride(canvas_);
+    for (const Rect& r : rects) {
+      SDL_Rect a{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+      SDL_UpdateTexture(frame_, &a, data + static_cast<size_t>(a.y) * stride + static_cast<size_t>(a.x) * 4, stride);
+      SDL_RenderCopy(renderer_, frame_, &a, &a);
+    }
+    ++presentedPartly_;
+  }
+  ++presented_;
+  SDL_RenderPresent(renderer_);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w > 0 && h > 0 && (w != width_ || h != height_)) {
+    std::string why;
+    if (!MakeCanvas(w, h, &why)) LogError("render: " + why);
+  }
+}
+
+std::string RenderDevice::PresentPath() const {
+  std::string path = RendererName();
+  SDL_RendererInfo info;
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+    path += (info.flags & SDL_RENDERER_SOFTWARE) ? " (software)" : " (accelerated)";
+  return path + ", changed regions only";
 }
 
 // ---------------------------------------------------------------- clipping
@@ -472,7 +678,8 @@ void RenderDevice::StrokePath(float width, Color c, bool closed) {
 // ---------------------------------------------------------------- shapes
 
 void RenderDevice::FillRect(Rect r, Color c) {
-  if (Culled() || !Visible(c) || !(r.w > 0) || !(r.h > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(r.w > 0) || !(r.h > 0)) return;
+  if (Skip(BoxOf(r), 1, r, c)) return;
   if (FillPixelBox(r, c)) return;
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
@@ -728,7 +935,7 @@ void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
     }
     cairo_surface_mark_dirty(g->image);
   }
-  if (preparing_) return;
+  if (Skip(BoxOf(r), 15, r, top, bottom)) return;
   cairo_save(cr_);
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
@@ -745,12 +952,14 @@ void RenderDevice::FillRotatedRect(Vec2 center, Vec2 size, float rot, Color c) {
   FillRotatedRoundedRect(center, size, 0, rot, c);
 }
 void RenderDevice::FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, Color c) {
-  if (Culled() || !Visible(c) || !(size.x > 0) || !(size.y > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(size.x > 0) || !(size.y > 0)) return;
+  if (Skip(BoxAround(center, 0.5f * std::hypot(size.x, size.y)), 2, center, size, radius, rot, c)) return;
   PathRoundedRect(center, size, radius, rot);
   FillPath(c);
 }
 void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
-  if (Culled() || !Visible(c) || !(radius > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(radius > 0)) return;
+  if (Skip(BoxAround(center, radius), 3, center, radius, c)) return;
   if (FillSmallDisc(center, radius, c)) return;
   if (FillEllipseDirect(center, radius, radius, 0, c)) return;
   cairo_new_path(cr_);
@@ -758,18 +967,21 @@ void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
   FillPath(c);
 }
 void RenderDevice::FillEllipse(Vec2 center, float rx, float ry, float rot, Color c) {
-  if (Culled() || !Visible(c) || !(rx > 0) || !(ry > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(rx > 0) || !(ry > 0)) return;
+  if (Skip(BoxAround(center, std::max(rx, ry)), 4, center, rx, ry, rot, c)) return;
   if (FillEllipseDirect(center, rx, ry, rot, c)) return;
   PathEllipse(center, rx, ry, rot);
   FillPath(c);
 }
 void RenderDevice::FillPolygon(const std::vector<Vec2>& pts, Color c) {
-  if (Culled() || !Visible(c) || pts.size() < 3 || !Finite(pts)) return;
+  if (clipEmpty_ || !Visible(c) || pts.size() < 3 || !Finite(pts)) return;
+  if (Skip(BoxOf(pts, 0), 5, pts, c)) return;
   PathContour(pts, true);
   FillPath(c);
 }
 void RenderDevice::FillCapsule(Vec2 a, Vec2 b, float radius, Color c) {
-  if (Culled() || !Visible(c) || !(radius > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(radius > 0)) return;
+  if (Skip(BoxOf({a, b}, radius), 6, a, b, radius, c)) return;
   PathCapsule(a, b, radius);
   FillPath(c);
 }
@@ -784,35 +996,41 @@ void RenderDevice::StrokeRotatedRect(Vec2 center, Vec2 size, float rot, float w,
   StrokeRotatedRoundedRect(center, size, 0, rot, w, c);
 }
 void RenderDevice::StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || !(size.x > 0) || !(size.y > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || !(size.x > 0) || !(size.y > 0)) return;
+  if (Skip(BoxAround(center, 0.5f * std::hypot(size.x, size.y) + w), 7, center, size, radius, rot, w, c)) return;
   PathRoundedRect(center, size, radius, rot);
   StrokePath(w, c, true);
 }
 void RenderDevice::StrokeCircle(Vec2 center, float radius, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  if (Skip(BoxAround(center, radius + w), 8, center, radius, w, c)) return;
   cairo_new_path(cr_);
   cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
   cairo_close_path(cr_);
   StrokePath(w, c, true);
 }
 void RenderDevice::StrokeEllipse(Vec2 center, float rx, float ry, float rot, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || !(rx > 0) || !(ry > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || !(rx > 0) || !(ry > 0)) return;
+  if (Skip(BoxAround(center, std::max(rx, ry) + w), 9, center, rx, ry, rot, w, c)) return;
   PathEllipse(center, rx, ry, rot);
   StrokePath(w, c, true);
 }
 void RenderDevice::StrokePolygon(const std::vector<Vec2>& pts, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 3 || !Finite(pts)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || pts.size() < 3 || !Finite(pts)) return;
+  if (Skip(BoxOf(pts, 5 * w), 10, pts, w, c)) return;
   PathContour(pts, true);
   StrokePath(w, c, true);
 }
 void RenderDevice::StrokeCapsule(Vec2 a, Vec2 b, float radius, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  if (Skip(BoxOf({a, b}, radius + w), 11, a, b, radius, w, c)) return;
   PathCapsule(a, b, radius);
   StrokePath(w, c, true);
 }
 void RenderDevice::DrawLine(Vec2 a, Vec2 b, float w, Color c) { DrawPolyline({a, b}, w, c, false); }
 void RenderDevice::DrawPolyline(const std::vector<Vec2>& pts, float w, Color c, bool closed) {
-  if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 2 || !Finite(pts)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || pts.size() < 2 || !Finite(pts)) return;
+  if (Skip(BoxOf(pts, 5 * w), 12, pts, w, c, closed)) return;
   if (pts.size() == 2 && DrawSmallSegment(pts[0], pts[1], w, c)) return;
   PathContour(pts, closed);
   StrokePath(w, c, closed);
@@ -905,10 +1123,11 @@ void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color 
   if (!texture || !texture->surface_ || !texture->alive_ || texture->alive_ != alive_ || clipEmpty_) return;
   float a = Clamp01(tint.a * alpha);
   if (a <= 0.002f || dst.w == 0 || dst.h == 0 || !std::isfinite(dst.w) || !std::isfinite(dst.h)) return;
-  if (preparing_) {
-    Tinted(*texture, tint);
+  if (preparing_) Tinted(*texture, tint);
+  const Rect srcRect = src ? *src : Rect{-1, -1, -1, -1};
+  if (Skip(BoxAround({dst.x + dst.w / 2, dst.y + dst.h / 2}, 0.5f * std::hypot(dst.w, dst.h)), 13,
+           static_cast<const void*>(texture), dst, rot, tint, alpha, srcRect, flipX, flipY))
     return;
-  }
   Rect s = src ? *src : Rect{0, 0, static_cast<float>(texture->width_), static_cast<float>(texture->height_)};
   if (!(s.w > 0) || !(s.h > 0)) return;
   // Negative sizes mirror, as a sprite with negative scale does.
@@ -944,7 +1163,7 @@ Rect RenderDevice::DrawText(std::string_view text, float fontSize, bool bold, Ve
   float y = pos.y - (av == TextAlignV::Middle ? h / 2 : av == TextAlignV::Bottom ? h : 0);
   // Whole pixels keep glyphs crisp (and the copy a plain blend).
   Rect d{std::round(x), std::round(y), w, h};
-  if (preparing_) return d;
+  if (Skip(BoxOf(d), 14, text, size, bold, d, color, outlineColor, outline)) return d;
   cairo_set_source_surface(cr_, e->image, d.x, d.y);
   if (color.a >= 0.999f) cairo_paint(cr_);
   else cairo_paint_with_alpha(cr_, color.a);
@@ -976,8 +1195,10 @@ void RenderDevice::BeginLiquid(int id, int cellPx) {
   if (openLiquid_) LogError("render: BeginLiquid before EndLiquid; earlier drops dropped");
   if (preparing_) {
     openLiquid_ = nullptr;  // a liquid has nothing to make ahead
+    planLiquid_ = {kNoBox, Hash{}.Add(17).Add(id).Add(cellPx)};
     return;
   }
+  planLiquid_.box = kNoBox;
   int cell = cellPx > 0 ? std::clamp(cellPx, 1, 16) : liquidCell_;
   auto& slot = liquids_[id];
   if (!slot || slot->cell != cell) slot = std::make_unique<Liquid>(cell);
@@ -987,12 +1208,22 @@ void RenderDevice::BeginLiquid(int id, int cellPx) {
 
 void RenderDevice::AddLiquidDrop(Vec2 center, float radiusPx) {
   if (openLiquid_) openLiquid_->field.AddDrop(center, radiusPx);
+  if (radiusPx > 0 && std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(radiusPx)) {
+    planLiquid_.box = Union(planLiquid_.box, BoxAround(center, radiusPx));
+    if (planning_) planLiquid_.hash.Add(center).Add(radiusPx);
+  }
 }
 
 void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
   Liquid* l = openLiquid_;
   openLiquid_ = nullptr;
+  if (planning_ && !clipEmpty_ && !planLiquid_.box.Empty()) {
+    // The surface and its rim stay within a few cells of the drops.
+    Box b = planLiquid_.box.Grown(static_cast<float>(2 * liquidCell_ + 16));
+    Record(b, planLiquid_.hash.Add(body).Add(rim).Add(static_cast<int>(style)).value);
+  }
   if (!l || l->field.DropCount() == 0 || Culled()) return;
+  if (dirtyPass_ && !Intersects(planLiquid_.box.Grown(static_cast<float>(2 * l->cell + 16)), ClipBox())) return;
   // The field blends its colours straight into the frame (cairo's own pixel format and
   // "over"), inside the clip, touching only pixels that hold liquid.
   LiquidTarget t;
