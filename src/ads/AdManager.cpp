@@ -1,4 +1,5 @@
 #include "ads/AdManager.h"
+#include "services/PopUpArbiter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +56,9 @@ namespace {
 constexpr const char* kStartupScene = "Startup";
 constexpr float kFirstCountdown = 7.0f;   // seconds before the first scene starts loading...
 constexpr float kLoadWait = 10.0f;        // ...plus this wait once a countdown has ended
+// On a quick start the loading panel is seen, not flashed, and the first run's switch to full
+// screen (a second after the start) happens under it.
+constexpr float kLeastPanelTime = 1.2f;
 }  // namespace
 
 PF_REGISTER_COMPONENT(AdManager) {
@@ -142,12 +146,14 @@ void AdManager::OnDestroy() {
 void AdManager::Start() {
   if (instance != this || engine().ActiveSceneName() != kStartupScene) return;
   OS::Get().SetKeepAwake(true);
+  startedAt_ = Time().time;
   DummyLoadingvalue = GameRandom().Range(0.3f, 0.7f);
   DummyLoadingPercentage = 0;
   FinalLoadingPercentage = 0;
   if (GameObject* l = Loading.get()) l->SetActive(true);
   LoadFirstScene();
   SessionCount = Settings().GetInt("SessionCount", 0);
+  if (SessionCount == 0 && Settings().GetInt(GameEnums::levelsCompleted, 1) <= 1) PopUpArbiter::FirstStart();
   Settings().SetInt("SessionCount", SessionCount + 1);
 }
 
@@ -157,6 +163,7 @@ static void ShowProgress(AdManager& a, float fraction) {
 }
 
 void AdManager::Update() {
+  PopUpArbiter::Tick();
   if (FinalLoadingPercentage < DummyLoadingvalue && DummyLoadingPercentage < DummyLoadingvalue) {
     DummyLoadingPercentage = std::min(DummyLoadingvalue, DummyLoadingPercentage + 0.001f);
     ShowProgress(*this, DummyLoadingPercentage);
@@ -180,6 +187,7 @@ void AdManager::RunActions(PageType CurrentPage, int LvlNo, int score) {
   IsShowBannerAd = cfg.BannerActive(CurrentPage);
   switch (CurrentPage) {
     case PageType::Menu:
+      PopUpArbiter::LevelStarted();  // the menu is no level end: what waits for one keeps waiting
       if (cfg.IsMenuAdOn == 1 && !IsMenuAdShown && !MenuAdTexture.empty() && MenuAdOpener && MenuAdOpener()) {
         IsMenuAdShown = true;
       } else {
@@ -459,8 +467,17 @@ Sequence AdManager::OpenMenuScene(float waitTime, bool) {
   StartSequence(LoadScene(), "LoadScene");
 }
 
+void AdManager::ConfigurationSettled() {
+  if (IsMenuLoaded) return;
+  IsMenuLoaded = true;
+  loadAtOnce_ = true;
+  LogInfo("configuration settled: the first scene loads now");
+  StartSequence(LoadScene(), "LoadScene");
+}
+
 Sequence AdManager::LoadScene() {
-  co_await Wait(kLoadWait * startupWaitScale);
+  if (!loadAtOnce_) co_await Wait(kLoadWait * startupWaitScale);
+  else if (Time().time - startedAt_ < kLeastPanelTime) co_await Wait(static_cast<float>(kLeastPanelTime - (Time().time - startedAt_)));
   LoadSceneCall();
   std::shared_ptr<AsyncLoad> op = asyncOperation;
   while (op && !op->isDone) {

@@ -144,6 +144,9 @@ class AdManager : public pf::Component {
   void StartHeldCountdown(float waitTime);
   pf::Sequence OpenMenuScene(float waitTime, bool IsFromXml);
   pf::Sequence LoadScene();
+  // The configuration document has been read or has failed (or there is no server): the
+  // first scene loads now instead of after the countdowns, which stay as the latest bound.
+  void ConfigurationSettled();
   void LoadSceneCall();
   pf::Sequence AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
   void ShowLeaderBoards() {}
@@ -168,5 +171,7 @@ class AdManager : public pf::Component {
  private:
   void Social(const char* url, const char* usedKey, int rewardCoins);
   uint64_t OpenMenuRoutine = 0;
+  bool loadAtOnce_ = false;  // the settled configuration skips the load wait
+  double startedAt_ = 0;     // game time the start-up sequence began
   pf::Ref<Ad_Configs> ownRecord_;
 };

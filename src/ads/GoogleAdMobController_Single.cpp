@@ -1,4 +1,5 @@
 #include "ads/GoogleAdMobController_Single.h"
+#include "services/PopUpArbiter.h"
 
 #include "ads/AdManager.h"
 #include "platform/os/analytics.h"
@@ -133,6 +134,7 @@ void GoogleAdMobController_Single::OnAdEvent(Slot slot, const AdEvent& e) {
       break;
     case T::Closed:
       PrintStatus(what);
+      if (e.ad == fullScreenOnScreen_) fullScreenOnScreen_ = 0;
       if (slot == Slot::Interstitial) Request_Interstitials();
       else if (slot == Slot::Rewarded) {
         if (e.ad == rewardOnScreen_) rewardOnScreen_ = 0;
@@ -143,6 +145,7 @@ void GoogleAdMobController_Single::OnAdEvent(Slot slot, const AdEvent& e) {
       break;
     case T::FailedToShow:
       LogError("ads: " + what + ": " + e.message);
+      if (e.ad == fullScreenOnScreen_) fullScreenOnScreen_ = 0;
       if (slot == Slot::Rewarded && e.ad == rewardOnScreen_) rewardOnScreen_ = 0;
       break;
     case T::Paid:
@@ -196,8 +199,16 @@ void GoogleAdMobController_Single::ShowInterstitialAd() {
       PrintStatus("interstitial held back by the pacing");
       return;
     }
-    Ads().Show(interstitialAd);
-    if (director) director->InterstitialShown();
+    // One overlay at a time, and none in a first-time player's first minutes of play.
+    PopUpArbiter::Request(
+        PopUpArbiter::Kind::Interstitial,
+        [this, director] {
+          fullScreenOnScreen_ = interstitialAd;
+          Ads().Show(interstitialAd);
+          if (director) director->InterstitialShown();
+          return true;
+        },
+        [] { return instance && instance->fullScreenOnScreen_ != 0; });
     return;
   }
   Request_Interstitials();
@@ -234,7 +245,15 @@ bool GoogleAdMobController_Single::IsAppOpenAdAvailable() const {
 }
 
 void GoogleAdMobController_Single::ShowAppOpenAd() {
-  if (IsAppOpenAdAvailable()) Ads().Show(appOpenAd);
+  if (!IsAppOpenAdAvailable() || PopUpArbiter::IsShowing(PopUpArbiter::Kind::AppOpen)) return;
+  PopUpArbiter::Request(
+      PopUpArbiter::Kind::AppOpen,
+      [this] {
+        fullScreenOnScreen_ = appOpenAd;
+        Ads().Show(appOpenAd);
+        return true;
+      },
+      [] { return instance && instance->fullScreenOnScreen_ != 0; });
 }
 
 // ---- Banners ----

@@ -72,6 +72,7 @@ class GoogleAdMobController_Single : public pf::Component {
   pf::AdId pendingRewarded_ = 0, pendingInterstitial_ = 0, pendingRewardedInterstitial_ = 0;
   pf::AdId rewardShownAd_ = 0;  // the video the stored callback belongs to
   pf::AdId rewardOnScreen_ = 0;  // the video shown and not yet closed
+  pf::AdId fullScreenOnScreen_ = 0;  // the interstitial or app-open advert shown and not yet closed
   pf::AdId rewardedInterstitialShown_ = 0;
   RewardVideoCallback rewardedInterstitialCallback_;
 };

@@ -1,5 +1,6 @@
 #include "ads/MenuAdPage.h"
 
+#include "services/PopUpArbiter.h"
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "ads/RewardPopUpMotion.h"
@@ -26,9 +27,14 @@ PF_REGISTER_COMPONENT(MenuAdPage) {
 void MenuAdPage::Awake() {
   instance = this;
   AdManager::MenuAdOpener = [] {
-    if (!instance) return false;
-    instance->Open();
-    return true;
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::MenuAdvert,
+        [] {
+          if (!instance) return false;
+          instance->Open();
+          return true;
+        },
+        [] { return instance && instance->IsOpen(); });
   };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }

@@ -261,14 +261,20 @@ void XMLReader::Start() {
 Sequence XMLReader::LoadAllCommonXMLNew() {
   co_await NextFrame();
   co_await DataHandlerRef->LoadData();
+  ReadLoadedDocument();
+  // Read or not, there is nothing more to wait for: the first scene may come now.
+  if (AdManager* a = AdManager::instance) a->ConfigurationSettled();
+}
+
+void XMLReader::ReadLoadedDocument() {
   std::shared_ptr<XmlDocument> doc = DataHandlerRef->FinalXmlDoc;
-  if (!doc) co_return;
+  if (!doc) return;
   if (!DataHandlerRef->parseError.empty()) {
     LogError("configuration document does not parse: " + DataHandlerRef->parseError);
-    co_return;
+    return;
   }
   MainNode = doc->Child("GameData");
-  if (!ReadAllCommonXmlData()) co_return;
+  if (!ReadAllCommonXmlData()) return;
   IsXmlDataLoaded = true;
   LogInfo("configuration document read");
   if (AdManager* a = AdManager::instance) a->LoadFirstScene();

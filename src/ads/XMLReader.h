@@ -38,6 +38,8 @@ class XMLReader : public pf::Component {
   void OnDestroy() override;
 
   pf::Sequence LoadAllCommonXMLNew();
+  // The downloaded document, if any, into the record (and the countdown restarted on success).
+  void ReadLoadedDocument();
   // Reads MainNode into the record of the director; false when the reading stopped early.
   bool ReadAllCommonXmlData();
   int IsFoundMGLink(int Index) const;

@@ -1,5 +1,6 @@
 #include "app/GameHost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,7 @@
 #include "platform/store/settings.h"
 #include "platform/render/ui_input.h"
 #include "platform/net/web.h"
+#include "ui/KeyFocus.h"
 #include "ui/UIHandlerBase.h"
 
 using namespace pf;
@@ -38,6 +40,7 @@ bool GameHost::Start(bool silentAudio) {
   engine().StartRun();
   std::string dir = ResolveDataDir(options_.dataDir);
   SetLogFile(dir + "/pinfish.log");
+  LogInfo("assets: " + engine().AssetDir());
   if (!SettingsStore::Open(dir)) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }
@@ -82,6 +85,7 @@ bool GameHost::Start(bool silentAudio) {
       });
     }
     Input().BeginFrame();
+    KeyFocus::Get().Update();
     RouteUiPointer();
   });
   if (!engine().LoadSceneNow(FirstScene())) {
@@ -134,9 +138,22 @@ void GameHost::ReportNoVerdict() const {
   std::fflush(stdout);
 }
 
+void GameHost::DrawFocusRing(RenderDevice& device) {
+  Rect r;
+  if (!KeyFocus::Get().Ring(r)) return;
+  // Dark under light, a little outside the target: seen on water, sand and buttons alike.
+  float pad = std::max(4.0f, device.PixelSize().y * 0.006f);
+  float w = std::max(2.0f, device.PixelSize().y * 0.003f);
+  Rect ring{r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad};
+  float radius = std::min(ring.w, ring.h) * 0.25f;
+  device.StrokeRoundedRect(ring, radius, w * 2.2f, Color{0.05f, 0.08f, 0.12f, 0.85f});
+  device.StrokeRoundedRect(ring, radius, w, Color{1.0f, 0.86f, 0.2f, 1.0f});
+}
+
 bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path) {
   SceneRenderer renderer;
   renderer.Draw(device);
+  DrawFocusRing(device);
   std::string err;
   if (!device.SavePNG(path, &err)) {
     std::fprintf(stderr, "pinfish: %s\n", err.c_str());

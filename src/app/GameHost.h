@@ -35,6 +35,8 @@ class GameHost {
   std::string FirstScene() const;
   // Draws the scene into `device` and writes it as a PNG; false (reason printed) on failure.
   static bool SaveScreenshot(pf::RenderDevice& device, const std::string& path);
+  // The keyboard focus ring over the drawn frame, when a focus key has been used.
+  static void DrawFocusRing(pf::RenderDevice& device);
 
  private:
   HostOptions options_;

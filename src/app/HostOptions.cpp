@@ -135,6 +135,7 @@ const std::vector<OptionSpec>& Table() {
       Flag("--quick-start", "development aid: the start-up waits last a tenth as long", &HostOptions::quickStart),
       Flag("--stats", "headless: also draw every frame offscreen and put frame times in the state dump",
            &HostOptions::stats),
+      Flag("--version", "print the version and exit", &HostOptions::version),
       Flag("--help", "this text", &HostOptions::help),
   };
   return table;
@@ -211,7 +212,13 @@ bool HostOptions::Parse(int argc, char** argv, std::string& err) {
   }
 
   if (level > 0) {
-    int count = LevelCount(pf::Engine::Get().AssetDir());
+    const std::string dir = pf::Engine::Get().AssetDir();
+    int count = LevelCount(dir);
+    if (count == 0) {
+      // Not a bad number: the game's data is missing (a wrong PINFISH_ASSETS or a broken install).
+      err = "no levels in " + dir + "/levels: the game's assets are not there";
+      return false;
+    }
     if (level > count) {
       err = "--level needs a level number from 1 to " + std::to_string(count) + ", not " + std::to_string(level);
       return false;

@@ -34,6 +34,7 @@ struct HostOptions {
   bool settingsTool = false;
   bool notificationsTool = false;  // "notifications list": the reminder schedule
   bool help = false;
+  bool version = false;     // --version: print the version and stop
 
   // False with a one-line `err` for an unknown option or a bad value. Also checks what needs
   // the file system: --level against the levels there are, --script is a readable file.

@@ -11,10 +11,11 @@
 #include "platform/render/render.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/store/settings.h"
+#include "ui/KeyFocus.h"
 
 using namespace pf;
 
-Var StateDump::Build(int w, int h, const FrameStats* frameStats) {
+Var StateDump::Build(int w, int h, const FrameStats* frameStats, double pixelsPerPoint) {
   Var doc = Var::MakeObject();
   doc.Set("scene", Var(engine().ActiveSceneName()));
   Var settings = Var::MakeObject();
@@ -50,18 +51,31 @@ Var StateDump::Build(int w, int h, const FrameStats* frameStats) {
   os.Set("clipboard", Var(Clipboard::Text()));
   doc.Set("os", os);
   doc.Set("physicsHash", Var(std::to_string(Physics2D::StateHash())));
-  doc.Set("screen", SceneRenderer::DumpScreen(w, h));
+  Var screen = SceneRenderer::DumpScreen(w, h);
+  screen.Set("pixelsPerPoint", Var(pixelsPerPoint));
+  doc.Set("screen", screen);
+  // The keyboard focus: what Enter would press, and whether the ring shows.
+  Var focus = Var::MakeObject();
+  Rect ring;
+  focus.Set("visible", Var(KeyFocus::Get().Ring(ring)));
+  GameObject* f = KeyFocus::Get().Focused();
+  focus.Set("object", f ? Var(f->Path()) : Var());
+  Var targets = Var::MakeArray();
+  for (const KeyFocus::Target& t : KeyFocus::Targets()) targets.push_back(Var(t.object->Path()));
+  focus.Set("targets", targets);
+  doc.Set("focus", focus);
   if (frameStats) doc.Set("frameStats", frameStats->ToVar());
   return doc;
 }
 
-bool StateDump::Write(const std::string& path, int w, int h, std::string& err, const FrameStats* frameStats) {
+bool StateDump::Write(const std::string& path, int w, int h, std::string& err, const FrameStats* frameStats,
+                      double pixelsPerPoint) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) {
     err = "cannot write " + path;
     return false;
   }
-  f << Build(w, h, frameStats).ToJson(2) << "\n";
+  f << Build(w, h, frameStats, pixelsPerPoint).ToJson(2) << "\n";
   if (!f) {
     err = "cannot write " + path;
     return false;

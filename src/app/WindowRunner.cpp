@@ -109,7 +109,9 @@ int WindowRunner::Run(const HostOptions& o) {
   engine().SetRenderHook([&] {
     double drawStart = WallClockSeconds();
     const double stepMs = (drawStart - frameStart) * 1000.0;
+    // What is drawn over the scene goes through every pass as well.
     renderer.DrawChanged(*device, [&] {
+      GameHost::DrawFocusRing(*device);
       if (showStats) DrawStatsOverlay(*device, stats, fps);
     });
     stats.Record(stepMs, (WallClockSeconds() - drawStart) * 1000.0);
@@ -148,7 +150,10 @@ int WindowRunner::Run(const HostOptions& o) {
   int code = host.FatalError() ? 1 : 0;
   if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
   if (!options.dumpState.empty()) {
-    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &stats : nullptr)) {
+    Vec2 win = device->WindowSize(), pix = device->PixelSize();
+    double pixelsPerPoint = win.x > 0 ? pix.x / win.x : 1.0;
+    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &stats : nullptr,
+                          pixelsPerPoint)) {
       std::fprintf(stderr, "pinfish: %s\n", err.c_str());
       code = 1;
     }

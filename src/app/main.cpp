@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pinfish: %s (pinfish --help lists the options)\n", err.c_str());
     return 2;
   }
+  if (options.version) {
+    std::printf("pinfish %s\n", PINFISH_VERSION);
+    return 0;
+  }
   if (options.help) {
     std::fputs(HostOptions::Usage(), stdout);
     return 0;

@@ -1,5 +1,6 @@
 #include "economy/CoinsAddedPopUp.h"
 
+#include "services/PopUpArbiter.h"
 #include <string>
 
 #include "ads/RewardPopUpMotion.h"
@@ -27,9 +28,15 @@ PF_REGISTER_COMPONENT(CoinsAddedPopUp) {
 void CoinsAddedPopUp::Awake() {
   instance = this;
   AdManager::CoinsAddedOpener = [](int coins, AdManager::RewardDescType type) {
-    if (!instance) return false;
-    instance->Open(coins, type);
-    return true;
+    // The coins were paid already: the pop-up only announces them, so it waits its turn.
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::CoinsAdded,
+        [coins, type] {
+          if (!instance) return false;
+          instance->Open(coins, type);
+          return true;
+        },
+        [] { return instance && instance->IsOpen(); });
   };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }

@@ -1,4 +1,5 @@
 #include "economy/DateController.h"
+#include "services/PopUpArbiter.h"
 
 #include "ads/AdManager.h"
 #include "economy/DailyRewardHandler.h"
@@ -46,13 +47,34 @@ void DateController::OnDestroy() {
 void DateController::CheckNDisplayReopenPopups() {
   const TimeSpan offline = GetTimeSpanDifference_OfflineEarnings();
   const TimeSpan daily = GetTimeSpanDifference_DailyGift();
-  if (IsDailyRewardDue(daily)) {
-    if (DailyRewardHandler* d = DailyRewardHandler::Instance) {
-      d->Open();
-      return;
-    }
+  if (IsDailyRewardDue(daily) && DailyRewardHandler::Instance) {
+    // Asked again when its turn comes: by then it may have been claimed elsewhere.
+    PopUpArbiter::Request(
+        PopUpArbiter::Kind::DailyReward,
+        [] {
+          DateController* c = Instance;
+          DailyRewardHandler* d = DailyRewardHandler::Instance;
+          if (!c || !d || !c->IsDailyRewardDue(c->GetTimeSpanDifference_DailyGift())) return false;
+          d->Open();
+          return true;
+        },
+        [] {
+          DailyRewardHandler* d = DailyRewardHandler::Instance;
+          GameObject* p = d ? d->MainObj.get() : nullptr;
+          return p && p->activeInHierarchy();
+        });
+    return;
   }
-  if (OfflineEarningsPage* o = OfflineEarningsPage::Instance) o->OfferIfDue(offline.TotalHours());
+  if (OfflineEarningsPage::Instance && offline.TotalHours() >= OfflineEarningsPage::kMinHoursToOffer) {
+    PopUpArbiter::Request(
+        PopUpArbiter::Kind::OfflineEarnings,
+        [] {
+          DateController* c = Instance;
+          OfflineEarningsPage* o = OfflineEarningsPage::Instance;
+          return c && o && o->OfferIfDue(c->GetTimeSpanDifference_OfflineEarnings().TotalHours());
+        },
+        [] { return OfflineEarningsPage::Instance && OfflineEarningsPage::Instance->IsOpen(); });
+  }
 }
 
 void DateController::StampFirstLaunch() {

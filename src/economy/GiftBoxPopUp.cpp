@@ -1,5 +1,6 @@
 #include "economy/GiftBoxPopUp.h"
 
+#include "services/PopUpArbiter.h"
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
 #include "economy/CoinsAddedPopUp.h"
@@ -33,7 +34,11 @@ const std::vector<int>* Amounts() {
 
 void GiftBoxPopUp::Awake() {
   instance = this;
-  AdManager::GiftBoxOpener = [] { return instance && instance->TryOpen(); };
+  AdManager::GiftBoxOpener = [] {
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::GiftBox, [] { return instance && instance->TryOpen(); },
+        [] { return instance && instance->IsOpen(); });
+  };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }
 

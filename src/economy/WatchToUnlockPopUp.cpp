@@ -1,5 +1,6 @@
 #include "economy/WatchToUnlockPopUp.h"
 
+#include "services/PopUpArbiter.h"
 #include "ads/AdManager.h"
 #include "economy/OwnedFish.h"
 #include "ads/RewardPopUpMotion.h"
@@ -42,9 +43,14 @@ void WatchToUnlockPopUp::Awake() {
   instance = this;
   IsShowUnlockedPop = false;
   AdManager::WatchToUnlockOpener = [] {
-    if (!instance) return false;
-    instance->Open();
-    return instance->IsOpen();
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::WatchToUnlock,
+        [] {
+          if (!instance) return false;
+          instance->Open();
+          return instance->IsOpen();
+        },
+        [] { return instance && instance->IsOpen(); });
   };
   if (GameObject* p = Page.get()) p->SetActive(false);
 }

@@ -16,7 +16,9 @@
 #include "puzzle/Fish.h"
 #include "puzzle/FishesHandler.h"
 #include "puzzle/WaterTrigger.h"
+#include "services/PopUpArbiter.h"
 #include "services/SoundManager.h"
+#include "game/Timer.h"
 #include "ui/HelpHandler.h"
 #include "ui/UiHandler.h"
 
@@ -59,13 +61,28 @@ PF_REGISTER_COMPONENT(GameManager) {
 void GameManager::Awake() {
   Instance = this;
   Install(this);
+  // The clock counts play: a page other than the in-game one, or any pop-up, covers the level.
+  Timer::Covered = [] {
+    if (PopUpArbiter::Busy()) return true;
+    GameManager* gm = Instance;
+    UiHandler* ui = gm ? gm->_uiHandler.get() : nullptr;
+    return ui && ui->currentPageIndex != 0 && ui->currentPageIndex != -1;
+  };
+  // Time up on a bonus level: the level is lost, as a countdown promises; RETRY plays it again.
+  Timer::CountdownEnded = [] {
+    if (GameManager* gm = Instance; gm && verdict == Verdict::None && gameActive) gm->LevelFail();
+  };
   InitLevel();
   UIHandlerBase::starsCollected = 0;
   if (_waterType == WaterType::type1) Physics2D::IgnoreLayerCollision(9, 10, true);
 }
 
 void GameManager::OnDestroy() {
-  if (Instance == this) Instance = nullptr;
+  if (Instance == this) {
+    Instance = nullptr;
+    Timer::Covered = nullptr;
+    Timer::CountdownEnded = nullptr;
+  }
   Uninstall(this);
 }
 
@@ -117,6 +134,8 @@ void GameManager::InitLevel() {
   }
   isPause = false;
   verdict = Verdict::None;
+  // The countdown belongs to the bonus level alone; any other level counts up again.
+  if (isBonusLevel && bonusLevel != level) isBonusLevel = false;
   for (auto& l : levelsList) if (GameObject* g = l.get()) g->SetActive(false);
   for (auto& l : bLevelsList) if (GameObject* g = l.get()) g->SetActive(false);
   if (GameObject* layout = CurrentLayout()) layout->SetActive(true);
@@ -150,11 +169,13 @@ Sequence GameManager::BeginGame() {
   if (HelpHandler* h = _helpHandler.get()) h->ShowHelps();
   IsSameLevelPlaying = Settings().GetInt("IsSameLevelPlaying", 0);
   gameActive = true;
+  PopUpArbiter::LevelStarted();
   if (AdManager* ad = AdManager::instance) ad->RunActions(AdManager::PageType::InGame, LevelSelectionHandler::currentLevel, 0);
 }
 
 Sequence GameManager::LevelComplete() {
   ReportVerdict(Verdict::Won);
+  PopUpArbiter::LevelEnded();
   Ref<GameManager> self = this;
   if (GameObject* f = FishObject()) StopTweens(f, false);
   isPause = true;
@@ -209,6 +230,7 @@ Sequence GameManager::lcEffects() { co_await Wait(1.0); }
 
 void GameManager::LevelFail() {
   ReportVerdict(Verdict::Lost);
+  PopUpArbiter::LevelEnded();
   isPause = true;
   gameActive = false;
   if (UiHandler* ui = _uiHandler.get()) ui->ShowPage(1, 0.3f);
@@ -294,6 +316,8 @@ void GameManager::MakeFishVerySad() {
 }
 
 void GameManager::Update() {
+  PopUpArbiter::AddPlayTime(Timer::TakeCounted());
+  PopUpArbiter::Tick();
   if (Input().GetMouseButtonDown(0) && gameActive &&
       Input().mousePosition().y > 0.2f * static_cast<float>(Screen().height)) {
     if (UiHandler* ui = _uiHandler.get()) ui->ShowFishBtn(false);

@@ -10,6 +10,8 @@ bool LevelState::isPause = false;
 int LevelState::Score = 0;
 int LevelState::coinsCollected = 0;
 bool LevelState::isBonusLevel = false;
+int LevelState::bonusLevel = 0;
+static RunStatic r3(LevelState::bonusLevel);
 int LevelState::bossLevel = 4;
 bool LevelState::isBossLevel = false;
 int LevelState::totalCompletes = 0;

@@ -8,6 +8,7 @@ struct LevelState {
   static int Score;
   static int coinsCollected;
   static bool isBonusLevel;
+  static int bonusLevel;  // the level number the bonus flag was set for
   static int bossLevel;
   static bool isBossLevel;
   static int totalCompletes;

@@ -11,6 +11,12 @@ using namespace pf;
 Timer* Timer::Instance = nullptr;
 static RunStatic r1(Timer::Instance);
 float Timer::timeSpend = 1;
+std::function<bool()> Timer::Covered;
+std::function<void()> Timer::CountdownEnded;
+static double s_counted = 0;
+static RunStatic r2(Timer::Covered);
+static RunStatic r3(Timer::CountdownEnded);
+static RunStatic r4(s_counted);
 
 PF_REGISTER_COMPONENT(Timer) {
   t.Field("totalseconds", &Timer::totalseconds);
@@ -18,6 +24,12 @@ PF_REGISTER_COMPONENT(Timer) {
   t.Op("StopTimer", &Timer::StopTimer);
 }
 static RunStatic s1("Timer.timeSpend", Timer::timeSpend);
+
+double Timer::TakeCounted() {
+  double c = s_counted;
+  s_counted = 0;
+  return c;
+}
 
 int Timer::TimeSpent() { return RoundHalfEven(timeSpend); }
 
@@ -46,13 +58,20 @@ std::string Timer::Format(int seconds) {
 }
 
 void Timer::FixedUpdate() {
-  if (!timerActive || LevelState::isPause) return;
+  if (!timerActive || LevelState::isPause || !LevelState::gameActive) return;
+  if (Covered && Covered()) return;
   timeSpend += Time().fixedDeltaTime;
+  s_counted += Time().fixedDeltaTime;
+  bool ended = false;
   if (!LevelState::isBonusLevel) {
     _newTime = RoundHalfEven(timeSpend);
   } else {
     _newTime = ts - RoundHalfEven(timeSpend);
-    if (_newTime <= 0) timerActive = false;
+    if (_newTime <= 0) {
+      timerActive = false;
+      ended = true;
+    }
   }
   if (Text* t = _timerTxt.get()) t->text = Format(_newTime);
+  if (ended && CountdownEnded) CountdownEnded();
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The level clock: minutes and seconds played, or a countdown after a bonus level started.
+// The level clock: minutes and seconds played, or a countdown on a bonus level. It counts play
+// only: not before play starts, not under a page or a pop-up (the controller says which).
+#include <functional>
+
 #include "platform/core/engine.h"
 
 namespace pf { class Text; }
@@ -13,6 +16,13 @@ class Timer : public pf::Component {
   int ts = 0;        // seconds of the countdown
   int _newTime = 0;  // seconds shown
   bool timerActive = false;
+
+  // Installed by the level controller: true while something covers the level.
+  static std::function<bool()> Covered;
+  // Called once when a bonus level's countdown reaches zero.
+  static std::function<void()> CountdownEnded;
+  // Seconds counted since the last call (the play-time record takes them).
+  static double TakeCounted();
 
   static int TimeSpent();
   void StartTimer();

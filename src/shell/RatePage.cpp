@@ -1,5 +1,6 @@
 #include "shell/RatePage.h"
 
+#include "services/PopUpArbiter.h"
 #include <utility>
 
 #include "ads/AdManager.h"
@@ -63,9 +64,14 @@ void RatePage::RaiseRateSuccess() {
 void RatePage::Awake() {
   instance = this;
   AdManager::RatePageOpener = [] {
-    if (!instance) return false;
-    instance->Open();
-    return true;
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::Rate,
+        [] {
+          if (!instance) return false;
+          instance->Open();
+          return true;
+        },
+        [] { return instance && instance->gameObject()->activeInHierarchy(); });
   };
   gameObject()->SetActive(false);
 }

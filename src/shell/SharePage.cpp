@@ -1,5 +1,6 @@
 #include "shell/SharePage.h"
 
+#include "services/PopUpArbiter.h"
 #include "ads/AdManager.h"
 #include "platform/render/render.h"
 #include "platform/render/object_tweens.h"
@@ -24,9 +25,14 @@ PF_REGISTER_COMPONENT(SharePage) {
 void SharePage::Awake() {
   instance = this;
   AdManager::SharePageOpener = [] {
-    if (!instance) return false;
-    instance->Open();
-    return true;
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::Share,
+        [] {
+          if (!instance) return false;
+          instance->Open();
+          return true;
+        },
+        [] { return instance && instance->gameObject()->activeInHierarchy(); });
   };
   gameObject()->SetActive(false);
 }

@@ -53,6 +53,7 @@ void ForEachElement(const UiElementSet& s, F&& f) {
 void UIBase::Awake() { CalcTotalPageDelayToSettle(); }
 
 void UIBase::OnEnable() {
+  leaving_ = false;
   DeActiveButtons();
   TweenInAllElements();
 }
@@ -130,6 +131,7 @@ void UIBase::TweenOutAllElements() {
     FadeOut(e, 0, onlyFadeElements.time);
     if (k == 0) t += onlyFadeElements.time;
   });
+  leaving_ = true;
   InvokeRealtime("OnCompleteTween", t + 0.2, [this] { OnCompleteTween(); });
 }
 
@@ -140,6 +142,7 @@ void UIBase::OnCompleteTween() {
       e->transform().SetLocalPosition(e->transform().localPosition() - side * s->distance);
     });
   }
+  leaving_ = false;
   gameObject()->SetActive(false);
 }
 

@@ -30,6 +30,8 @@ class UIBase : public CommonUIActions {
   void TweenInAllElements();
   void TweenOutAllElements();
   void OnCompleteTween();
+  // Sliding out: still active, hidden when the slide ends.
+  bool Leaving() const { return leaving_; }
   void ActiveButtons();
   void DeActiveButtons();
   void ScaleAllElements();
@@ -39,5 +41,6 @@ class UIBase : public CommonUIActions {
   void FadeOut(pf::GameObject* element, float delay, float time);
 
  private:
+  bool leaving_ = false;
   bool settled_ = false;  // totalDelay already includes the sets
 };

@@ -1,4 +1,5 @@
 #include "ui/UIHandlerBase.h"
+#include "services/PopUpArbiter.h"
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
@@ -145,13 +146,25 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
   for (size_t i = 0; i < pages.size(); ++i) {
     GameObject* p = pages[i].get();
     if (!p || !p->activeSelf()) continue;
-    if (UIBase* b = p->GetComponent<UIBase>()) b->TweenOutAllElements();
+    UIBase* slide = p->GetComponent<UIBase>();
+    // A page already sliding out goes on sliding (a second slide would move it twice).
+    if (slide && slide->Leaving()) continue;
+    // The page asked for stays when it is shown: hiding it would leave nothing on screen.
+    if (static_cast<int>(i) == index) continue;
+    if (slide) slide->TweenOutAllElements();
     else p->SetActive(false);
     lastPageIndex = static_cast<int>(i);
   }
   co_await Wait(_delay);
   if (index >= 0 && index < static_cast<int>(pages.size())) {
-    if (GameObject* p = pages[static_cast<size_t>(index)].get()) p->SetActive(true);
+    Ref<GameObject> page = pages[static_cast<size_t>(index)].get();
+    // A page still sliding out is shown again once it has gone.
+    co_await WaitUntil([page] {
+      GameObject* p = page.get();
+      UIBase* b = p ? p->GetComponent<UIBase>() : nullptr;
+      return !p || !p->activeSelf() || !b || !b->Leaving();
+    });
+    if (GameObject* p = page.get()) p->SetActive(true);
   } else {
     // Every index the game asks for has a slot; anything else is a layout fault.
     LogError("page " + std::to_string(index) + " requested but the page list has " + std::to_string(pages.size()));
@@ -169,6 +182,7 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
       break;
     case 1:
       if (levelScene) {
+        PopUpArbiter::LevelEndPageShown();
         if (sound) sound->PlayBgOf(1, false, 0);
         if (ad) {
           ad->RunActions(AdManager::PageType::LFPage, level, best);
@@ -180,6 +194,7 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
       break;
     case 2:
       if (levelScene) {
+        PopUpArbiter::LevelEndPageShown();
         if (sound) sound->PlayBgOf(2, false, 0);
         if (ad) {
           ad->RunActions(AdManager::PageType::LCPage, level, best);
@@ -340,6 +355,8 @@ void UIHandlerBase::PauseGame() {
 }
 
 void UIHandlerBase::ResumeGame() {
+  // A second tap while the pause page slides out must not hide the page it is going back to.
+  if (!LevelState::isPause && currentPageIndex == 0) return;
   LevelState::isPause = false;
   ShowPage(0);
 }

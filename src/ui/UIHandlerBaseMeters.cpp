@@ -122,12 +122,16 @@ Sequence UIHandlerBase::CalcFishProgress() {
 }
 
 void UIHandlerBase::ShowFishUnlock(bool _action) {
+  // Dismissed ("Later"): the fish page is no longer owed to this level end.
+  if (!_action) showFishUnlockOnLc = false;
   if (Settings().GetInt(GameEnums::fishesAvailable, 0) >= UpgradeHandler::totalUpgrades) return;
   if (pages.size() > 6)
     if (GameObject* p = pages[6].get()) p->SetActive(_action);
 }
 
 void UIHandlerBase::ShowFishSelection() {
+  // Opened from the level in play: closing it goes back to play, whatever an earlier level end left.
+  showFishUnlockOnLc = false;
   ShowPage(3);
   LevelState::gameActive = false;
 }

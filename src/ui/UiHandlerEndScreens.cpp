@@ -159,6 +159,7 @@ void UiHandler::OnNextFun() {
   for (int b : bonusTriggerLevels) {
     if (b == level) {
       LevelState::isBonusLevel = true;
+      LevelState::bonusLevel = Settings().GetInt(GameEnums::levelsCompleted, level + 1);
       StartPageIndex = 0;
       OnlyRetry();
       return;

@@ -100,7 +100,7 @@ class ConfigStartupTest : public ::testing::Test {
   Ad_Configs& Cfg() { return AdManager::instance->Config(); }
 };
 
-TEST_F(ConfigStartupTest, WithoutAServerNothingIsRequestedAndTheFirstSceneOpensAfterSeventeenSeconds) {
+TEST_F(ConfigStartupTest, WithoutAServerNothingIsRequestedAndTheFirstSceneOpensAtOnce) {
   DataHandler::ConfigServerBase.clear();
   Start();
   ASSERT_NE(AdManager::instance, nullptr);
@@ -108,15 +108,13 @@ TEST_F(ConfigStartupTest, WithoutAServerNothingIsRequestedAndTheFirstSceneOpensA
   GameObject* panel = engine().Find("/Canvas/Loading");
   ASSERT_NE(panel, nullptr) << "the loading panel is on screen";
   EXPECT_TRUE(OS::Get().KeepAwake());
-  Run(5);
+  Run(0.3);
   Text* label = AdManager::instance->LoadingTxt.get();
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text.rfind("Loading ", 0), 0u);
-  EXPECT_GT(AdManager::instance->LoadingBar->fillAmount, 0.2f) << "the bar keeps moving";
-  Run(11.8);
-  EXPECT_EQ(engine().ActiveSceneName(), "Startup");
-  Run(0.5);
-  EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
+  EXPECT_EQ(engine().ActiveSceneName(), "Startup") << "the panel is seen, not flashed";
+  Run(1.2);
+  EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New") << "nothing to wait for: no 7 + 10 s";
   EXPECT_EQ(WebRequestsInFlight(), 0u);
   EXPECT_EQ(server.Hits(kDocPath), 0);
   EXPECT_FALSE(XMLReader::IsXmlDataLoaded);
@@ -125,7 +123,7 @@ TEST_F(ConfigStartupTest, WithoutAServerNothingIsRequestedAndTheFirstSceneOpensA
   EXPECT_EQ(Settings().GetInt("SessionCount", 0), 1);
 }
 
-TEST_F(ConfigStartupTest, AServedDocumentReplacesValuesAndRestartsTheCountdown) {
+TEST_F(ConfigStartupTest, AServedDocumentReplacesValuesAndTheFirstSceneFollowsIt) {
   server.Set(kDocPath, {200,
                         Document(R"(PopUpLvls="1" Version="1")",
                                  R"(<Version Version="3"/><PopUpLvls RateInLvls="3_7" ShareInLvls="9"/>)"
@@ -140,10 +138,8 @@ TEST_F(ConfigStartupTest, AServedDocumentReplacesValuesAndRestartsTheCountdown) 
   EXPECT_EQ(Cfg().CurrentVersion, "3");
   EXPECT_EQ(AdController::Instance->UnityGameID, "u-1");
   EXPECT_EQ(AdController::Instance->possibleRewardedRequestTypeCount, 2);
-  // The countdown began again when the document was read: 7 + 10 s from then.
-  Run(17.0 - readAt - 0.3);
-  EXPECT_EQ(engine().ActiveSceneName(), "Startup");
-  Run(readAt + 0.6);
+  // Read: the first scene loads now (the countdowns only bound a download that never ends).
+  Run(1.4);
   EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
   EXPECT_EQ(AdManager::instance->firstSceneName, "MainGame_New");
   ASSERT_NE(AdManager::instance, nullptr) << "the director outlives the start-up scene";

@@ -64,6 +64,19 @@ TEST(HostOptions, RefusesBadValuesWithOneLine) {
   }
 }
 
+// Assets that are not there (a wrong PINFISH_ASSETS, a broken install) are named as such, not
+// reported as a bad level number.
+TEST(HostOptions, LevelWithoutAssetsNamesTheMissingFolder) {
+  const std::string saved = pf::Engine::Get().AssetDir();
+  TempScript t;  // an empty folder of its own: no levels/ in it
+  pf::Engine::Get().SetAssetDir(t.dir.string());
+  HostOptions o;
+  std::string err;
+  EXPECT_FALSE(ParseArgs({"--level", "1"}, o, err));
+  EXPECT_NE(err.find("no levels in " + t.dir.string() + "/levels"), std::string::npos) << err;
+  pf::Engine::Get().SetAssetDir(saved);
+}
+
 TEST(HostOptions, AcceptsGoodValues) {
   TempScript t;
   const int levels = HostOptions::LevelCount(pf::Engine::Get().AssetDir());
@@ -96,8 +109,33 @@ TEST(HostOptions, AcceptsGoodValues) {
 TEST(HostOptions, UsageListsEveryOption) {
   std::string usage = HostOptions::Usage();
   for (const char* name : {"--headless", "--scene", "--level", "--script", "--seconds", "--screenshot", "--data-dir",
-                           "--dump-state", "--size", "--seed", "--clock"})
+                           "--dump-state", "--size", "--seed", "--clock", "--version"})
     EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
+
+// The man page is written by hand: every option the usage lists must be described there too
+// (roff spells a dash "\-"), as must both subcommands.
+TEST(HostOptions, ManPageDescribesEveryOption) {
+  std::ifstream f(std::string(PINFISH_SOURCE_DIR) + "/packaging/pinfish.6.in");
+  ASSERT_TRUE(f) << "packaging/pinfish.6.in";
+  std::string man((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto described = [&](const std::string& option) {
+    std::string roff;
+    for (char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    for (const char* macro : {"\n.B ", "\n.BI ", "\n.BR "})
+      if (man.find(macro + roff) != std::string::npos) return true;
+    return false;
+  };
+  std::vector<std::string> options;
+  std::string usage = HostOptions::Usage();
+  for (size_t at = usage.find("\n  --"); at != std::string::npos; at = usage.find("\n  --", at + 1)) {
+    size_t start = at + 3;
+    options.push_back(usage.substr(start, usage.find_first_of(" \n", start) - start));
+  }
+  ASSERT_FALSE(options.empty());
+  for (const std::string& o : options) EXPECT_TRUE(described(o)) << o << " is not in the man page";
+  for (const char* command : {"settings list", "settings get", "settings set", "settings delete", "notifications list"})
+    EXPECT_NE(man.find(command), std::string::npos) << command;
 }
 
 TEST(InputScriptParse, RefusesTrailingWordsAndLooseNumbers) {

@@ -45,23 +45,26 @@ class ClockHost : public ::testing::Test {
   static nlohmann::json Setting(const HostRun& r, const char* key) { return r.state["settings"][key]["value"]; }
 };
 
-TEST_F(ClockHost, FirstStartOffersDayZeroAndTheNextDayComesTwentyFourHoursAfterTheClaim) {
-  // A plain start goes through the start-up scene (a tenth of its waits with --quick-start) to
-  // the level, whose start report runs the daily check; script times count from the level's load.
-  // The claim comes about 12 s after the start.
+TEST_F(ClockHost, FirstStartOffersDayZeroAfterTheFirstLevelAndTheNextDayComesADayAfterTheClaim) {
+  // A new player's first level is left uncovered: the seven-day page waits for its end.
   {
-    std::ofstream s(dir / "claim.script");
-    s << "8 tap Close\n9 tap ClaimBtn\n";  // the app-open advert of a plain start first
+    std::ofstream s(dir / "first.script");
+    s << "0.2 scene\n1.5 tap Pin1\n";
+    std::ofstream c(dir / "claim.script");
+    c << "0.2 scene\n2 tap ClaimBtn\n";
   }
-  HostRun first = Start("2027-01-01T09:00:00Z", "--seconds 6");
+  HostRun first = Start("2027-01-01T09:00:00Z", "--seconds 12 --script " + (dir / "first.script").string());
   ASSERT_EQ(first.code, 0);
-  ASSERT_TRUE(PageOpen(first));
+  ASSERT_TRUE(PageOpen(first)) << "at the level's end";
   EXPECT_EQ(first.state["statics"]["DailyRewardHandler.DayForReward"], 0);
 
-  HostRun claim = Start("2027-01-01T09:01:00Z", "--seconds 14 --script " + (dir / "claim.script").string());
+  // The next start opens it at the level start (the first level has had its end).
+  HostRun claim = Start("2027-01-01T09:01:00Z", "--seconds 8 --script " + (dir / "claim.script").string());
   ASSERT_EQ(claim.code, 0);
   EXPECT_EQ(Setting(claim, "RewardDay"), 1);
-  EXPECT_EQ(Setting(claim, "totalCoins"), 100);
+  // Day 0's 100 on top of level 1's pay (75 to 148, credited when the first run ended).
+  const int levelPay = Setting(claim, "totalCoins").get<int>() - 100;
+  EXPECT_TRUE(levelPay >= 75 && levelPay <= 148) << levelPay;
   EXPECT_FALSE(PageOpen(claim)) << "closed two seconds after the claim";
 
   // The claim was a few seconds after 09:01: 23.9 hours later it stays shut, a day later it opens.

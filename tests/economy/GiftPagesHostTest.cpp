@@ -57,7 +57,7 @@ TEST(GiftPagesHost, TheGiftBoxAfterLevelThreeCreditsItsCoinsThroughTheCoinsPopUp
 // closes it, and the start still reaches the first level.
 TEST(GiftPagesHost, TheWelcomeGiftClaimPaysNothingAndTheStartGoesOn) {
   pf::test::TempDir dir("pinfish-welcome");
-  pf::test::WriteFile(dir / "welcome.script", "1 tap WelcomeGiftBtn\n2 tap ClaimBtn\n");
+  pf::test::WriteFile(dir / "welcome.script", "0.2 tap WelcomeGiftBtn\n0.7 tap ClaimBtn\n");
   auto run = [&](double seconds) {
     pf::test::RunResult r = pf::test::RunPinfish("--headless --seconds " + std::to_string(seconds) + " --script " +
                                                  (dir / "welcome.script") + " --data-dir " + dir.str() +
@@ -66,10 +66,10 @@ TEST(GiftPagesHost, TheWelcomeGiftClaimPaysNothingAndTheStartGoesOn) {
     std::filesystem::remove(dir / "settings.db");
     return nlohmann::json::parse(pf::test::ReadFile(dir / "s.json"), nullptr, false);
   };
-  nlohmann::json open = run(1.5);
+  nlohmann::json open = run(0.5);
   ASSERT_FALSE(open.is_discarded());
   EXPECT_TRUE(open["texts"].contains("WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn/Label")) << open["texts"].dump();
-  nlohmann::json claimed = run(3);
+  nlohmann::json claimed = run(1.0);
   EXPECT_EQ(claimed["scene"], "Startup");
   EXPECT_FALSE(claimed["texts"].contains("WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn/Label"));
   nlohmann::json later = run(25);

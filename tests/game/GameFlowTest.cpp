@@ -9,6 +9,7 @@
 #include "ui/LevelSelectionHandler.h"
 #include "flow/SetLevel.h"
 #include "game/Timer.h"
+#include "services/PopUpArbiter.h"
 #include "app/Services.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
@@ -176,10 +177,34 @@ TEST(TimerFormat, ShowsMinutesAndSecondsRoundingHalvesToEven) {
   }
 }
 
-TEST_F(GameFlowTest, ClockCountsUpStopsWhilePausedAndCountsDownForBonusLevels) {
-  LoadLevelScene();
-  Run(3.6);
+// "Later" on the new-fish pop-up, then the next level's fish page and its X: play goes on.
+TEST_F(GameFlowTest, TheFishPageClosedInPlayAfterALaterNewFishReturnsToPlay) {
+  GameManager* gm = LoadLevelScene();
+  ASSERT_NE(gm, nullptr);
+  UiHandler* ui = gm->_uiHandler.get();
+  UIHandlerBase::showFishUnlockOnLc = true;  // what the fish meter leaves when it fills
+  ui->ShowFishUnlock(false);                 // "Later"
+  gm = LoadLevelScene();
+  ui = gm->_uiHandler.get();
+  Run(1.5);
+  ASSERT_TRUE(GameManager::gameActive);
+  ui->ShowFishSelection();
+  Run(1);
+  ui->CloseFishSelection();
+  Run(1.5);
+  EXPECT_TRUE(GameManager::gameActive);
+  ASSERT_FALSE(ui->pages.empty());
+  EXPECT_TRUE(ui->pages[0]->activeInHierarchy()) << "the in-game controls are back";
+  EXPECT_FALSE(ui->pages[3]->activeInHierarchy());
+}
+
+TEST_F(GameFlowTest, ClockCountsPlayOnlyAndOnlyTheBonusLevelCountsDownToALoss) {
+  GameManager* gm = LoadLevelScene();
+  ASSERT_NE(gm, nullptr);
+  Run(1.0);  // play starts a second after the load: nothing counted before it
   ASSERT_NE(Timer::Instance, nullptr);
+  EXPECT_EQ(Timer::TimeSpent(), 0);
+  Run(3.6);
   EXPECT_EQ(Timer::TimeSpent(), 4);
   EXPECT_EQ(Timer::Instance->_timerTxt->text, "00:04");
   GameManager::isPause = true;
@@ -188,14 +213,34 @@ TEST_F(GameFlowTest, ClockCountsUpStopsWhilePausedAndCountsDownForBonusLevels) {
   GameManager::isPause = false;
   Run(1);
   EXPECT_EQ(Timer::TimeSpent(), 5);
+  // A page over the level (the fish collection) and a pop-up both stop it.
+  UiHandler* ui = gm->_uiHandler.get();
+  ui->ShowFishSelection();
+  Run(3);
+  EXPECT_EQ(Timer::TimeSpent(), 5);
+  ui->CloseFishSelection();
+  Run(0.5);
+  bool popUp = true;
+  PopUpArbiter::Track(PopUpArbiter::Kind::Rate, [&popUp] { return popUp; });
+  Run(3);
+  EXPECT_EQ(Timer::TimeSpent(), 5);  // 4.6 + 0.5
+  popUp = false;
+  Run(1);
+  EXPECT_EQ(Timer::TimeSpent(), 6);
 
+  // The bonus level counts down and time up loses it; the level after counts up again.
   GameManager::isBonusLevel = true;
+  GameManager::bonusLevel = LevelSelectionHandler::currentLevel;
   LoadLevelScene();
-  Run(31);
+  Run(1.0 + 31);
   EXPECT_EQ(Timer::Instance->_timerTxt->text, "00:00");
   EXPECT_FALSE(Timer::Instance->timerActive);
-  EXPECT_NE(GameManager::verdict, GameManager::Verdict::Lost);  // running out fails nothing
-  GameManager::isBonusLevel = false;
+  EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Lost);
+  Settings().SetInt(GameEnums::levelsCompleted, LevelSelectionHandler::currentLevel + 1);
+  LoadLevelScene();
+  EXPECT_FALSE(GameManager::isBonusLevel);
+  Run(3.2);
+  EXPECT_EQ(Timer::Instance->_timerTxt->text, "00:02");
 }
 
 TEST_F(GameFlowTest, DeveloperSceneStoresOnlyDecimalNumbers) {

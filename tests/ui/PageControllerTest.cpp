@@ -61,14 +61,20 @@ TEST_F(PageControllerTest, ShowPageHidesWhatIsShowingAfterTheDelay) {
   EXPECT_TRUE(pages[2]->activeSelf());
 }
 
-TEST_F(PageControllerTest, SamePageTwiceEndsHiddenWithUIBaseAndShownWithout) {
+TEST_F(PageControllerTest, SamePageTwiceStaysShownWithUIBaseAndWithout) {
   Build({1});
   ui->ShowPage(1);
   Run(1);
   ASSERT_TRUE(pages[1]->activeSelf());
   ui->ShowPage(1);
   Run(1);
-  EXPECT_FALSE(pages[1]->activeSelf()) << "the out animation finishes after the page was 'shown' again";
+  EXPECT_TRUE(pages[1]->activeSelf()) << "showing the page on screen again must not slide it away";
+  // Asked for again while it slides out: it comes back once the slide has ended.
+  ui->ShowPage(0);
+  Run(0.05f);
+  ui->ShowPage(1);
+  Run(2);
+  EXPECT_TRUE(pages[1]->activeSelf());
 
   ui->ShowPage(2);
   Run(0.1f);

@@ -12,12 +12,12 @@ REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 
 import lib
-import art, levels, shell_pages, offer_pages, promo_art, scene, start_scenes
+import art, icon, levels, shell_pages, offer_pages, promo_art, scene, start_scenes
 
 # Each adds its files to lib.OUTPUT; none reads another's files, so the order is only the order
 # they are written in. A new generator module goes here.
 BUILDERS = [art.build, levels.build, offer_pages.build, promo_art.build, shell_pages.build, scene.build,
-            start_scenes.build]
+            start_scenes.build, icon.build]
 
 # Folders only the generators write: a file there that no generator makes is stale.
 OWNED = ["assets/scenes", "assets/levels"]

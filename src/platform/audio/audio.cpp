@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "platform/audio/audio_device.h"
+#include "platform/core/data_location.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
-
-// Where the build puts the synthesised clips; a build without it plays silence (logged once per clip).
-#ifndef PINFISH_GENERATED_DIR
-#define PINFISH_GENERATED_DIR ""
-#endif
 
 namespace pf {
 namespace {
@@ -146,8 +143,7 @@ void InstallAudio(bool silent) {
   static AudioClock* clock = new AudioClock;
   Sounding().clear();
   AudioDevice::Instance().Init(silent);
-  const std::string generated = PINFISH_GENERATED_DIR;
-  AudioDevice::Instance().SetClipDirectory(generated.empty() ? std::string() : generated + "/sounds");
+  AudioDevice::Instance().SetClipDirectory(DataLocation::SoundDir(Engine::Get().AssetDir()));
   Engine::Get().AddService(clock);
 }
 

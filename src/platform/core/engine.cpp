@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/data_location.h"
 #include "platform/core/log.h"
 
 namespace pf {
@@ -454,8 +455,7 @@ Engine& Engine::Get() {
 }
 
 Engine::Engine() {
-  assetDir_ = PINFISH_ASSET_DIR;
-  if (const char* d = std::getenv("PINFISH_ASSETS")) assetDir_ = d;
+  assetDir_ = DataLocation::AssetDir();
 }
 
 void Engine::AddService(EngineService* s) {

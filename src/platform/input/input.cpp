@@ -23,7 +23,10 @@ InputState& Input() {
 void InputState::BeginFrame() {
   down_ = up_ = consumed_ = false;
   typed_.clear();
-  for (int i = 0; i < kKeys; ++i) keyDown_[i] = keyUp_[i] = false;
+  for (int i = 0; i < kKeys; ++i) {
+    keyDown_[i] = keyUp_[i] = false;
+    if (!keyHeld_[i]) keyTaken_[i] = false;  // released in an earlier frame: the next press is free
+  }
   for (const InputEvent& e : queue_) {
     switch (e.type) {
       case InputEvent::Type::PointerDown:
@@ -59,9 +62,10 @@ void InputState::BeginFrame() {
   queue_.clear();
 }
 
-bool InputState::GetKeyDown(Key k) const { return keyDown_[static_cast<int>(k)]; }
-bool InputState::GetKey(Key k) const { return keyHeld_[static_cast<int>(k)]; }
-bool InputState::GetKeyUp(Key k) const { return keyUp_[static_cast<int>(k)]; }
+bool InputState::GetKeyDown(Key k) const { int i = static_cast<int>(k); return keyDown_[i] && !keyTaken_[i]; }
+bool InputState::GetKey(Key k) const { int i = static_cast<int>(k); return keyHeld_[i] && !keyTaken_[i]; }
+bool InputState::GetKeyUp(Key k) const { int i = static_cast<int>(k); return keyUp_[i] && !keyTaken_[i]; }
+void InputState::TakeKey(Key k) { keyTaken_[static_cast<int>(k)] = true; }
 
 void InputState::Reset() { *this = InputState(); }
 
@@ -78,6 +82,13 @@ static Key ParseKey(const std::string& s) {
   if (s == "up") return Key::Up;
   if (s == "down") return Key::Down;
   if (s == "backspace") return Key::Backspace;
+  if (s == "tab") return Key::Tab;
+  if (s == "backtab") return Key::BackTab;
+  if (s == "return" || s == "enter") return Key::Return;
+  if (s == "space") return Key::Space;
+  if (s == "p") return Key::P;
+  if (s == "r") return Key::R;
+  if (s == "n") return Key::N;
   return Key::None;
 }
 

@@ -15,7 +15,9 @@
 
 namespace pf {
 
-enum class Key { None, Escape, F, Left, Right, Up, Down, Backspace, F3 };
+// Tab, Return, Space, P, R and N drive the keyboard focus (BackTab is Shift+Tab); a gamepad's
+// buttons arrive as these keys too. Count is the number of keys, not a key.
+enum class Key { None, Escape, F, Left, Right, Up, Down, Backspace, F3, Tab, BackTab, Return, Space, P, R, N, Count };
 
 struct InputEvent {
   enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text } type = Type::PointerMove;
@@ -53,6 +55,9 @@ class InputState {
   // A control of the interface took this frame's press: the world does not see it.
   void ConsumePointer() { consumed_ = true; }
   bool PointerConsumed() const { return consumed_; }
+  // The keyboard focus used this key: until it is released the key reads as up to everyone
+  // else (an arrow that moved the focus does not also steer a path mover).
+  void TakeKey(Key k);
   void Reset();
 
  private:
@@ -60,8 +65,8 @@ class InputState {
   std::string typed_;
   bool down_ = false, held_ = false, up_ = false, consumed_ = false;
   Vec2 position_;
-  static constexpr int kKeys = 8;
-  bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {};
+  static constexpr int kKeys = static_cast<int>(Key::Count);
+  bool keyHeld_[kKeys] = {}, keyDown_[kKeys] = {}, keyUp_[kKeys] = {}, keyTaken_[kKeys] = {};
 };
 
 InputState& Input();
@@ -72,7 +77,8 @@ InputState& Input();
 //   2.0 down 320 640      press at pixel (x, y), origin top-left as in screenshots
 //   2.2 drag 320 500      move while pressed
 //   2.4 up                release
-//   3.0 key escape        press and release a key (escape, f, left, right, up, down, backspace)
+//   3.0 key escape        press and release a key (escape, f, left, right, up, down, backspace,
+//                         tab, backtab, return, space, p, r, n: SDL's key names in lower case)
 //   3.2 type 12           type text into the focused text field
 //   9.0 scene             wait for the next scene (written at the time of the step that leaves
 //                         this one); the times after it count from the new scene's start

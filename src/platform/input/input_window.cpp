@@ -19,6 +19,29 @@ Key KeyOf(SDL_Keycode k) {
     case SDLK_DOWN: return Key::Down;
     case SDLK_BACKSPACE: return Key::Backspace;
     case SDLK_F3: return Key::F3;
+    case SDLK_TAB: return (SDL_GetModState() & KMOD_SHIFT) ? Key::BackTab : Key::Tab;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_p: return Key::P;
+    case SDLK_r: return Key::R;
+    case SDLK_n: return Key::N;
+    default: return Key::None;
+  }
+}
+
+// A game controller's buttons as the keys they stand for: the D-pad moves the focus, A acts,
+// B is the back key, Start pauses.
+Key PadKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Key::Right;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Key::Down;
+    case SDL_CONTROLLER_BUTTON_A: return Key::Return;
+    case SDL_CONTROLLER_BUTTON_B: return Key::Escape;
+    case SDL_CONTROLLER_BUTTON_START: return Key::P;
+    case SDL_CONTROLLER_BUTTON_X: return Key::R;
+    case SDL_CONTROLLER_BUTTON_Y: return Key::N;
     default: return Key::None;
   }
 }
@@ -53,7 +76,36 @@ double DisplayRefreshRate() {
   return 60;
 }
 
-WindowEvents::WindowEvents() { SDL_StartTextInput(); }
+WindowEvents::WindowEvents() {
+  SDL_StartTextInput();
+  // Controllers plugged in before the start arrive as device-added events too.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) padsReady_ = true;
+}
+
+WindowEvents::~WindowEvents() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  pads_.clear();
+  if (padsReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void WindowEvents::PadAxis(int axis, int value) {
+  // The left stick is a D-pad with a dead zone; it must come back near the middle before it
+  // counts again, so a held stick moves the focus once.
+  constexpr int kPress = 20000, kRelease = 12000;
+  const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+  if (!horizontal && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  Key& held = horizontal ? stickX_ : stickY_;
+  Key want = value <= -kPress ? (horizontal ? Key::Left : Key::Up)
+             : value >= kPress ? (horizontal ? Key::Right : Key::Down)
+                               : Key::None;
+  if (want == Key::None && (value > -kRelease && value < kRelease) && held != Key::None) {
+    Input().Push({InputEvent::Type::KeyUp, {}, held});
+    held = Key::None;
+  } else if (want != Key::None && held == Key::None) {
+    held = want;
+    Input().Push({InputEvent::Type::KeyDown, {}, held});
+  }
+}
 
 bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
   escape_ = false;
@@ -95,8 +147,37 @@ bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
         Input().Push({InputEvent::Type::Text, {}, Key::None, e.text.text});
         break;
       case SDL_KEYUP:
-        if (KeyOf(e.key.keysym.sym) != Key::None) Input().Push({InputEvent::Type::KeyUp, {}, KeyOf(e.key.keysym.sym)});
+        if (e.key.keysym.sym == SDLK_TAB) {
+          // Shift may change between the press and the release: both Tabs come up.
+          Input().Push({InputEvent::Type::KeyUp, {}, Key::Tab});
+          Input().Push({InputEvent::Type::KeyUp, {}, Key::BackTab});
+        } else if (KeyOf(e.key.keysym.sym) != Key::None) {
+          Input().Push({InputEvent::Type::KeyUp, {}, KeyOf(e.key.keysym.sym)});
+        }
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (pads_.count(id)) SDL_GameControllerClose(pad);
+          else pads_[id] = pad;
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+          SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+          pads_.erase(it);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        Key k = PadKey(e.cbutton.button);
+        if (k == Key::None) break;
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (down && k == Key::Escape) escape_ = true;
+        Input().Push({down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, {}, k});
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION: PadAxis(e.caxis.axis, e.caxis.value); break;
       default: break;
     }
   }

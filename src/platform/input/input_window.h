@@ -1,9 +1,11 @@
 #pragma once
 // The window's side of input: opening the display, moving window events into Input(),
 // and what a window loop needs to know about the display. Only the window host uses it.
+#include <map>
 #include <string>
 
 #include "platform/core/types.h"
+#include "platform/input/input.h"
 
 namespace pf {
 
@@ -18,7 +20,10 @@ double DisplayRefreshRate();
 
 class WindowEvents {
  public:
-  WindowEvents();  // starts text input (the text fields)
+  WindowEvents();  // starts text input (the text fields) and listens for game controllers
+  ~WindowEvents();
+  WindowEvents(const WindowEvents&) = delete;
+  WindowEvents& operator=(const WindowEvents&) = delete;
   // Moves pending events into Input(): the left button is the finger, pointer positions
   // become drawable pixels with the origin bottom-left; keeps Screen() at the drawable size.
   // False once the window has been asked to close.
@@ -34,9 +39,14 @@ class WindowEvents {
   bool PictureLost() const { return pictureLost_; }
 
  private:
+  void PadAxis(int axis, int value);
+
   bool escape_ = false;
   bool statsKey_ = false;
   bool pictureLost_ = false;
+  bool padsReady_ = false;
+  std::map<int, void*> pads_;  // open controllers by joystick instance id
+  Key stickX_ = Key::None, stickY_ = Key::None;
 };
 
 }  // namespace pf
