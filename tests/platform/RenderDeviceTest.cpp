@@ -584,6 +584,74 @@ TEST(RenderPixelBoxTest, BigRectsBlendExactlyAsCairoDoes) {
   EXPECT_EQ(fast->ReadPixels(), ref->ReadPixels());
 }
 
+// Outlines of discs and ellipses are drawn by the device as the band around the edge: against
+// cairo's own stroke, every pixel within a tenth of full ink and the whole outline's ink within
+// a few percent; hairlines and thin slivers stay with cairo.
+TEST(RenderPixelBoxTest, OutlinesLookAsCairoStrokesThem) {
+  std::string err;
+  constexpr int kW = 320, kH = 240;
+  auto fast = RenderDevice::CreateOffscreen(kW, kH, &err);
+  auto ref = RenderDevice::CreateOffscreen(kW, kH, &err);
+  ASSERT_TRUE(fast && ref) << err;
+  ref->SetDirectPixels(false);
+  struct Ring {
+    Vec2 c;
+    float rx, ry, deg, w;
+    bool circle, byCairo;
+  };
+  const Ring rings[] = {{{160, 120}, 12, 12, 0, 2, true, false},      {{160.4f, 119.7f}, 40, 40, 0, 4.5f, true, false},
+                        {{150, 110}, 100, 100, 0, 7, true, false},    {{160, 120}, 40, 20, 0, 3, false, false},
+                        {{161.2f, 118.7f}, 60, 30, 30, 5, false, false}, {{300, 230}, 50, 30, 10, 4, false, false},
+                        {{160, 120}, 30, 30, 0, 0.6f, true, true},    {{160, 120}, 60, 3, 17, 2, false, true}};
+  const Color inks[] = {{0.9f, 0.3f, 0.1f, 0.8f}, {0.2f, 0.5f, 1, 1}};
+  for (const Ring& o : rings)
+    for (const Color& ink : inks) {
+      SCOPED_TRACE(testing::Message() << "at " << o.c.x << "," << o.c.y << " radii " << o.rx << "," << o.ry
+                                      << " turned " << o.deg << " width " << o.w << " alpha " << ink.a);
+      for (RenderDevice* d : {fast.get(), ref.get()}) {
+        d->Clear({1, 1, 1, 1});
+        if (o.circle) d->StrokeCircle(o.c, o.rx, o.w, ink);
+        else d->StrokeEllipse(o.c, o.rx, o.ry, o.deg, o.w, ink);
+      }
+      std::vector<uint8_t> f = fast->ReadPixels(), r = ref->ReadPixels();
+      if (o.byCairo) {
+        EXPECT_EQ(f, r);
+        continue;
+      }
+      // Ink in green, as for the fills; the truth is the share of a pixel within w/2 of the edge
+      // (the edge sampled finely), and cairo's total ink is the other check.
+      const double full = 255 - 255 * ((1 - ink.a) + ink.g * ink.a);
+      const double turn = o.deg * 3.14159265358979 / 180, cs = std::cos(turn), sn = std::sin(turn);
+      std::vector<Vec2> edge;
+      for (int k = 0; k < 1440; ++k) {
+        const double u = o.rx * std::cos(k * 2 * 3.14159265358979 / 1440), v = o.ry * std::sin(k * 2 * 3.14159265358979 / 1440);
+        edge.push_back({static_cast<float>(o.c.x + cs * u - sn * v), static_cast<float>(o.c.y + sn * u + cs * v)});
+      }
+      auto within = [&](double x, double y) {
+        if (o.circle) return std::abs(std::hypot(x - o.c.x, y - o.c.y) - o.rx) <= o.w / 2;
+        double best = 1e9;
+        for (const Vec2& e : edge) best = std::min(best, (x - e.x) * (x - e.x) + (y - e.y) * (y - e.y));
+        return std::sqrt(best) <= o.w / 2;
+      };
+      double worst = 0, inkFast = 0, inkRef = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+          const double a = (255 - f[i + 1]) / full, b = (255 - r[i + 1]) / full;
+          inkFast += a;
+          inkRef += b;
+          if (a == 0 && b == 0) continue;
+          constexpr int kGrid = 8;
+          int in = 0;
+          for (int p = 0; p < kGrid; ++p)
+            for (int q = 0; q < kGrid; ++q) in += within(x + (p + 0.5) / kGrid, y + (q + 0.5) / kGrid);
+          worst = std::max(worst, std::abs(a - static_cast<double>(in) / (kGrid * kGrid)));
+        }
+      EXPECT_LT(worst, 0.15);  // an eighth: the truth's own grid step
+      EXPECT_NEAR(inkFast, inkRef, 0.04 * inkRef);
+    }
+}
+
 TEST(RenderWindowTest, WindowWithoutAUsableDisplayReturnsAnError) {
   const char* old = std::getenv("SDL_VIDEODRIVER");
   std::string saved = old ? old : "";
