@@ -486,10 +486,10 @@ const std::vector<Rect>& RenderDevice::EndPlan() {
 }
 
 // cairo trims strokes and rounded shapes to the clip before it fills them, which moves the
-// coverage of the clip's last pixels: a pass draws on a scratch frame, clipped to the rects
-// grown by a margin, and only the rects themselves are copied to the canvas. One pass serves
-// every rect: what falls between them lands on the scratch frame only.
-void RenderDevice::BeginDirtyPass(const std::vector<Rect>& rects) {
+// coverage of the clip's last pixels: a pass draws on a scratch frame with a clip a few pixels
+// wider and only the rect itself is copied to the canvas.
+void RenderDevice::BeginDirtyPass(Rect rect) {
+  constexpr float kMargin = 32;  // past a mitred join of the widest outline
   if (!scratch_) {
     scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     scratchCr_ = cairo_create(scratch_);
@@ -499,45 +499,29 @@ void RenderDevice::BeginDirtyPass(const std::vector<Rect>& rects) {
   std::swap(canvas_, scratch_);
   std::swap(cr_, scratchCr_);
   ApplyAntialias();
-  passRects_ = rects;
-  passBoxes_.clear();
-  Box all = kNoBox;
-  for (const Rect& r : rects) {
-    Box b = BoxOf(r).Grown(kPassMargin);
-    b = {std::floor(b.x0), std::floor(b.y0), std::ceil(b.x1), std::ceil(b.y1)};
-    passBoxes_.push_back(b);
-    all = Union(all, b);
-  }
+  passRect_ = rect;
+  PushClip({rect.x - kMargin, rect.y - kMargin, rect.w + 2 * kMargin, rect.h + 2 * kMargin});
   dirtyPass_ = true;
-  PushClip({all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0});
 }
 
 void RenderDevice::EndDirtyPass() {
-  PopClip();
   dirtyPass_ = false;
+  PopClip();
   std::swap(canvas_, scratch_);
   std::swap(cr_, scratchCr_);
   cairo_surface_flush(scratch_);
   cairo_surface_flush(canvas_);
+  const long x0 = std::clamp<long>(std::lround(passRect_.x), 0, width_);
+  const long y0 = std::clamp<long>(std::lround(passRect_.y), 0, height_);
+  const long x1 = std::clamp<long>(std::lround(passRect_.x + passRect_.w), x0, width_);
+  const long y1 = std::clamp<long>(std::lround(passRect_.y + passRect_.h), y0, height_);
   const int stride = cairo_image_surface_get_stride(canvas_);
   const uint8_t* from = cairo_image_surface_get_data(scratch_);
   uint8_t* to = cairo_image_surface_get_data(canvas_);
-  for (const Rect& r : passRects_) {
-    const long x0 = std::clamp<long>(std::lround(r.x), 0, width_);
-    const long y0 = std::clamp<long>(std::lround(r.y), 0, height_);
-    const long x1 = std::clamp<long>(std::lround(r.x + r.w), x0, width_);
-    const long y1 = std::clamp<long>(std::lround(r.y + r.h), y0, height_);
-    for (long y = y0; y < y1; ++y)
-      std::memcpy(to + y * stride + x0 * 4, from + y * stride + x0 * 4, static_cast<size_t>(x1 - x0) * 4);
-  }
-  cairo_surface_mark_dirty(canvas_);
-}
-
-bool RenderDevice::OutsidePass(const Box& box) const {
-  const Box b = box.Grown(kSlack);
-  for (const Box& p : passBoxes_)
-    if (Intersects(b, p)) return false;
-  return true;
+  for (long y = y0; y < y1; ++y)
+    std::memcpy(to + y * stride + x0 * 4, from + y * stride + x0 * 4, static_cast<size_t>(x1 - x0) * 4);
+  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                     static_cast<int>(y1 - y0));
 }
 
 void RenderDevice::PresentRects(const std::vector<Rect>& rects) {
@@ -626,12 +610,6 @@ void RenderDevice::ApplyClip() {
   cairo_rectangle(cr_, static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x1 - x0),
                   static_cast<double>(y1 - y0));
   cairo_clip(cr_);
-  if (dirtyPass_) {
-    // Whole-pixel boxes: cairo keeps them as a region and composites only inside.
-    cairo_new_path(cr_);
-    for (const Box& p : passBoxes_) cairo_rectangle(cr_, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
-    cairo_clip(cr_);
-  }
 }
 
 // ---------------------------------------------------------------- paths
@@ -905,97 +883,6 @@ bool RenderDevice::FillEllipseDirect(Vec2 c, float rx, float ry, float rotDeg, C
   return true;
 }
 
-// An outline centred on the ellipse's edge, drawn as the band |d| <= w/2 around it, d the
-// distance to the edge from the ellipse's own equation (as FillEllipseDirect finds it): the
-// rows of the outer ellipse, less the pixels wholly inside the inner one.
-bool RenderDevice::StrokeEllipseDirect(Vec2 c, float rx, float ry, float rotDeg, float w, Color color) {
-  constexpr double kTightestBend = 2.0;  // px, of the inner edge
-  constexpr double kThinnest = 1.0;      // px: hairlines stay with cairo
-  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(rx) || !std::isfinite(ry) ||
-      !std::isfinite(rotDeg) || !std::isfinite(w) || !antialias_ || !(w >= kThinnest))
-    return false;
-  const double half = 0.5 * w;
-  const double lo = std::min(rx, ry), hi = std::max(rx, ry);
-  const double loIn = lo - half, hiIn = hi - half;
-  if (!(loIn > 1) || !(loIn * loIn >= kTightestBend * hiIn) || !PlainTarget()) return false;
-  const double t = Rad(rotDeg), cs = std::cos(t), sn = std::sin(t);
-  // Q(dx, dy) = A dx^2 + B dx dy + C dy^2 for radii (a, b) turned by t; 1 on its edge.
-  struct Quad {
-    double A, B, C;
-  };
-  auto quad = [&](double a, double b) {
-    const double ix = 1.0 / (a * a), iy = 1.0 / (b * b);
-    return Quad{cs * cs * ix + sn * sn * iy, 2 * cs * sn * (ix - iy), sn * sn * ix + cs * cs * iy};
-  };
-  const Quad mid = quad(rx, ry), outer = quad(rx + half, ry + half), inner = quad(rx - half, ry - half);
-  auto cross = [](const Quad& q, double dy, double& left, double& right) {
-    const double disc = q.B * q.B * dy * dy - 4 * q.A * (q.C * dy * dy - 1);
-    if (disc < 0) return false;
-    const double root = std::sqrt(disc);
-    left = (-q.B * dy - root) / (2 * q.A);
-    right = (-q.B * dy + root) / (2 * q.A);
-    return true;
-  };
-  const double tipY = 1.0 / std::sqrt(outer.C - outer.B * outer.B / (4 * outer.A));
-  const double reach = hi + half + 1;
-  const PixelRect box = WritablePixels(c.x - reach, c.y - reach, c.x + reach, c.y + reach);
-  const uint32_t px = SolidPixelOf(color.r, color.g, color.b, color.a);
-  if (px == 0 || box.x1 <= box.x0 || box.y1 <= box.y0) return true;
-  cairo_surface_flush(canvas_);
-  uint8_t* data = cairo_image_surface_get_data(canvas_);
-  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(canvas_));
-  auto coverage = [&](double dx, double dy) {
-    const double q = mid.A * dx * dx + mid.B * dx * dy + mid.C * dy * dy;
-    const double gx = 2 * mid.A * dx + mid.B * dy, gy = mid.B * dx + 2 * mid.C * dy;
-    const double g = std::sqrt(q), slope = std::sqrt(gx * gx + gy * gy);
-    if (slope <= 0) return 0.0f;  // the centre, inside the inner edge
-    const auto d = static_cast<float>(2 * g * (g - 1) / slope);
-    return std::clamp(Ramp(d - static_cast<float>(half)) - Ramp(d + static_cast<float>(half)), 0.0f, 1.0f);
-  };
-  long y0 = box.y1, y1 = box.y0;
-  for (long y = box.y0; y < box.y1; ++y) {
-    const double top = static_cast<double>(y) - c.y, bottom = top + 1;
-    double lt = 0, rt = 0, lb = 0, rb = 0;
-    const bool hitTop = cross(outer, top, lt, rt), hitBottom = cross(outer, bottom, lb, rb);
-    double left = std::numeric_limits<double>::infinity(), right = -left;
-    if (hitTop) left = lt, right = rt;
-    if (hitBottom) left = std::min(left, lb), right = std::max(right, rb);
-    for (double tip : {-tipY, tipY})
-      if (tip > top && tip < bottom) {
-        double l, r;
-        if (cross(outer, tip, l, r)) left = std::min(left, l), right = std::max(right, r);
-      }
-    if (!(left <= right)) continue;
-    const long x0 = std::max(box.x0, static_cast<long>(std::floor(c.x + left)));
-    const long x1 = std::min(box.x1, static_cast<long>(std::ceil(c.x + right)));
-    if (x1 <= x0) continue;
-    // Pixels with all four corners inside the inner edge hold no ink (less a pixel's margin
-    // for the distance's approximation).
-    long hole0 = x1, hole1 = x1;
-    double ilt, irt, ilb, irb;
-    if (cross(inner, top, ilt, irt) && cross(inner, bottom, ilb, irb)) {
-      hole0 = std::clamp(static_cast<long>(std::ceil(c.x + std::max(ilt, ilb))) + 1, x0, x1);
-      hole1 = std::clamp(static_cast<long>(std::floor(c.x + std::min(irt, irb))) - 1, hole0, x1);
-    }
-    const double dy = top + 0.5;
-    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
-    auto band = [&](long from, long to) {
-      for (long x = from; x < to; ++x) {
-        const auto m = static_cast<uint32_t>(coverage(static_cast<double>(x) + 0.5 - c.x, dy) * 255.0f + 0.5f);
-        if (m != 0) row[x] = OverPixel(m >= 255 ? px : ScalePixel(px, m), row[x]);
-      }
-    };
-    band(x0, hole0);
-    band(hole1, x1);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y + 1);
-  }
-  if (y1 > y0)
-    cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(box.x0), static_cast<int>(y0),
-                                       static_cast<int>(box.x1 - box.x0), static_cast<int>(y1 - y0));
-  return true;
-}
-
 // A line with butt ends, as DrawPolyline strokes it.
 bool RenderDevice::DrawSmallSegment(Vec2 a, Vec2 b, float w, Color color) {
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
@@ -1117,7 +1004,6 @@ void RenderDevice::StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius
 void RenderDevice::StrokeCircle(Vec2 center, float radius, float w, Color c) {
   if (clipEmpty_ || !Visible(c) || !(w > 0) || !(radius > 0)) return;
   if (Skip(BoxAround(center, radius + w), 8, center, radius, w, c)) return;
-  if (StrokeEllipseDirect(center, radius, radius, 0, w, c)) return;
   cairo_new_path(cr_);
   cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
   cairo_close_path(cr_);
@@ -1126,7 +1012,6 @@ void RenderDevice::StrokeCircle(Vec2 center, float radius, float w, Color c) {
 void RenderDevice::StrokeEllipse(Vec2 center, float rx, float ry, float rot, float w, Color c) {
   if (clipEmpty_ || !Visible(c) || !(w > 0) || !(rx > 0) || !(ry > 0)) return;
   if (Skip(BoxAround(center, std::max(rx, ry) + w), 9, center, rx, ry, rot, w, c)) return;
-  if (StrokeEllipseDirect(center, rx, ry, rot, w, c)) return;
   PathEllipse(center, rx, ry, rot);
   StrokePath(w, c, true);
 }
@@ -1338,7 +1223,7 @@ void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
     Record(b, planLiquid_.hash.Add(body).Add(rim).Add(static_cast<int>(style)).value);
   }
   if (!l || l->field.DropCount() == 0 || Culled()) return;
-  if (dirtyPass_ && OutsidePass(planLiquid_.box.Grown(static_cast<float>(2 * l->cell + 16)))) return;
+  if (dirtyPass_ && !Intersects(planLiquid_.box.Grown(static_cast<float>(2 * l->cell + 16)), ClipBox())) return;
   // The field blends its colours straight into the frame (cairo's own pixel format and
   // "over"), inside the clip, touching only pixels that hold liquid.
   LiquidTarget t;

@@ -96,9 +96,8 @@ class RenderDevice {
   // the whole frame when most of it changed or nothing was drawn before.
   void BeginPlan();
   const std::vector<Rect>& EndPlan();
-  // Draws between BeginDirtyPass and EndDirtyPass change only `rects` of the canvas and skip
-  // what lies outside them.
-  void BeginDirtyPass(const std::vector<Rect>& rects);
+  // Draws between BeginDirtyPass and EndDirtyPass touch only `rect` and skip what lies outside.
+  void BeginDirtyPass(Rect rect);
   void EndDirtyPass();
   // Shows the canvas, uploading only `rects` (which must cover every change since the last
   // Present); the notes of the last plan become the frame on screen.
@@ -250,11 +249,9 @@ class RenderDevice {
       }
       return true;
     }
-    return dirtyPass_ && (!Intersects(box.Grown(kSlack), ClipBox()) || OutsidePass(box));
+    return dirtyPass_ && !Intersects(box.Grown(kSlack), ClipBox());
   }
   void Record(const Box& box, uint64_t hash);
-  bool OutsidePass(const Box& box) const;
-  static constexpr float kPassMargin = 32;  // past a mitred join of the widest outline
   Box ClipBox() const;
 
   RenderDevice();
@@ -273,7 +270,6 @@ class RenderDevice {
   bool FillSmallDisc(Vec2 center, float radius, Color color);
   bool DrawSmallSegment(Vec2 a, Vec2 b, float width, Color color);
   bool FillEllipseDirect(Vec2 center, float rx, float ry, float rotationDeg, Color color);
-  bool StrokeEllipseDirect(Vec2 center, float rx, float ry, float rotationDeg, float width, Color color);
   template <class Coverage>
   bool BlendCoverage(float x0, float y0, float x1, float y1, Color color, float alphaScale, Coverage coverage);
   bool PlainTarget();
@@ -294,8 +290,7 @@ class RenderDevice {
   cairo_t* cr_ = nullptr;
   cairo_surface_t* scratch_ = nullptr;  // where a dirty pass draws, made on first use
   cairo_t* scratchCr_ = nullptr;
-  std::vector<Rect> passRects_;  // the rects of the dirty pass under way
-  std::vector<Box> passBoxes_;   // the same, grown by the margin
+  Rect passRect_{};
   int width_ = 0, height_ = 0;
   bool videoInit_ = false;
   bool antialias_ = true;
