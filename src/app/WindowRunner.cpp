@@ -65,6 +65,7 @@ int WindowRunner::Run(const HostOptions& o) {
   if (!options.sizeGiven) {
     options.width = 540;
     options.height = 960;
+    options.sizeGiven = true;  // the window's size: a record made at another asks for --size
   }
   std::string why;
   if (!OpenDisplay(why)) {
@@ -112,6 +113,7 @@ int WindowRunner::Run(const HostOptions& o) {
     // What is drawn over the scene goes through every pass as well.
     renderer.DrawChanged(*device, [&] {
       GameHost::DrawFocusRing(*device);
+      host.DrawTapMarks(*device);
       if (showStats) DrawStatsOverlay(*device, stats, fps);
     });
     stats.Record(stepMs, (WallClockSeconds() - drawStart) * 1000.0);
@@ -137,9 +139,11 @@ int WindowRunner::Run(const HostOptions& o) {
     if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
     if (dt > 0) fps = fps <= 0 ? 1.0 / dt : fps + (1.0 / dt - fps) * 0.05;
     frameStart = WallClockSeconds();
+    const int replays = host.Replays();
     host.Frame(static_cast<float>(dt));
     renderer.PrepareIfLoaded(*device);  // a scene loaded at the end of this frame
     played += dt;
+    if (host.Replays() != replays) last = WallClockSeconds();
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
       ShowError(*device, events, engine().LastError(), options.seconds < 0 ? -1 : options.seconds - played);
@@ -147,8 +151,8 @@ int WindowRunner::Run(const HostOptions& o) {
     }
     pacer.EndFrame();
   }
-  int code = host.FatalError() ? 1 : 0;
-  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
+  int code = host.FatalError() || !host.SaveRecord() ? 1 : 0;
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot, &host)) code = 1;
   if (!options.dumpState.empty()) {
     Vec2 win = device->WindowSize(), pix = device->PixelSize();
     double pixelsPerPoint = win.x > 0 ? pix.x / win.x : 1.0;
