@@ -8,6 +8,7 @@
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/run_state.h"
+#include "platform/net/picture_decoder.h"
 #include "platform/net/web_image.h"
 
 using namespace pf;
@@ -16,6 +17,11 @@ XMLReader* XMLReader::Instance = nullptr;
 static RunStatic r1(XMLReader::Instance);
 bool XMLReader::IsXmlDataLoaded = false;
 WebLimits XMLReader::PictureLimits{4000, 10000, kMaxPictureBytes, 3};
+
+namespace {
+// The more-games tile shows its picture 156 units square; canvases scale up to about 1.6x.
+constexpr int kShownPictureSide = 256;
+}  // namespace
 
 PF_REGISTER_COMPONENT(XMLReader) {}
 static RunStatic s1("XMLReader.IsXmlDataLoaded", XMLReader::IsXmlDataLoaded);
@@ -119,7 +125,7 @@ bool XMLReader::ReadGameData(const XmlNode& gameData, Ad_Configs& cfg, std::stri
   if (r.Gated("Version", n)) {
     std::string v;
     if (!r.Element("Version", n) || !r.Text(n, "Version", v)) return stop();
-    if (v != cfg.CurrentVersion) LogInfo("configuration version " + cfg.CurrentVersion + " -> " + v);
+    if (v != cfg.CurrentVersion) LogInfo("configuration version " + Quoted(cfg.CurrentVersion) + " -> " + Quoted(v));
     cfg.CurrentVersion = v;
   }
 
@@ -331,8 +337,19 @@ Sequence XMLReader::DownloadImg(std::string url, int Index) {
       director = AdManager::instance;
       if (!director || static_cast<size_t>(Index) >= director->MgImgList.size()) break;
       std::string err;
-      PicturePtr pic = r->ok() ? DecodePicture(r->text(), err) : nullptr;
-      if (!r->ok()) err = r->error();
+      PicturePtr pic;
+      if (r->ok()) {
+        // Decoded off the frame, at the size the more-games tile shows it.
+        PictureDecoder::JobPtr job = PictureDecoder::Get().Decode(r->text(), kShownPictureSide, kShownPictureSide);
+        PictureDecoder::Job* decoding = job.get();
+        co_await WaitUntil([decoding] { return decoding->isDone(); });
+        director = AdManager::instance;
+        if (!director || static_cast<size_t>(Index) >= director->MgImgList.size()) break;
+        pic = job->picture();
+        err = job->error();
+      } else {
+        err = r->error();
+      }
       if (pic) director->MgImgList[Index] = pic;
       else LogError("more-games picture " + std::to_string(Index) + " (" + url + "): " + err);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/os/data_dir_lock.h"
 #include "platform/store/settings.h"
 
 namespace {
@@ -64,6 +65,10 @@ bool ParseFloat(const std::string& text, float& value) {
   return true;
 }
 
+}  // namespace
+
+namespace {
+constexpr int kWaitForGameMs = 2000;
 }  // namespace
 
 int RunSettingsTool(const std::vector<std::string>& args, const std::string& dataDir,
@@ -129,6 +134,16 @@ int RunSettingsTool(const std::vector<std::string>& args, const std::string& dat
     fs::create_directories(dataDir, ec);
     if (ec) {
       err << "settings: cannot create " << dataDir << ": " << ec.message() << "\n";
+      return kFailed;
+    }
+  }
+  // A running game keeps the save in memory and would write its own values over a change made
+  // now: changes wait briefly for the game to quit, then say why they cannot be made.
+  pf::DataDirLock lock;
+  if (command == "set" || command == "delete") {
+    std::string why;
+    if (!lock.Acquire(dataDir, kWaitForGameMs, why) && lock.HeldByOther()) {
+      err << "settings " << command << ": " << why << "; quit the game first, it would overwrite the change\n";
       return kFailed;
     }
   }

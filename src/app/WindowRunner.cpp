@@ -68,6 +68,15 @@ int WindowRunner::Run(const HostOptions& o) {
     options.sizeGiven = true;  // the window's size: a record made at another asks for --size
   }
   std::string why;
+  std::string inUse;
+  if (!GameHost::ClaimSave(options, inUse)) {
+    std::fprintf(stderr, "pinfish: %s\n", inUse.c_str());
+    if (OpenDisplay(why)) {
+      ShowMessageBox(OS::kProductName, "Pinfish is already running on these saves.\n\n" + inUse + ".");
+      CloseDisplay();
+    }
+    return GameHost::kSaveInUse;
+  }
   if (!OpenDisplay(why)) {
     std::fprintf(stderr, "pinfish: no display to open a window on (%s); run `pinfish --headless` instead\n",
                  why.c_str());

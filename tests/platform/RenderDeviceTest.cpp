@@ -368,6 +368,28 @@ TEST_F(RenderDeviceTest, LiquidKeepsToTheClipAndBlendsOverWhatIsUnder) {
   EXPECT_TRUE(IsColor(80, 150, {255, 0, 0, 255}, 0));  // below the pile
 }
 
+// Marks (bubbles, spores, crust) are drawn over the liquid only: a mark reaching past the
+// surface shows inside and leaves the background outside untouched.
+TEST_F(RenderDeviceTest, LiquidMarksShowOnlyInsideTheLiquid) {
+  const LiquidMarkShape shapes[] = {LiquidMarkShape::Glow, LiquidMarkShape::Spore, LiquidMarkShape::Patch};
+  for (LiquidMarkShape shape : shapes) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    dev_->Clear(kBackground);
+    dev_->BeginLiquid(1);
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 5; ++j) dev_->AddLiquidDrop({40.f + 16 * i, 40.f + 16 * j}, 10);
+    // Centred well inside the pile, and centred on its right edge (x about 115).
+    dev_->AddLiquidMark({{72, 72}, 12, shape, {1, 1, 1, 1}, {1, 1, 1, 1}});
+    dev_->AddLiquidMark({{115, 72}, 30, shape, {1, 1, 1, 1}, {1, 1, 1, 1}});
+    dev_->AddLiquidMark({{NAN, 72}, 12, shape, {1, 1, 1, 1}, {1, 1, 1, 1}});  // ignored
+    dev_->EndLiquid({0, 0, 0.5f, 1}, {0, 0, 0.5f, 1});
+    Reread();
+    EXPECT_GT(At(shape == LiquidMarkShape::Spore ? 82 : 72, 72).g, 100);  // the white mark shows
+    for (int x = 122; x < 145; ++x) EXPECT_TRUE(IsBackground(x, 72)) << x;
+    EXPECT_TRUE(IsBackground(72, 130));
+  }
+}
+
 // The device works out cairo's pixel for a colour itself: it must be the very pixel cairo
 // paints, over black (the premultiplied channels) and over white (which shows alpha too).
 TEST(RenderPixelBoxTest, SolidPixelIsCairos) {

@@ -140,7 +140,12 @@ TEST_F(SettingsRepairTest, DamagedStoreIsSalvagedIntoTheFreshOne) {
     EXPECT_NE(pf::LogHistory().find(" lost"), std::string::npos) << pf::LogHistory();
     int asideCount = 0;
     for (const auto& e : fs::directory_iterator(dir_)) {
-      if (e.path().filename().string().find("settings.db.corrupt-") != 0) continue;
+      const std::string name = e.path().filename().string();
+      if (name.find("settings.db.corrupt-") != 0) continue;
+      if (name.size() > 9 && name.compare(name.size() - 9, 9, ".salvaged") == 0) {
+        EXPECT_EQ(fs::file_size(e.path()), 0u) << "the mark that its rows were saved";
+        continue;
+      }
       ++asideCount;
       std::ifstream in(e.path(), std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the damaged file is kept as it was";

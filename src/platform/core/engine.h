@@ -481,6 +481,12 @@ class Engine {
 bool BuildObjectsFromJson(const std::string& jsonText, const std::string& file, int sceneId, bool isTemplate,
                           std::vector<GameObject*>& roots, std::string& err);
 
+// A check of a whole scene once it is built (every object and reference in place), for rules
+// no single component can see, such as totals over a level. A check that fails refuses the load
+// with its `err`, as a bad field does. Registered once, at static initialisation.
+using SceneCheck = std::function<bool(const std::vector<GameObject*>& roots, std::string& err)>;
+void RegisterSceneCheck(SceneCheck check);
+
 // Convenience free functions used everywhere in game code.
 inline Engine& engine() { return Engine::Get(); }
 inline void Destroy(GameObject* o, float delay = 0) { Engine::Get().Destroy(o, delay); }

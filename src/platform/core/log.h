@@ -1,5 +1,6 @@
 #pragma once
 // Two-level diagnostic log: to stderr and, once a data directory is known, to a log file.
+// Control characters are escaped and long lines cut, so no text can forge or flood lines.
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@ enum class LogLevel { Info, Error };
 
 void LogInfo(std::string_view text);
 void LogError(std::string_view text);
+// Text from outside (a server, a file, a script) for a log line: quoted, escaped, and cut to
+// 200 bytes with its length said.
+std::string Quoted(std::string_view outside);
 // Opens (appends to) a log file beside the saves; safe to call again with another path.
 void SetLogFile(const std::string& path);
 // Tests and quiet hosts turn the stderr copy off; the file copy stays.

@@ -64,6 +64,9 @@ class SceneRenderer {
   void DrawLiquid(RenderDevice& device, int group, const std::vector<SpriteRenderer*>& drops, const Camera& cam,
                   Vec2 viewport);
   void DrawCloud(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 viewport);
+  // The marks that tell a hazard by more than its colour: lava's glowing bubbles, poison's spores.
+  void AddLavaBubbles(RenderDevice& device, const std::vector<PlacedDrop>& drops, float alpha);
+  void AddPoisonSpores(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 viewport);
   void FadeLoneDrops(std::vector<PlacedDrop>& drops);
   void DrawSprite(RenderDevice& device, const SpriteRenderer& s, const Camera& cam, Vec2 viewport);
   void DrawLine(RenderDevice& device, const LineRenderer& l, const Camera& cam, Vec2 viewport);
@@ -102,6 +105,12 @@ class SceneRenderer {
   bool waterDrawn_ = false;  // this frame, so particles can hide under it
   bool prepareHidden_ = false;  // Prepare: inactive and faded canvas objects count as shown
   uint64_t preparedLoads_ = 0;  // the engine's scene load count at the last Prepare
+  // A lasting number per lava drop, in the order they were first drawn, so the same drops
+  // keep their bubbles from frame to frame and run to run.
+  std::unordered_map<const SpriteRenderer*, uint32_t> markSeeds_;
+  uint32_t nextMarkSeed_ = 0;
+  std::vector<uint32_t> dropSeeds_;  // this frame's, beside placed_
+  bool calmMotion_ = false;  // this frame's CalmMotion()
 };
 
 }  // namespace pf

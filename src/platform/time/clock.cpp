@@ -200,6 +200,8 @@ bool ParseIsoTime(std::string_view text, double& unixSeconds, int& utcOffsetSeco
     if (i < text.size() && text[i] == ':') ++i;
     if (!digits(2, om) || oh > 18 || om > 59) return false;
     offset = sign * (oh * 3600 + om * 60);
+    // The zones clocks use run from UTC-12:00 to UTC+14:00.
+    if (offset > 14 * 3600 || offset < -12 * 3600) return false;
   } else {
     return false;  // a time with no zone is ambiguous
   }

@@ -1214,6 +1214,10 @@ void RenderDevice::AddLiquidDrop(Vec2 center, float radiusPx) {
   }
 }
 
+void RenderDevice::AddLiquidMark(const LiquidMark& mark) {
+  if (openLiquid_) openLiquid_->field.AddMark(mark);
+}
+
 void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
   Liquid* l = openLiquid_;
   openLiquid_ = nullptr;
@@ -1242,6 +1246,12 @@ void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
     t.clipY1 = static_cast<int>(std::lround(r.y + r.h));
   }
   LiquidBox box = l->field.Draw(t, body, rim, style);
+  if (!box.Empty()) cairo_surface_mark_dirty_rectangle(canvas_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  if (l->field.MarkCount() > 0) DrawLiquidMarks(*l, t, style);
+}
+
+void RenderDevice::DrawLiquidMarks(Liquid& l, const LiquidTarget& t, LiquidStyle style) {
+  LiquidBox box = l.field.DrawMarks(t, style);
   if (!box.Empty()) cairo_surface_mark_dirty_rectangle(canvas_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
 }
 

@@ -175,6 +175,8 @@ class RenderDevice {
   // cellPx > 0 gives this layer its own grid cell (a soft cloud needs less detail).
   void BeginLiquid(int layerId, int cellPx = 0);
   void AddLiquidDrop(Vec2 center, float radiusPx);
+  // A mark over the open liquid (a bubble, a spore), drawn at End over the liquid only.
+  void AddLiquidMark(const LiquidMark& mark);
   void EndLiquid(Color bodyColor, Color rimColor, LiquidStyle style = LiquidStyle::Surface);
   // Screen pixels per density cell (1..8); 3 by default.
   void SetLiquidCellSize(int px);
@@ -187,6 +189,7 @@ class RenderDevice {
     int cell;
     explicit Liquid(int c) : field(c), cell(c) {}
   };
+  void DrawLiquidMarks(Liquid& l, const LiquidTarget& t, LiquidStyle style);
   struct Gradient {
     int x = 0, y = 0, w = 0, h = 0;
     uint32_t top = 0, bottom = 0;

@@ -31,7 +31,17 @@ constexpr float kCloudMax = 2.4f;
 
 LiquidField::LiquidField(int cellPx) : cellPx_(std::max(1, cellPx)) {}
 
-void LiquidField::Begin() { drops_.clear(); }
+void LiquidField::Begin() {
+  drops_.clear();
+  marks_.clear();
+}
+
+void LiquidField::AddMark(const LiquidMark& m) {
+  const float r = m.radius;
+  // Huge marks would cost a pass over the whole frame for nothing a player could read.
+  if (!(r > 0.0f) || r > 512.0f || !std::isfinite(m.center.x) || !std::isfinite(m.center.y)) return;
+  marks_.push_back(m);
+}
 
 void LiquidField::AddDrop(Vec2 c, float r) {
   if (!(r > 0.0f) || !std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(r)) return;
@@ -343,6 +353,92 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
   // Columns: the whole clipped width of the grid (cheap to name, and cairo only needs a bound).
   touched.x0 = cx0;
   touched.x1 = cx1;
+  return touched;
+}
+
+float LiquidField::SmoothDensityAt(float x, float y) const {
+  if (gw_ <= 0 || gh_ <= 0) return 0.0f;
+  const float fcell = static_cast<float>(cellPx_);
+  float gx = x / fcell - 0.5f - static_cast<float>(gx0_), gy = y / fcell - 0.5f - static_cast<float>(gy0_);
+  if (gx < 0 || gy < 0 || gx > static_cast<float>(gw_ - 1) || gy > static_cast<float>(gh_ - 1)) return 0.0f;
+  int i = std::min(static_cast<int>(gx), gw_ - 1), j = std::min(static_cast<int>(gy), gh_ - 1);
+  int i1 = std::min(i + 1, gw_ - 1), j1 = std::min(j + 1, gh_ - 1);
+  float tx = gx - static_cast<float>(i), ty = gy - static_cast<float>(j);
+  const float* r0 = &density_[static_cast<size_t>(j) * gw_];
+  const float* r1 = &density_[static_cast<size_t>(j1) * gw_];
+  float top = r0[i] + (r0[i1] - r0[i]) * tx, bot = r1[i] + (r1[i1] - r1[i]) * tx;
+  return top + (bot - top) * ty;
+}
+
+LiquidBox LiquidField::DrawMarks(const LiquidTarget& target, LiquidStyle style) {
+  if (marks_.empty() || gw_ <= 0 || gh_ <= 0 || !target.pixels) return {};
+  const int cx0 = std::max(target.clipX0, 0), cy0 = std::max(target.clipY0, 0);
+  const int cx1 = std::min(target.clipX1, target.width), cy1 = std::min(target.clipY1, target.height);
+  // Where the liquid is solid enough to carry a mark: well inside a surface, or the thicker
+  // part of a cloud.
+  const float from = style == LiquidStyle::Cloud ? 0.6f : kThreshold + 0.1f;
+  const float full = style == LiquidStyle::Cloud ? 1.3f : kThreshold + 0.8f;
+  LiquidBox touched{cx1, cy1, cx0, cy0};
+  for (const LiquidMark& mark : marks_) {
+    const Drop m{mark.center.x, mark.center.y, mark.radius};
+    const Color core = mark.core, edge = mark.edge;
+    const int x0 = std::max(static_cast<int>(std::floor(m.x - m.r - 1)), cx0);
+    const int x1 = std::min(static_cast<int>(std::ceil(m.x + m.r + 1)), cx1);
+    const int y0 = std::max(static_cast<int>(std::floor(m.y - m.r - 1)), cy0);
+    const int y1 = std::min(static_cast<int>(std::ceil(m.y + m.r + 1)), cy1);
+    if (x1 <= x0 || y1 <= y0) continue;
+    const float aa = 1.0f / m.r;  // one pixel, in mark radii
+    bool drew = false;
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
+      for (int x = x0; x < x1; ++x) {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const float d = std::sqrt((px - m.x) * (px - m.x) + (py - m.y) * (py - m.y)) / m.r;
+        if (d >= 1.0f + aa) continue;
+        const float inside = Smooth(from, full, SmoothDensityAt(px, py));
+        if (inside <= 0.0f) continue;
+        float r, g, b, a;
+        if (mark.shape == LiquidMarkShape::Patch) {
+          r = edge.r;
+          g = edge.g;
+          b = edge.b;
+          a = edge.a * (1.0f - Smooth(0.4f, 1.0f, d));
+        } else if (mark.shape == LiquidMarkShape::Glow) {
+          // A hot core, then a halo of the edge colour fading into the body.
+          const float coreW = 1.0f - Smooth(0.35f, 0.55f, d);
+          const float halo = 1.0f - Smooth(0.45f, 1.0f, d);
+          r = edge.r + (core.r - edge.r) * coreW;
+          g = edge.g + (core.g - edge.g) * coreW;
+          b = edge.b + (core.b - edge.b) * coreW;
+          a = halo * (edge.a + (core.a - edge.a) * coreW);
+        } else {
+          // A dark ring, crisp on both sides, round a pale core.
+          const float ring = Smooth(0.55f - aa, 0.55f + aa, d) * (1.0f - Smooth(1.0f - aa, 1.0f + aa, d));
+          const float fill = 1.0f - Smooth(0.55f - aa, 0.55f + aa, d);
+          r = edge.r * ring + core.r * fill;
+          g = edge.g * ring + core.g * fill;
+          b = edge.b * ring + core.b * fill;
+          a = edge.a * ring + core.a * fill;
+          if (a > 0) {
+            r /= ring + fill;
+            g /= ring + fill;
+            b /= ring + fill;
+          }
+        }
+        a *= inside;
+        if (a <= 0.004f) continue;
+        const uint32_t c = Premultiplied(r, g, b, a);
+        BlendOver(row + x, &c, 1);
+        drew = true;
+      }
+    }
+    if (!drew) continue;
+    touched.x0 = std::min(touched.x0, x0);
+    touched.y0 = std::min(touched.y0, y0);
+    touched.x1 = std::max(touched.x1, x1);
+    touched.y1 = std::max(touched.y1, y1);
+  }
+  if (touched.Empty()) return {};
   return touched;
 }
 
