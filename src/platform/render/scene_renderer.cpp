@@ -135,9 +135,7 @@ void SceneRenderer::Prepare(RenderDevice& device) {
   // The same walk as a draw; the renderer's own clock and fades are left as they were.
   const DrawClock clock = SaveClock();
   device.SetPrepareOnly(true);
-  prepareHidden_ = true;
   Draw(device);
-  prepareHidden_ = false;
   device.SetPrepareOnly(false);
   RestoreClock(clock);
   preparedLoads_ = engine().SceneLoadCount();
@@ -646,12 +644,9 @@ void SceneRenderer::DrawCanvases(RenderDevice& device, Vec2 vp) {
 // WalkCanvas's order without its copies: drawing changes no hierarchy. A child with a canvas
 // of its own is drawn as that canvas, in its turn.
 void SceneRenderer::DrawCanvasTree(RenderDevice& device, GameObject* g, Vec2 vp) {
-  // Preparing, the hidden parts of a shown canvas (hints, counters that appear later) are
-  // made too, as if shown.
-  if ((!g->activeInHierarchy() && !prepareHidden_) || g->IsDying()) return;
+  if (!g->activeInHierarchy() || g->IsDying()) return;
   float alpha = GroupAlpha(g);
-  if (alpha <= 0.002f && !prepareHidden_) return;  // a faded group hides its whole subtree
-  if (prepareHidden_) alpha = 1;
+  if (alpha <= 0.002f) return;  // a faded group hides its whole subtree
   graphics_.clear();
   for (const auto& owned : g->components())
     if (auto* gr = dynamic_cast<Graphic*>(owned.get()); gr && !gr->IsDying()) graphics_.push_back(gr);

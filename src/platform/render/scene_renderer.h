@@ -103,7 +103,6 @@ class SceneRenderer {
   float lastDrawTime_ = -1, frameDt_ = 0;
   bool firstDraw_ = true;
   bool waterDrawn_ = false;  // this frame, so particles can hide under it
-  bool prepareHidden_ = false;  // Prepare: inactive and faded canvas objects count as shown
   uint64_t preparedLoads_ = 0;  // the engine's scene load count at the last Prepare
   // A lasting number per lava drop, in the order they were first drawn, so the same drops
   // keep their bubbles from frame to frame and run to run.
