@@ -89,3 +89,48 @@ TEST_F(SceneIncludeTest, RefusesAWrongSetOrSceneIncludeNamingFileAndPath) {
 }
 
 }  // namespace
+
+// A deferred include stands in the scene by name and is read and built only when switched on:
+// a broken file behind it does not stop the load, and fails its own build cleanly.
+TEST_F(SceneIncludeTest, ADeferredIncludeIsBuiltWhenFirstSwitchedOn) {
+  Put("prefabs/Broken.json", "{ not json");
+  Put("scenes/Lazy.json", R"({"objects": [{"name": "Layouts", "children": [
+      {"name": "Later", "include": "prefabs/Panel.json", "active": false, "deferred": true,
+       "set": [{"object": "Box/Label", "component": "Text", "field": "text", "value": "built late"}]},
+      {"name": "Bad", "include": "prefabs/Broken.json", "active": false, "deferred": true}]}]})");
+  ASSERT_TRUE(engine().LoadSceneNow("Lazy")) << engine().LastError();
+  GameObject* later = engine().Find("/Layouts")->transform().Find("Later");
+  ASSERT_NE(later, nullptr);
+  EXPECT_TRUE(later->IsDeferred());
+  EXPECT_TRUE(later->transform().children().empty());
+
+  later->SetActive(true);
+  EXPECT_FALSE(later->IsDeferred());
+  EXPECT_EQ(Label("Layouts/Later"), "built late");
+  EXPECT_TRUE(engine().Find("/Layouts/Later/Box/Label")->activeInHierarchy());
+
+  GameObject* bad = engine().Find("/Layouts")->transform().Find("Bad");
+  ASSERT_NE(bad, nullptr);
+  bad->SetActive(true);
+  EXPECT_NE(engine().LastError().find("Broken.json"), std::string::npos) << engine().LastError();
+  EXPECT_TRUE(bad->transform().children().empty());
+  EXPECT_TRUE(bad->components().empty());
+}
+
+TEST_F(SceneIncludeTest, RefusesADeferredIncludeWrittenWrong) {
+  struct Case {
+    const char* node;
+    const char* expect;
+  } cases[] = {
+      {R"({"name": "X", "deferred": true})", "needs an \"include\""},
+      {R"({"name": "X", "include": "prefabs/Panel.json", "deferred": 1})", "expected a bool"},
+      {R"({"include": "prefabs/Panel.json", "active": false, "deferred": true})", "needs a \"name\""},
+      {R"({"name": "X", "include": "prefabs/Panel.json", "active": false, "deferred": true, "children": []})",
+       "takes no components or children"},
+  };
+  for (const Case& c : cases) {
+    Put("scenes/Wrong.json", std::string(R"({"objects": [)") + c.node + "]}");
+    EXPECT_FALSE(engine().LoadSceneNow("Wrong")) << c.node;
+    EXPECT_NE(engine().LastError().find(c.expect), std::string::npos) << c.node << ": " << engine().LastError();
+  }
+}

@@ -132,9 +132,10 @@ def fishes():
 
 
 def level_layouts(n):
-    """Every level's layout, off until the controller switches on the one played."""
-    return {"name": "Levels", "children": [{"include": "levels/level_%03d.json" % i, "active": False}
-                                           for i in range(1, n + 1)]}
+    """Every level's layout, off until the controller switches on the one played; deferred, so
+    the scene builds only that one."""
+    return {"name": "Levels", "children": [{"name": "Level%d" % i, "include": "levels/level_%03d.json" % i,
+                                            "active": False, "deferred": True} for i in range(1, n + 1)]}
 
 
 def star_points(outer, inner):

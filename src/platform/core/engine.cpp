@@ -215,7 +215,18 @@ void GameObject::SetLayer(int layer) {
   if (live_) Engine::Get().NotifyLayerChanged(this);
 }
 
+bool GameObject::BuildDeferred() {
+  if (!deferredBuild_) return true;
+  auto build = std::move(deferredBuild_);
+  deferredBuild_ = nullptr;
+  std::string err;
+  if (build(err)) return true;
+  Engine::Get().ReportAssetError(err);
+  return false;
+}
+
 void GameObject::SetActive(bool on) {
+  if (on && deferredBuild_) BuildDeferred();
   if (activeSelf_ == on) return;
   activeSelf_ = on;
   bool parentActive = transform_.parent_ ? transform_.parent_->activeInHierarchy_ : true;

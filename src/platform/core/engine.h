@@ -141,7 +141,12 @@ class GameObject : public Object {
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
-  void SetActive(bool on);
+  void SetActive(bool on);  // on: a deferred include is built first
+  // A placeholder whose included file is built only when first needed (the loader's
+  // "deferred" include). Building reports a bad file and leaves the placeholder empty.
+  bool IsDeferred() const { return static_cast<bool>(deferredBuild_); }
+  bool BuildDeferred();
+  void SetDeferredBuild(std::function<bool(std::string&)> build) { deferredBuild_ = std::move(build); }
   bool IsDying() const { return dying_; }
   bool IsTemplate() const { return template_; }
 
@@ -220,6 +225,7 @@ class GameObject : public Object {
   void UpdateHierarchyActive(bool parentActive, bool lifecycle);
 
   Transform transform_{this};
+  std::function<bool(std::string&)> deferredBuild_;
   std::vector<std::unique_ptr<Component>> components_;
   int layer_ = 0;
   bool activeSelf_ = true;
@@ -420,6 +426,11 @@ class Engine {
   void RemoveRoot(GameObject* o);
   void ReportAssetError(const std::string& msg);
   void DestroyDetachedTree(GameObject* root);  // a tree that never went live
+  // Takes back what a failed deferred build added to `o`: components past `comps`, children past `kids`.
+  void DropBuiltSince(GameObject* o, size_t comps, size_t kids);
+  // Moves the objects made since ObjectCount() was `since` to just after `anchor`: a tree built
+  // late runs its passes where it would have had it been built with the scene.
+  void PlaceBuiltAfter(GameObject* anchor, size_t since);
   int LiveSceneId() const { return liveSceneId_; }
   static constexpr int kPersistentScene = 1;
   static constexpr int kTemplateScene = 2;

@@ -384,6 +384,27 @@ bool Engine::LoadSceneNow(const std::string& name) {
   return true;
 }
 
+void Engine::DropBuiltSince(GameObject* o, size_t comps, size_t kids) {
+  auto& children = o->transform_.children_;
+  while (children.size() > kids) {
+    GameObject* ch = children.back();
+    children.pop_back();
+    ch->transform_.parent_ = nullptr;
+    DestroyDetachedTree(ch);
+  }
+  if (o->components_.size() > comps) o->components_.resize(comps);
+  MarkStructureChanged();
+}
+
+void Engine::PlaceBuiltAfter(GameObject* anchor, size_t since) {
+  if (since >= objects_.size()) return;
+  auto at = std::find_if(objects_.begin(), objects_.begin() + static_cast<long>(since),
+                         [anchor](const auto& o) { return o.get() == anchor; });
+  if (at == objects_.begin() + static_cast<long>(since)) return;
+  std::rotate(at + 1, objects_.begin() + static_cast<long>(since), objects_.end());
+  MarkStructureChanged();
+}
+
 void Engine::DestroyDetachedTree(GameObject* root) {
   std::function<void(GameObject*)> mark = [&](GameObject* g) {
     g->sceneId_ = -1;

@@ -7,6 +7,8 @@
 //   OBJECT = { "name", "tag", "layer" (number or name), "active", "position" [x,y(,z)],
 //              "rotation" (degrees), "scale" (number or [x,y(,z)]),
 //              "include": "levels/level_001.json" (that file's object, then the keys here override),
+//              "deferred": true (with "include", "name" and "active": false: the file is built the
+//                first time the object is switched on, so a hidden layout costs nothing to load),
 //              "set": [ { "object": "A/B", "component": "Name", "field": F, "value": V } ]
 //                (with "include": one field of a component in the included file, changed before
 //                 it is built; "object" is a path of names below the included root, "" the root),
@@ -111,6 +113,11 @@ bool ReadFile(const std::string& path, std::string& out) {
   return true;
 }
 
+std::vector<SceneCheck>& SceneChecks() {
+  static auto* checks = new std::vector<SceneCheck>;
+  return *checks;
+}
+
 struct Builder {
   Engine& engine = Engine::Get();
   int sceneId = 0;
@@ -178,23 +185,80 @@ struct Builder {
     GameObject* obj = engine.CreateDetached(nodeIn.value("name", std::string("GameObject")), sceneId, isTemplate);
     if (parent) obj->transform().SetParentDetached(parent);
     else created.push_back(obj);  // so a failed load can take it down again
-    // An included file builds first, with its own root for relative references.
-    if (nodeIn.contains("include")) {
-      std::shared_ptr<const json> inner;
-      std::string incFile;
-      if (!ReadInclude(nodeIn["include"], file, jpath + "/include", inner, incFile)) return nullptr;
-      const json* use = inner.get();
-      json edited;  // "set" changes a copy: the cached document serves every include of the file
-      if (nodeIn.contains("set")) {
-        edited = *inner;
-        if (!ApplySets(edited, nodeIn["set"], file, jpath + "/set", incFile)) return nullptr;
-        use = &edited;
+    if (nodeIn.contains("deferred")) {
+      if (!nodeIn["deferred"].is_boolean()) { Fail(file, jpath + "/deferred", "expected a bool"); return nullptr; }
+      if (!nodeIn.contains("include")) { Fail(file, jpath + "/deferred", "\"deferred\" needs an \"include\""); return nullptr; }
+      if (nodeIn["deferred"].get<bool>() && !isTemplate && nodeIn.value("active", true) == false) {
+        if (!nodeIn.contains("name") || nodeIn.contains("components") || nodeIn.contains("children")) {
+          Fail(file, jpath, "a deferred include needs a \"name\" and takes no components or children");
+          return nullptr;
+        }
+        if (!ApplyNode(obj, nodeIn, file, jpath, docRoot, docRoots)) return nullptr;
+        DeferInclude(obj, nodeIn, file, jpath);
+        return obj;
       }
-      if (!ApplyNode(obj, *use, incFile, "", obj, nullptr)) return nullptr;
-      --includeDepth;
     }
+    // An included file builds first, with its own root for relative references.
+    if (nodeIn.contains("include") && !BuildInclude(obj, nodeIn, file, jpath)) return nullptr;
     if (!ApplyNode(obj, nodeIn, file, jpath, docRoot, docRoots)) return nullptr;
     return obj;
+  }
+
+  bool BuildInclude(GameObject* obj, const json& nodeIn, const std::string& file, const std::string& jpath) {
+    std::shared_ptr<const json> inner;
+    std::string incFile;
+    if (!ReadInclude(nodeIn["include"], file, jpath + "/include", inner, incFile)) return false;
+    const json* use = inner.get();
+    json edited;  // "set" changes a copy: the cached document serves every include of the file
+    if (nodeIn.contains("set")) {
+      edited = *inner;
+      if (!ApplySets(edited, nodeIn["set"], file, jpath + "/set", incFile)) return false;
+      use = &edited;
+    }
+    if (!ApplyNode(obj, *use, incFile, "", obj, nullptr)) return false;
+    --includeDepth;
+    return true;
+  }
+
+  // The placeholder stands in the scene with its name and place; the file is read, parsed and
+  // built the first time the placeholder is switched on. Its references resolve then, against
+  // the live scene.
+  void DeferInclude(GameObject* obj, const json& nodeIn, const std::string& file, const std::string& jpath) {
+    auto node = std::make_shared<const json>(nodeIn);
+    int sid = sceneId, incDepth = includeDepth, objDepth = objectDepth;
+    std::string dir = assetDir;
+    obj->SetDeferredBuild([obj, node, file, jpath, sid, incDepth, objDepth, dir](std::string& err) {
+      Builder b;
+      b.sceneId = sid;
+      b.assetDir = dir;
+      b.includeDepth = incDepth;
+      b.objectDepth = objDepth;
+      size_t comps = obj->components().size();
+      size_t kids = obj->transform().children().size();
+      size_t objects = b.engine.ObjectCount();
+      bool ok = b.BuildInclude(obj, *node, file, jpath) && b.ApplyNode(obj, *node, file, jpath, nullptr, nullptr) &&
+                b.Finish();
+      std::vector<GameObject*> built{obj};
+      for (const SceneCheck& check : SceneChecks()) {
+        std::string why;
+        if (ok && !check(built, why)) {
+          b.error = file + ": " + why;
+          ok = false;
+        }
+      }
+      if (!ok) {
+        err = b.error.empty() ? file + ": " + jpath + ": build failed" : b.error;
+        b.DestroyBuilt(b.created);
+        b.engine.DropBuiltSince(obj, comps, kids);
+        return false;
+      }
+      std::vector<GameObject*> fresh(obj->transform().children().begin() + static_cast<long>(kids),
+                                     obj->transform().children().end());
+      b.engine.PlaceBuiltAfter(obj, objects);
+      if (!fresh.empty()) b.engine.GoLive(fresh);
+      b.engine.MarkStructureChanged();
+      return true;
+    });
   }
 
   // Reads and parses the file an "include" names (a path inside the asset folder). Counts one
@@ -292,7 +356,7 @@ struct Builder {
                  GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
     if (!node.is_object()) return Fail(file, jpath, "an object must be a JSON object");
     static const char* kKeys[] = {"name",  "tag",        "layer",    "active",  "position", "rotation",
-                                  "scale", "components", "children", "include", "set",      "comment"};
+                                  "scale", "components", "children", "include", "set",      "comment", "deferred"};
     for (auto& [k, v] : node.items()) {
       bool ok = false;
       for (const char* key : kKeys) ok = ok || k == key;
@@ -423,13 +487,6 @@ struct Builder {
 
 }  // namespace
 
-
-namespace {
-std::vector<SceneCheck>& SceneChecks() {
-  static auto* checks = new std::vector<SceneCheck>;
-  return *checks;
-}
-}  // namespace
 
 void RegisterSceneCheck(SceneCheck check) { SceneChecks().push_back(std::move(check)); }
 
