@@ -14,6 +14,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -27,13 +28,9 @@ bool ParseArgs(std::vector<std::string> args, HostOptions& o, std::string& err) 
 }
 
 struct TempScript {
-  fs::path dir;
-  TempScript() {
-    std::string tmpl = (fs::temp_directory_path() / "pf_hostopts_XXXXXX").string();
-    if (mkdtemp(tmpl.data())) dir = tmpl;
-    std::ofstream(dir / "ok.script") << "1.0 tap Pin1\n";
-  }
-  ~TempScript() { fs::remove_all(dir); }
+  pf::test::TempDir tmp{"pf-hostopts"};
+  const fs::path dir = tmp.path();
+  TempScript() { std::ofstream(dir / "ok.script") << "1.0 tap Pin1\n"; }
 };
 
 TEST(HostOptions, RefusesBadValuesWithOneLine) {

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/render/device/render_blend.h"
 #include "platform/render/device/render_shapes.h"
+#include "support/TestSupport.h"
 
 namespace pf {
 namespace {
@@ -207,9 +208,8 @@ TEST_F(RenderDeviceTest, MissingFontDrawsNothingAndIsReportedOnce) {
 TEST_F(RenderDeviceTest, SavedPngLoadsBackWithTheSamePixels) {
   dev_->FillRect({0, 0, 100, 160}, kRed);
   dev_->FillRect({100, 0, 100, 160}, {0, 0, 1, 1});
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pf_render_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / "shot.png").string();
+  test::TempDir dir("pf-render");
+  std::string path = dir / "shot.png";
   ASSERT_TRUE(dev_->SavePNG(path));
 
   auto other = RenderDevice::CreateOffscreen(200, 160);
@@ -226,7 +226,6 @@ TEST_F(RenderDeviceTest, SavedPngLoadsBackWithTheSamePixels) {
   EXPECT_EQ(at(50, 80)[2], 0);
   EXPECT_EQ(at(150, 80)[0], 0);
   EXPECT_EQ(at(150, 80)[2], 255);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(RenderDeviceTest, SavingToAnUnwritablePathFailsWithAReason) {
@@ -607,13 +606,12 @@ TEST(RenderPixelBoxTest, BigRectsBlendExactlyAsCairoDoes) {
 }
 
 TEST(RenderWindowTest, WindowWithoutAUsableDisplayReturnsAnError) {
-  const char* old = std::getenv("SDL_VIDEODRIVER");
-  std::string saved = old ? old : "";
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   std::string error;
-  auto dev = RenderDevice::CreateWindowed({}, &error);
-  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  std::unique_ptr<RenderDevice> dev;
+  {
+    test::ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    dev = RenderDevice::CreateWindowed({}, &error);
+  }
   EXPECT_FALSE(dev);
   EXPECT_FALSE(error.empty());
 }
@@ -621,17 +619,16 @@ TEST(RenderWindowTest, WindowWithoutAUsableDisplayReturnsAnError) {
 // The window path (here SDL's dummy display with its software window renderer) must show
 // the same liquid and shapes as the offscreen one.
 TEST(RenderWindowTest, WindowAndOffscreenDrawTheSamePicture) {
-  const char* old = std::getenv("SDL_VIDEODRIVER");
-  std::string saved = old ? old : "";
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   WindowOptions o;
   o.width = 120;
   o.height = 200;
   o.vsync = false;
   std::string error;
-  auto win = RenderDevice::CreateWindowed(o, &error);
-  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  std::unique_ptr<RenderDevice> win;
+  {
+    test::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    win = RenderDevice::CreateWindowed(o, &error);
+  }
   if (!win) GTEST_SKIP() << "no dummy video driver: " << error;
   ASSERT_EQ(win->PixelSize(), Vec2(120, 200));
   auto off = RenderDevice::CreateOffscreen(120, 200);
@@ -700,6 +697,30 @@ TEST(RenderShapesTest, RoundedRectWithOversizedRadiusBecomesAStadium) {
   // The ends are half circles of radius 10 (within what a 12-sided circle loses).
   EXPECT_NEAR(std::abs(SignedArea2(p)) / 2, 80 * 20 + kPi * 100, 20);
   EXPECT_TRUE(IsConvex(p));
+}
+
+// Prepare-only draws change no pixel but leave the text and the background made, so the
+// real draw that follows finds them.
+TEST_F(RenderDeviceTest, PrepareOnlyDrawsNothingButMakesTheText) {
+  const std::vector<uint8_t> before = dev_->ReadPixels();
+  dev_->SetPrepareOnly(true);
+  dev_->Clear(kRed);
+  dev_->FillVerticalGradient({0, 0, 200, 160}, kRed, {0, 0, 1, 1});
+  dev_->FillRect({10, 10, 50, 50}, kRed);
+  dev_->StrokeCircle({100, 80}, 30, 4, kRed);
+  Rect r = dev_->DrawText("Level 7", 20, true, {100, 80}, TextAlignH::Center, TextAlignV::Middle, kRed,
+                          {0, 0, 0, 1}, 2);
+  dev_->SetPrepareOnly(false);
+  EXPECT_EQ(dev_->ReadPixels(), before);
+  EXPECT_GT(r.w, 0);
+  EXPECT_EQ(dev_->Text().EntryCount(), 1u);
+  // The real draw reuses the entry and draws where the prepared one said it would.
+  Rect drawn = dev_->DrawText("Level 7", 20, true, {100, 80}, TextAlignH::Center, TextAlignV::Middle, kRed,
+                              {0, 0, 0, 1}, 2);
+  EXPECT_EQ(dev_->Text().EntryCount(), 1u);
+  EXPECT_EQ(drawn.x, r.x);
+  EXPECT_EQ(drawn.w, r.w);
+  EXPECT_NE(dev_->ReadPixels(), before);
 }
 
 }  // namespace

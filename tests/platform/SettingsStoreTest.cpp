@@ -13,6 +13,7 @@
 
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using pf::SettingsStore;
@@ -22,9 +23,6 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "pf_settings_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     pf::SetLogToStderr(false);
     pf::ClearLogHistory();
   }
@@ -32,7 +30,6 @@ class SettingsStoreTest : public ::testing::Test {
     SettingsStore::Close();
     pf::DeviceClock::UseSystemTime();
     pf::SetLogToStderr(true);
-    fs::remove_all(dir_);
   }
   fs::path Db() const { return dir_ / "settings.db"; }
   static void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -42,7 +39,8 @@ class SettingsStoreTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  fs::path dir_;
+  pf::test::TempDir tmp_{"pf-settings"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(SettingsStoreTest, KindsAreKeptApart) {

@@ -269,8 +269,6 @@ class Component : public Object {
   // Timed sequences owned by this component.
   uint64_t StartSequence(Sequence seq, std::string name = {});
   void StopSequence(uint64_t id);
-  void StopSequences(const std::string& name);
-  void StopAllSequences();
   // Named delayed calls; `op` may also be a registered operation name (InvokeOp).
   // A call whose owner was destroyed (or is dying this frame) never fires. Unlike
   // sequences, calls are not tied to activity: they still fire while the owner's
@@ -428,6 +426,10 @@ class Engine {
 
  private:
   Engine();
+  // Starts what has not started yet, then runs FixedUpdate (or Update) on every active
+  // component of the pass.
+  template <bool kFixed>
+  void RunPass();
   void RunFixedStep(float dt);
   void RunUpdate();
   void FlushDestroys();
@@ -449,7 +451,6 @@ class Engine {
   bool objectsToRemove_ = false;  // DestroyNow marked objects for the flush to free
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::unordered_map<GameObject*, size_t> index_;
   std::vector<GameObject*> roots_;  // all scenes, creation order
   std::vector<EngineService*> services_;
   struct PendingDestroy {

@@ -80,6 +80,7 @@ void SetLogFile(const std::string& path) {
     if (g_file) std::fclose(g_file);
     g_file = nullptr;
   }
+  if (path.empty()) return;
   // The first run opens the log before anything else made the data directory.
   std::string why;
   std::filesystem::path parent = std::filesystem::path(path).parent_path();

@@ -13,7 +13,8 @@ void LogError(std::string_view text);
 // Text from outside (a server, a file, a script) for a log line: quoted, escaped, and cut to
 // 200 bytes with its length said.
 std::string Quoted(std::string_view outside);
-// Opens (appends to) a log file beside the saves; safe to call again with another path.
+// Opens (appends to) a log file beside the saves; safe to call again with another path. An
+// empty path closes the file.
 void SetLogFile(const std::string& path);
 // Tests and quiet hosts turn the stderr copy off; the file copy stays.
 void SetLogToStderr(bool on);

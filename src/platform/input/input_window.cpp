@@ -114,6 +114,8 @@ void WindowEvents::PadAxis(int axis, int value) {
 bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
   escape_ = false;
   statsKey_ = false;
+  fullScreenKey_ = false;
+  pictureLost_ = false;
   float sx = win.x > 0 ? pix.x / win.x : 1, sy = win.y > 0 ? pix.y / win.y : 1;
   Screen().width = static_cast<int>(pix.x);
   Screen().height = static_cast<int>(pix.y);
@@ -123,6 +125,11 @@ bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: open = false; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          pictureLost_ = true;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT)
           Input().Push({InputEvent::Type::PointerDown, toInput(e.button.x, e.button.y), Key::None});
@@ -138,6 +145,7 @@ bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
         Key k = KeyOf(e.key.keysym.sym);
         if (k == Key::Escape) escape_ = true;
         if (k == Key::F3 && !e.key.repeat) statsKey_ = true;
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) fullScreenKey_ = true;
         if (!e.key.repeat && k != Key::None) Input().Push({InputEvent::Type::KeyDown, {}, k});
         break;
       }

@@ -671,7 +671,6 @@ bool SettingsStore::EndBatch() {
   ops.swap(impl_->batch);
   return impl_->WriteAll(std::move(ops));
 }
-const std::string& SettingsStore::FilePath() const { return impl_->path; }
 
 const char* SettingsStore::KindName(Kind kind) {
   switch (kind) {

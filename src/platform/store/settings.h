@@ -10,8 +10,8 @@
 // handed to the OS before the call returns, so a returned set survives kill -9 of the game; after
 // a power cut the file stays consistent (WAL frames are checksummed) and at worst the last sets
 // before the cut are missing. synchronous=FULL would add an fsync to every set on the frame
-// thread (measured: p99 0.5-2 ms, spikes of 5-11 ms) to protect only those last sets against power
-// loss, which a game save does not need. Checkpoints (which do sync) run on a thread of their own at
+// thread (docs/settings.md) to protect only those last sets against power loss, which a game save
+// does not need. Checkpoints (which do sync) run on a thread of their own at
 // the scheduler's idle priority, never on the frame and never taking the core from it.
 //
 // A store another process holds locked does not freeze the frame: the frame connection waits at
@@ -128,8 +128,6 @@ class SettingsStore {
 
   // True for a store backed by a file, also while the file refuses changes.
   bool IsPersistent() const;
-  // The database file, or ":memory:".
-  const std::string& FilePath() const;
 
   static const char* KindName(Kind kind);  // "int", "float", "string"
 

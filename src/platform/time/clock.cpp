@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include "platform/core/run_state.h"
+
 namespace pf {
 namespace {
 
@@ -151,8 +153,6 @@ void DeviceClock::SetZoneOffset(int utcOffsetSeconds) {
   g_zoneSet = true;
   g_zoneOffset = utcOffsetSeconds;
 }
-
-void DeviceClock::UseSystemZone() { g_zoneSet = false; }
 
 void DeviceClock::UseSystemTime() {
   g_fixed = false;
@@ -305,6 +305,9 @@ Random& GameRandom() {
   static Random r;
   return r;
 }
+// Every run starts from the same numbers, as the first run of the process did; a host that
+// wants others seeds after the run starts.
+static RunStateReset g_resetGameRandom([] { GameRandom().Seed(Random::kDefaultSeed); });
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes) {
   return Base64Encode(bytes.data(), bytes.size());

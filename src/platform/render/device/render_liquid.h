@@ -74,9 +74,29 @@ class LiquidField {
   struct Drop { float x, y, r; };
   // What a square between four cell centres holds: nothing, only deep inside, or the surface.
   enum Span : uint8_t { kSpanOutside, kSpanDeep, kSpanEdge };
+  // Two rows of cells and where a pixel row lies between them (0 at the first).
+  struct Band {
+    const float *d0, *d1;  // distance to the surface
+    const float *f0, *f1;  // density
+    const float *u0, *u1;  // facing up
+    float ty;
+  };
+  // The steps of a Draw, in order. PlaceGrid: the cells the drops reach, clipped to the view
+  // (false when none).
+  bool PlaceGrid(int viewW, int viewH);
   void Splat();
+  // Per cell: distance to the surface and how much it faces up.
+  void FindDistances();
   void BuildColors(Color body, Color rim, LiquidStyle style);
   float SmoothDensityAt(float x, float y) const;  // bilinear between cell centres
+  // Per pixel column of the grid's `pw` pixels: its square and its place in it.
+  void PlaceColumns(int pw);
+  // The runs of deep and of surface squares between two rows of cells, in [xLo, xHi).
+  void FindRuns(const float* a0, const float* a1, bool isCloud, int xLo, int xHi);
+  // Shades and blends every pixel row of the clip; the rows it touched.
+  LiquidBox ShadeRows(const LiquidTarget& target, bool isCloud, int px0, int py0, int cx0, int cy0, int cx1, int cy1);
+  // Colours of one surface square's pixels [xs, e) of a row into `colors`.
+  void ShadeSquare(const Band& band, bool isCloud, int i, int xs, int e, uint32_t* colors) const;
   std::vector<Drop> drops_;
   std::vector<LiquidMark> marks_;
   int cellPx_;
