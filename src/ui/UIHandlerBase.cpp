@@ -139,9 +139,16 @@ GameObject* UIHandlerBase::ShownPage() const {
   return pages[static_cast<size_t>(currentPageIndex)].get();
 }
 
+void UIHandlerBase::ReturnToPage(int index) {
+  returning_ = true;
+  StartSequence(ShowPageFun(index, 0), "ShowPageFun");
+}
+
 void UIHandlerBase::ShowPage(int index, float delay) { StartSequence(ShowPageFun(index, delay), "ShowPageFun"); }
 
 Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
+  const bool returning = returning_;
+  returning_ = false;
   currentPageIndex = index;
   for (size_t i = 0; i < pages.size(); ++i) {
     GameObject* p = pages[i].get();
@@ -169,6 +176,7 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
     // Every index the game asks for has a slot; anything else is a layout fault.
     LogError("page " + std::to_string(index) + " requested but the page list has " + std::to_string(pages.size()));
   }
+  if (returning) co_return;
 
   SoundManager* sound = _soundManager.get();
   AdManager* ad = AdManager::instance;

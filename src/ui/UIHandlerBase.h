@@ -68,6 +68,7 @@ class UIHandlerBase : public pf::Component, public InGamePages {
 
   // Hides what is showing; requesting 4 (pause) also ends the in-game check.
   void ShowPage(int index) override;
+  void ReturnToPage(int index) override;
   void ShowPage(int index, float delay);
   pf::Sequence ShowPageFun(int index, float _delay);
   pf::GameObject* ShownPage() const override;
@@ -111,4 +112,7 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   static std::string StoreLink(const std::string& appId);
   // True when the active scene is the level scene (its name contains GameSceneName).
   static bool InLevelScene();
+
+ private:
+  bool returning_ = false;  // the next ShowPageFun is a way back: no arrival reports
 };

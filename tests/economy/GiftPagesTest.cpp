@@ -330,6 +330,7 @@ TEST_F(GiftPagesTest, CoinsPopUpAddsTheExtraRewardAndAVideoAfterThePlainClaimPay
   CoinsAddedPopUp* coins = MakeCoinsAdded();
   AdId v = ReadyVideo();
   coins->Open(200, AdManager::RewardDescType::WatchVideo);
+  EXPECT_EQ(coins->RewardDesc->text, "250") << "the pop-up shows what its claim pays";
   coins->Claim2XBtnClick();
   coins->ClaimBtnClick();  // headless the plain claim can come while the video plays
   EXPECT_EQ(Coins(), 250);
