@@ -1,4 +1,5 @@
 #include "economy/ChestHandler.h"
+#include "services/PopUpArbiter.h"
 
 #include <algorithm>
 #include <string>
@@ -72,6 +73,12 @@ void ChestHandler::Open() {
   if (InGamePages* ui = InGamePages::Current())
     if (GameObject* shown = ui->ShownPage()) SetShown(shown, false);
   SetShown(Page.get(), true);
+  // Opened by the player's own tap on the level-complete page: it is the overlay now.
+  Ref<GameObject> page = Page.get();
+  PopUpArbiter::Track(PopUpArbiter::Kind::Chest, [page] {
+    GameObject* p = page.get();
+    return p && p->activeInHierarchy();
+  });
   totalWon = 0;
   InitChests();
 }

@@ -297,7 +297,13 @@ void UpgradeHandler::BuyChar(int /*type*/) {
   }
   if (!Buyable(s)) return;  // locked or a video fish: not for sale
   const int price = s < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(s)] : 0;
-  if (StoreManager::GetCoins() < price) return;  // not enough coins: nothing changes
+  if (StoreManager::GetCoins() < price) {
+    // Nothing is bought; the player hears why and what is missing.
+    const std::string msg = "Not enough coins: " + std::to_string(price - StoreManager::GetCoins()) + " more needed";
+    if (AdManager* ad = AdManager::instance) ad->ShowToast(msg);
+    else LogInfo("toast: " + msg);
+    return;
+  }
   StoreManager::DeductCoins(price);
   StartSequence(Unlock(s, 0), "Unlock");
 }

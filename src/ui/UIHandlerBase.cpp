@@ -38,6 +38,7 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
   t.Field("SettingsMenuObj", &UIHandlerBase::SettingsMenuObj);
   t.Field("testVideoButton", &UIHandlerBase::testVideoButton);
   t.Field("textfields", &UIHandlerBase::textfields);
+  t.Field("fishUnlockInfo", &UIHandlerBase::fishUnlockInfo);
   t.Field("starAnimators", &UIHandlerBase::starAnimators);
   t.Field("stars", &UIHandlerBase::stars);
   t.Field("fadeAnimator", &UIHandlerBase::fadeAnimator);

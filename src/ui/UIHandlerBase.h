@@ -11,6 +11,8 @@
 namespace pf { class Animator; class Text; class Button; class Image; }
 class SoundManager;
 
+class UpgradeHandler;
+
 class UIHandlerBase : public pf::Component, public InGamePages {
  public:
   // Page controller
@@ -28,6 +30,7 @@ class UIHandlerBase : public pf::Component, public InGamePages {
 
   // Level end screens (the flows are UiHandler's)
   std::vector<pf::Ref<pf::Text>> textfields;
+  pf::Ref<pf::Text> fishUnlockInfo;  // the new-fish pop-up's line: what the new fish costs
   std::vector<pf::Ref<pf::Animator>> starAnimators;
   pf::Ref<pf::GameObject> lvlSkippedInfo, skipLevel;
   pf::Ref<pf::GameObject> coinRef, creationPoint, destinatioPoint, coinRefLf, destinatioPointLf;
@@ -102,6 +105,7 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   void ShowStoredKeys();
   pf::Sequence CollectAKey(int indx);
   void ShowFishUnlock(bool _action);
+  static std::string NewFishLine(const UpgradeHandler* shop, int fish);  // the new-fish pop-up's line for that fish
   void ShowFishSelection();
   void ShowFishSelectionFromFishUnlock();
   void CloseFishSelection() override;

@@ -1,6 +1,8 @@
 // The level-end pages, the meters and the fish collection on the real level scene.
 #include <gtest/gtest.h>
 
+#include "ads/AdManager.h"
+
 #include "app/Services.h"
 #include "services/StoreManager.h"
 #include "economy/UpgradeHandler.h"
@@ -143,6 +145,9 @@ TEST_F(LevelEndTest, FishMeterOpensTheNewFishAndPassesOverAnOwnedOne) {
     EXPECT_EQ(Settings().GetInt(GameEnums::fishesAvailable), c.expectAvail) << c.avail;
     EXPECT_EQ(ui->pages[6]->activeSelf(), c.popup) << c.avail;
     EXPECT_EQ(GameManager::completesCount, 1) << c.avail;
+    if (c.popup) {  // the fish is for sale, not waiting
+      EXPECT_EQ(ui->fishUnlockInfo->text, "New in the shop for " + std::to_string(c.expectAvail == 1 ? 2000 : 6000) + " coins");
+    }
   }
 }
 
@@ -236,6 +241,7 @@ TEST_F(LevelEndTest, BuyingFishOneWithExactlyItsPriceThenSelectingItShowsItInThe
     Settings().SetInt(GameEnums::totalCoins, coins);
     Settings().SetInt(GameEnums::fishesAvailable, 1);
     UiHandler* ui = Load(1);
+    engine().CreateObject("AdManager")->AddComponent<AdManager>();  // the start-up scene's, for the toast
     ui->ShowFishSelection();
     Run(1);
     UpgradeHandler* up = UpgradeHandler::Instance;
@@ -249,6 +255,8 @@ TEST_F(LevelEndTest, BuyingFishOneWithExactlyItsPriceThenSelectingItShowsItInThe
     if (coins == 1999) {
       EXPECT_EQ(StoreManager::GetCoins(), 1999);
       EXPECT_FALSE(owned[1]);
+      ASSERT_NE(AdManager::instance, nullptr);
+      EXPECT_EQ(AdManager::instance->lastToast, "Not enough coins: 1 more needed");
       continue;
     }
     EXPECT_EQ(StoreManager::GetCoins(), 0);
@@ -263,6 +271,25 @@ TEST_F(LevelEndTest, BuyingFishOneWithExactlyItsPriceThenSelectingItShowsItInThe
     EXPECT_TRUE(fh->fishes[1]->activeSelf());
     EXPECT_FALSE(fh->fishes[0]->activeSelf());
   }
+}
+
+TEST_F(LevelEndTest, AFishWonByVideosIsChosenFromItsTile) {
+  std::vector<bool> owned(9, false);
+  owned[0] = owned[6] = true;
+  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, owned);
+  Settings().SetInt(GameEnums::fishesAvailable, 1);
+  UiHandler* ui = Load(1);
+  ui->ShowFishSelection();
+  Run(1);
+  UpgradeHandler* up = UpgradeHandler::Instance;
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->upgrades[6]->transform().Find("PriceTag/FishPrice")->GetComponent<Text>()->text, "Select");
+  up->SelectFish(up->upgrades[6]->GetComponent<RectTransform>());
+  EXPECT_EQ(UpgradeHandler::selectUpgrade, 6);
+  EXPECT_TRUE(up->selectBtn->activeSelf());
+  EXPECT_FALSE(up->buyBtn->activeSelf());
+  up->BuyChar(0);  // SELECT
+  EXPECT_EQ(FishesHandler::selectedFish, 6);
 }
 
 TEST_F(LevelEndTest, FreshCollectionOwnsFishZeroAndLocksWhatIsNotAvailable) {

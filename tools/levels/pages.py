@@ -394,7 +394,7 @@ def fish_unlock_page(fish_names):
         obj("Panel", (0, 0), [rt((600, 640)), image(PANEL, 3, 50, GOLD, 6), {"type": "ScaleTweenAnim", "AnimTime": 0.5}], children=[
             obj("Title", (0, 240), [rt((560, 100)), text("NEW FISH!", 70, GOLD)]),
             obj("Show", (0, 60), [rt((300, 200))], children=fishes),
-            obj("Info", (0, -90), [rt((560, 60)), text("A new fish is waiting for you", 32)]),
+            obj("Info", (0, -90), [rt((560, 60)), text("A new fish is in the shop", 32)]),
             button("SeeBtn", (0, -180), (320, 100), "SEE FISH", GREEN, [click("ShowFishSelectionFromFishUnlock")], 42),
             button("LaterBtn", (0, -280), (220, 70), "Later", GREY, [click("ShowFishUnlock", False)], 32),
         ]),
@@ -422,6 +422,7 @@ def canvas(fish_names):
                "pages": ["~/InGame", "~/Fail", "~/Complete", "~/FishSelect", "~/Pause", "~/Page5", "~/Page6"],
                "_soundManager": "/SoundManager", "LoadingDelayObj": "~/LoadingDelay",
                "levelTxt": "~/InGame/LevelTxt", "lcLevelNumTxt": "~/Complete/LevelNum",
+               "fishUnlockInfo": "~/Page6/Panel/Info",
                "textfields": ["~/InGame/ScoreTxt",
                               "~/Complete/Rows/CompleteScoreRow/Value", "~/Complete/Rows/CompleteCoinsRow/Value",
                               "~/Complete/Rows/CompleteTimeRow/Value",
