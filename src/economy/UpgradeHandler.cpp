@@ -216,8 +216,11 @@ void UpgradeHandler::OnEnable() {
     int fish = static_cast<int>(i);
     Image* img = TileImage(upgrades[i].get());
     if (!img) continue;
+    const bool shown = Owned(fish) || Child(upgrades[i].get(), "VideoBtn") || fish <= avail;
     if (fish > avail && lock) Picture::Of(*lock).ApplyTo(*img);
     if ((Owned(fish) || Child(upgrades[i].get(), "VideoBtn")) && i < fishImages.size()) fishImages[i].ApplyTo(*img);
+    // A locked fish is a shadow: its markings and eye stay hidden with its colour.
+    for (GameObject* part : img->gameObject()->transform().children()) part->SetActive(shown);
   }
 }
 

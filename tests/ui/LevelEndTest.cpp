@@ -292,6 +292,47 @@ TEST_F(LevelEndTest, AFishWonByVideosIsChosenFromItsTile) {
   EXPECT_EQ(FishesHandler::selectedFish, 6);
 }
 
+TEST_F(LevelEndTest, EveryCollectionTileIsDrawnFromTheFishTheLevelsShow) {
+  Settings().SetInt(GameEnums::fishesAvailable, 8);
+  UiHandler* ui = Load(1);
+  ui->ShowFishSelection();
+  Run(1);
+  UpgradeHandler* up = UpgradeHandler::Instance;
+  ASSERT_NE(up, nullptr);
+  FishesHandler* level = GameManager::Instance->currentFHandler.get();
+  ASSERT_NE(level, nullptr);
+  ASSERT_EQ(level->fishes.size(), up->upgrades.size());
+  for (size_t i = 0; i < up->upgrades.size(); ++i) {
+    GameObject* tile = up->upgrades[i].get();
+    // Every coloured part of the level's fish (its moods aside) has its picture on the tile.
+    std::vector<GameObject*> stack{level->fishes[i].get()};
+    int parts = 0;
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      for (GameObject* c : o->transform().children())
+        if (c->name != "Face") stack.push_back(c);
+      SpriteRenderer* sr = o->GetComponent<SpriteRenderer>();
+      if (!sr) continue;
+      ++parts;
+      std::vector<GameObject*> find{tile};
+      Image* match = nullptr;
+      while (!find.empty() && !match) {
+        GameObject* t = find.back();
+        find.pop_back();
+        for (GameObject* c : t->transform().children()) find.push_back(c);
+        Image* img = t->GetComponent<Image>();
+        const bool same = t->name == o->name || (o->name == "Body" && t->name == "Fish");  // the tile calls its body Fish
+        if (same && img && img->color.r == sr->color.r && img->color.g == sr->color.g &&
+            img->color.b == sr->color.b)
+          match = img;
+      }
+      EXPECT_NE(match, nullptr) << "tile " << i + 1 << " has no " << o->name << " like the level's fish";
+    }
+    EXPECT_GE(parts, 4) << i;
+  }
+}
+
 TEST_F(LevelEndTest, FreshCollectionOwnsFishZeroAndLocksWhatIsNotAvailable) {
   Settings().SetInt(GameEnums::fishesAvailable, 2);
   UiHandler* ui = Load(1);
