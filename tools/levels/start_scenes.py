@@ -1,7 +1,6 @@
 # The start-up scene (the loading flow and the objects that live for the whole run) and the
 # developer scene "SetLevel" (type a level number and play it). Canvas units 720 x 1280, y up.
 from lib import obj, write
-from offer_pages import WELCOME_PREFAB
 from shell_pages import SHELL_CANVAS
 
 
@@ -74,8 +73,6 @@ def startup_scene():
                 ad_controller(),
                 {"name": "XMLReader", "components": [{"type": "XMLReader"}]},
                 loading_canvas(),
-                {"comment": "the welcome gift of the loading flow and its control (tools/levels/offer_pages.py)",
-                 "include": WELCOME_PREFAB},
                 {"name": "NotificationHandler", "comment": "the reminder scheduled at every start",
                  "components": [{"type": "NotificationHandler", "Allnotificaiontexts": REMINDERS}]},
                 {"name": "FullScreen", "comment": "first run only: into full screen a second after the start",
