@@ -503,7 +503,7 @@ TEST_F(GiftPagesTest, FreeCoinsPagePaysFiveHundredForEveryCompletedVideo) {
   EXPECT_FALSE(s->MainObj->activeSelf());
 }
 
-TEST_F(GiftPagesTest, WelcomeGiftLeavesTheBalanceAndRestartsTheCountdown) {
+TEST_F(GiftPagesTest, WelcomeGiftLeavesTheBalanceAndClosesOnce) {
   AdManager::instance->WelcomeGiftReward = 500;
   GameObject* cb = Make("Callbacks");
   cb->AddComponent<CallbacksController>();
@@ -511,8 +511,6 @@ TEST_F(GiftPagesTest, WelcomeGiftLeavesTheBalanceAndRestartsTheCountdown) {
   auto* w = MakePopUp<WelcomeGiftPage>("Welcome");
   w->ClaimBtn = Make("Claim", w->PopUp.get(), true)->AddComponent<Button>();
   w->gameObject()->SetActive(true);
-  GameObject* loading = Make("Loading", nullptr, false);
-  AdManager::instance->Loading = loading;
   w->Open();
   EXPECT_TRUE(w->IsOpen());
   w->claimBtnClick();
@@ -520,7 +518,7 @@ TEST_F(GiftPagesTest, WelcomeGiftLeavesTheBalanceAndRestartsTheCountdown) {
   EXPECT_EQ(Coins(), 0);
   EXPECT_FALSE(w->IsOpen());
   EXPECT_FALSE(w->ClaimBtn->interactable);
-  EXPECT_TRUE(loading->activeSelf()) << "the loading panel and its countdown are back";
+  EXPECT_EQ(Settings().GetInt(WelcomeGiftPage::kGivenKey, 0), 1) << "given once";
 }
 
 }  // namespace
