@@ -51,7 +51,7 @@ int HeadlessRunner::Run(const HostOptions& options) {
     // waits measure the network as a device would (frames still run; nothing blocks).
     if (WebRequestsInFlight() > 0) std::this_thread::sleep_for(std::chrono::microseconds(16667));
     Clock::time_point t0 = Clock::now();
-    host.Frame(kDt);
+    host.Frame(host.NextFrameDt(kDt));
     if (options.stats && !host.FatalError()) {
       Clock::time_point t1 = Clock::now();
       renderer.Draw(*device);
@@ -71,9 +71,9 @@ int HeadlessRunner::Run(const HostOptions& options) {
       afterVerdict = 0;
     }
   }
-  int code = 0;
+  int code = host.SaveRecord() ? 0 : 1;
   if (!host.LevelJudged() && options.level > 0 && options.seconds < 0) host.ReportNoVerdict();
-  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot, &host)) code = 1;
   if (!options.dumpState.empty()) {
     std::string err;
     if (!StateDump::Write(options.dumpState, options.width, options.height, err, options.stats ? &stats : nullptr)) {

@@ -118,7 +118,9 @@ const std::vector<OptionSpec>& Table() {
            &HostOptions::scene),
       Integer("--level", "N", "store N as the level to play and open the level scene", &HostOptions::level, 1,
               std::numeric_limits<int32_t>::max()),
-      Text("--script", "FILE", "timed input, e.g. \"1.5 tap Pin2\"", &HostOptions::script),
+      Text("--script", "FILE", "timed input, e.g. \"1.5 tap Pin2\", or a record of a level run", &HostOptions::script),
+      Text("--record", "FILE", "write the input of the level run last played (a script with its frames)",
+           &HostOptions::record),
       Number("--seconds", "S", "seconds to run (default: until the verdict, at most a minute)",
              &HostOptions::seconds, 0.0, HostOptions::kMaxSeconds),
       Text("--screenshot", "FILE.png", "write the last frame as a PNG", &HostOptions::screenshot),
@@ -172,6 +174,9 @@ const char* HostOptions::Usage() {
     }
     u += "       pinfish settings list | get KEY | set KEY int|float|string VALUE | delete KEY [--data-dir DIR]\n";
     u += "       pinfish notifications list [--data-dir DIR]\n";
+    u += "       pinfish save export FILE | import FILE [--data-dir DIR]\n";
+    u += "       pinfish replay export --level N FILE [--data-dir DIR]\n";
+    u += "       pinfish solve --level N [--jobs J] [--report FILE.json]\n";
     return u;
   }();
   return text.c_str();
@@ -179,8 +184,16 @@ const char* HostOptions::Usage() {
 
 bool HostOptions::Parse(int argc, char** argv, std::string& err) {
   std::vector<std::string> a(argv + 1, argv + argc);
-  if (!a.empty() && (a[0] == "settings" || a[0] == "notifications")) {
-    (a[0] == "settings" ? settingsTool : notificationsTool) = true;
+  if (!a.empty() && a[0] == "solve") {
+    solveTool = true;
+    settingsArgs.assign(a.begin() + 1, a.end());
+    return true;
+  }
+  if (!a.empty() && (a[0] == "settings" || a[0] == "notifications" || a[0] == "save" || a[0] == "replay")) {
+    (a[0] == "settings"        ? settingsTool
+     : a[0] == "notifications" ? notificationsTool
+     : a[0] == "save"          ? saveTool
+                               : replayTool) = true;
     for (size_t i = 1; i < a.size(); ++i) {
       if (a[i] == "--data-dir") {
         if (i + 1 >= a.size() || a[i + 1].empty()) {

@@ -14,6 +14,7 @@ struct HostOptions {
   std::string scene;        // --scene
   int level = 0;            // --level (0: as stored)
   std::string script;       // --script
+  std::string record;       // --record: the input of the level run last played, as a script
   double seconds = -1;      // --seconds (< 0: until the verdict, at most a minute)
   std::string screenshot;   // --screenshot
   std::string dataDir;      // --data-dir
@@ -30,9 +31,12 @@ struct HostOptions {
   std::string geoUrl;       // --geo-url URL (location service; empty: none)
   bool quickStart = false;  // --quick-start: development aid, start-up waits a tenth as long
   bool stats = false;       // --stats: headless runs also draw every frame and dump frame times
-  std::vector<std::string> settingsArgs;  // "settings ..." maintenance tool
+  std::vector<std::string> settingsArgs;  // the words after "settings", "notifications" or "solve"
   bool settingsTool = false;
   bool notificationsTool = false;  // "notifications list": the reminder schedule
+  bool saveTool = false;           // "save export|import FILE"
+  bool replayTool = false;         // "replay export --level N FILE"
+  bool solveTool = false;          // "solve --level N": the level solver
   bool help = false;
   bool version = false;     // --version: print the version and stop
 

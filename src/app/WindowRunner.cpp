@@ -65,6 +65,7 @@ int WindowRunner::Run(const HostOptions& o) {
   if (!options.sizeGiven) {
     options.width = 540;
     options.height = 960;
+    options.sizeGiven = true;  // the window's size: a record made at another asks for --size
   }
   std::string why;
   if (!OpenDisplay(why)) {
@@ -110,6 +111,7 @@ int WindowRunner::Run(const HostOptions& o) {
     double drawStart = WallClockSeconds();
     renderer.Draw(*device);
     GameHost::DrawFocusRing(*device);
+    host.DrawTapMarks(*device);
     stats.Record((drawStart - frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
     if (showStats) DrawStatsOverlay(*device, stats, fps);
     device->Present();
@@ -134,8 +136,10 @@ int WindowRunner::Run(const HostOptions& o) {
     if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
     if (dt > 0) fps = fps <= 0 ? 1.0 / dt : fps + (1.0 / dt - fps) * 0.05;
     frameStart = WallClockSeconds();
+    const int replays = host.Replays();
     host.Frame(static_cast<float>(dt));
     played += dt;
+    if (host.Replays() != replays) last = WallClockSeconds();
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
       ShowError(*device, events, engine().LastError(), options.seconds < 0 ? -1 : options.seconds - played);
@@ -143,8 +147,8 @@ int WindowRunner::Run(const HostOptions& o) {
     }
     pacer.EndFrame();
   }
-  int code = host.FatalError() ? 1 : 0;
-  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot)) code = 1;
+  int code = host.FatalError() || !host.SaveRecord() ? 1 : 0;
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot, &host)) code = 1;
   if (!options.dumpState.empty()) {
     Vec2 win = device->WindowSize(), pix = device->PixelSize();
     double pixelsPerPoint = win.x > 0 ? pix.x / win.x : 1.0;

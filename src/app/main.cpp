@@ -1,4 +1,4 @@
-// pinfish: the game in a window, headless for tests and demos, and the save tool.
+// pinfish: the game in a window, headless for tests and demos, the save tool and the level solver.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -7,7 +7,10 @@
 #include "app/HeadlessRunner.h"
 #include "app/HostOptions.h"
 #include "app/NotificationsTool.h"
+#include "app/ReplayTool.h"
+#include "app/SaveTool.h"
 #include "app/SettingsTool.h"
+#include "app/SolveTool.h"
 #include "app/WindowRunner.h"
 #include "platform/store/settings.h"
 
@@ -30,9 +33,16 @@ int main(int argc, char** argv) {
   if (options.settingsTool) {
     return RunSettingsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
   }
+  if (options.saveTool) {
+    return RunSaveTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
+  if (options.replayTool) {
+    return RunReplayTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
+  }
   if (options.notificationsTool) {
     return RunNotificationsTool(options.settingsArgs, pf::ResolveDataDir(options.dataDir), std::cout, std::cerr);
   }
+  if (options.solveTool) return RunSolveTool(options.settingsArgs, std::cout, std::cerr);
   if (options.headless) return HeadlessRunner::Run(options);
   return WindowRunner::Run(options);
 }

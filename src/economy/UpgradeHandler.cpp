@@ -27,6 +27,14 @@ UpgradeHandler* UpgradeHandler::Instance = nullptr;
 
 static StaticRegistration s1("UpgradeHandler.selectUpgrade", [] { return Var(UpgradeHandler::selectUpgrade); });
 static RunStateReset r1([] { UpgradeHandler::ResetRunState(); });
+static RunStateCapture c1([] {
+  return std::function<void()>([u = UpgradeHandler::unlocked, w = UpgradeHandler::WatchToUnlockCountPrefStatus,
+                                s = UpgradeHandler::selectUpgrade] {
+    UpgradeHandler::unlocked = u;
+    UpgradeHandler::WatchToUnlockCountPrefStatus = w;
+    UpgradeHandler::selectUpgrade = s;
+  });
+});
 
 PF_REGISTER_COMPONENT(UpgradeHandler) {
   t.Field("upgrades", &UpgradeHandler::upgrades);

@@ -5,6 +5,7 @@
 
 #include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "puzzle/PinPullerBase.h"
 
 using namespace pf;
@@ -29,8 +30,10 @@ void PinPathMover::Start() {
 void PinPathMover::Update() {
   if (!LevelState::gameActive) return;
   if (Input().GetMouseButtonDown(0) && !Input().PointerConsumed() &&
-      PinRules::IsOwnPinCollider(PinRules::FirstAtPointer(), gameObject()))
+      PinRules::IsOwnPinCollider(PinRules::FirstAtPointer(), gameObject())) {
+    pf::LevelRecord().MarkAction();
     PinPulled();
+  }
   if (pinTriggered) {
     if (_switch) MoveForward();
     else MoveBackwards();

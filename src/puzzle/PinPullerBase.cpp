@@ -2,6 +2,7 @@
 
 
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
@@ -117,6 +118,7 @@ void Taps(P& pin) {
   // Every qualifying hit counts: a pin whose own colliders overlap at the point is pulled twice.
   for (Collider2D* c : AllAtPointer()) {
     if (!IsOwnPinCollider(c, pin.gameObject())) continue;
+    LevelRecord().MarkAction();
     pin.PinPulled();
     if (auto* link = pin.linkPin.get()) link->PinPulled();
     if (auto* other = pin.pinToFreez.get()) other->PinFreezTo(pin.freezPinToOrigin);
@@ -151,6 +153,7 @@ void Dragger(P& pin, bool hintOnRelease) {
   if (PointerWentDown()) {
     if (IsOwnPinCollider(FirstAtPointer(), pin.gameObject())) {
       pin.dragStarted = true;
+      LevelRecord().MarkAction();
       Vec2 m = in.mousePosition();
       pin.initPos = {m.x, m.y, 0};
       pin.defaultPos = t.position();

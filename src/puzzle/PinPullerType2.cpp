@@ -5,6 +5,7 @@
 
 #include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "puzzle/PinPullerBase.h"
 
 using namespace pf;
@@ -32,6 +33,7 @@ void PinPullerType2::Update() {
   if (!LevelState::gameActive) return;
   if (Input().GetMouseButtonDown(0) && !Input().PointerConsumed() &&
       PinRules::IsOwnPinCollider(PinRules::FirstAtPointer(), gameObject())) {
+    pf::LevelRecord().MarkAction();
     pinTriggered = true;
     _switch = !_switch;
     PinRules::FinishHint();

@@ -1,7 +1,10 @@
 #include "puzzle/PipeConnector.h"
 
+#include <cmath>
+
 #include "puzzle/LevelFlow.h"
 #include "platform/input/input.h"
+#include "platform/input/input_record.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "puzzle/WaterCreator.h"
@@ -54,12 +57,6 @@ void PipeConnector::SetStream(bool on) {
     if (WaterCreator* c = w->GetComponent<WaterCreator>()) c->SetEnabled(on);
 }
 
-bool PipeConnector::StreamOn() const {
-  GameObject* w = waterGenerator.get();
-  WaterCreator* c = w ? w->GetComponent<WaterCreator>() : nullptr;
-  return c && c->enabled();
-}
-
 void PipeConnector::Start() {
   if (!originPoint || !defaultEndPoint || !pointToConnect || !waterGenerator || !waterEndPoint || !_line || !pipeSealRef) {
     engine().ReportAssetError("PipeConnector on \"" + gameObject()->Path() +
@@ -74,6 +71,20 @@ void PipeConnector::Start() {
   positions.assign(static_cast<size_t>(total > 0 ? total : 0), Vec3{});
   if (GameObject* e = defaultEndPoint.get()) Build(e->transform().position(), false);
   MoveStreamToEnd();
+  // Shut until the first touch: a hose left hanging would spill into the bowl for nothing.
+  SetStream(false);
+}
+
+bool PipeConnector::Blocked(Vec2 from, Vec2 to) {
+  Vec2 d = to - from;
+  float len = std::sqrt(d.x * d.x + d.y * d.y);
+  int steps = static_cast<int>(std::ceil(len / kProbeStep));
+  for (int i = 0; i <= steps; ++i) {
+    float f = steps > 0 ? static_cast<float>(i) / static_cast<float>(steps) : 1.0f;
+    for (Collider2D* c : Physics2D::OverlapPointAll({from.x + d.x * f, from.y + d.y * f}))
+      if (c->gameObject()->CompareTag("IgnorePipe")) return true;
+  }
+  return false;
 }
 
 void PipeConnector::DragTo(Vec3 finger) {
@@ -107,17 +118,7 @@ void PipeConnector::DragTo(Vec3 finger) {
 }
 
 void PipeConnector::Update() {
-  // A stream nobody watches need not run for ever: a loose hose left alone rests, and any
-  // touch opens it again (before the finger logic below, which may stop it over a rock).
   const bool held = Input().GetMouseButton(0);
-  sinceTouch_ = held ? 0 : sinceTouch_ + Time().deltaTime;
-  if (resting_ && (held || connected)) {
-    resting_ = false;
-    SetStream(true);
-  } else if (!resting_ && !connected && sinceTouch_ > kRestAfter && StreamOn()) {
-    resting_ = true;
-    SetStream(false);
-  }
   // A finger bends the pipe only while the level is being played (not before it starts, not
   // under the pause page, not once it is over).
   if (held && !connected && LevelState::gameActive && !LevelState::isPause) {
@@ -132,8 +133,23 @@ void PipeConnector::Update() {
         return;
       }
       SetStream(true);
-      DragTo(world);
-      MoveStreamToEnd();
+      LineRenderer* line = _line.get();
+      bool blocked = false;
+      if (line && !line->positions.empty()) {
+        // A finger held still against a rock asks the same question every frame.
+        Vec2 from = line->positions.back().xy(), to = world.xy();
+        if (!(from == probedFrom_ && to == probedTo_)) {
+          probedFrom_ = from;
+          probedTo_ = to;
+          probedBlocked_ = Blocked(from, to);
+        }
+        blocked = probedBlocked_;
+      }
+      if (!blocked) {
+        LevelRecord().MarkAction();
+        DragTo(world);
+        MoveStreamToEnd();
+      }
     }
   }
   if (connected) {

@@ -3,8 +3,10 @@
 // player drags the end with a finger, the pipe bending as a smooth curve; brought close to the
 // connection point it locks, a seal appears, the water pours from the fixed outlet, and five
 // seconds later the level is won with three stars. There is no way to lose a pipe level.
-// Left alone, the loose hose pours for a few seconds and then rests (its drops run out and
-// nothing moves any more); the next touch opens it again.
+// The hose is shut until a finger first bends it, then pours for good, let go or not. It
+// cannot pass through an obstacle tagged "IgnorePipe": the end follows the finger only where
+// the way from the end to the finger is clear of one, so a finger dragged across a rock leaves
+// the hose on its near side.
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -28,8 +30,8 @@ class PipeConnector : public pf::Component {
   static constexpr float kBandLow = 0.2f, kBandHigh = 0.8f;
   static constexpr float kConnectDistance = 0.5f;
   static constexpr float kSecondsToWin = 5.0f;
-  // Seconds without a finger after which the loose hose stops pouring.
-  static constexpr float kRestAfter = 4.5f;
+  // Steps, in world units, at which the way from the hose's end to the finger is probed.
+  static constexpr float kProbeStep = 0.05f;
 
   static pf::Vec3 CalculateQuardraticBezierPoint(float t, pf::Vec3 p0, pf::Vec3 p1, pf::Vec3 p2);
   pf::Sequence ShowStarsAndComplete();
@@ -45,8 +47,9 @@ class PipeConnector : public pf::Component {
   void DragTo(pf::Vec3 finger);
   void SetStream(bool on);
   void MoveStreamToEnd();
-  bool StreamOn() const;
+  // True when a straight way from `from` to `to` runs over an "IgnorePipe" collider.
+  static bool Blocked(pf::Vec2 from, pf::Vec2 to);
   bool sealed_ = false;
-  float sinceTouch_ = 0;
-  bool resting_ = false;  // stopped by the rest above, opened again by a touch
+  pf::Vec2 probedFrom_{1e9f, 1e9f}, probedTo_{1e9f, 1e9f};
+  bool probedBlocked_ = false;
 };

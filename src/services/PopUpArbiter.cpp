@@ -81,6 +81,13 @@ const Row& RowOf(PopUpArbiter::Kind k) { return kRows[static_cast<size_t>(k)]; }
 }  // namespace
 
 static RunStateReset s_reset([] { PopUpArbiter::ResetRunState(); });
+// A level rewind starts the level again from its load: what was on screen and waiting then.
+static pf::RunStateCapture s_capture([] {
+  return std::function<void()>([s = S(), q = Queue()] {
+    S() = s;
+    Queue() = q;
+  });
+});
 
 void PopUpArbiter::ResetRunState() {
   S() = State{};

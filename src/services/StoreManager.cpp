@@ -12,6 +12,8 @@
 int StoreManager::totalCoins = 0;
 StoreManager::CoinsUpdateStatus StoreManager::coinsUpdatedEvent;
 static pf::RunStateReset r1([] { StoreManager::ResetRunState(); });
+// A rewind puts the balance back with the store it mirrors (the listeners stay).
+static pf::RunStateCapture c1([] { return std::function<void()>([held = StoreManager::totalCoins] { StoreManager::totalCoins = held; }); });
 static pf::StaticRegistration s1("StoreManager.totalCoins", [] { return pf::Var(StoreManager::totalCoins); });
 
 namespace {

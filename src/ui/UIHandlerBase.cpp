@@ -13,6 +13,7 @@
 #include "platform/physics/particles.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
+#include "platform/input/input_record.h"
 #include "platform/store/settings.h"
 #include "services/SoundManager.h"
 #include "shell/UIBase.h"
@@ -81,6 +82,8 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
   t.Op("ShowFishSelectionFromFishUnlock", &UIHandlerBase::ShowFishSelectionFromFishUnlock);
   t.Op("CloseFishSelection", &UIHandlerBase::CloseFishSelection);
   t.Op("ShowPage", static_cast<void (UIHandlerBase::*)(int)>(&UIHandlerBase::ShowPage));
+  t.Op("RewindLevel", &UIHandlerBase::RewindLevel);
+  t.Op("WatchReplay", &UIHandlerBase::WatchReplay);
   t.Op("PauseGame", &UIHandlerBase::PauseGame);
   t.Op("ResumeGame", &UIHandlerBase::ResumeGame);
   t.Op("HideBossIntro", &UIHandlerBase::HideBossIntro);
@@ -368,4 +371,36 @@ void UIHandlerBase::ResumeGame() {
   if (!LevelState::isPause && currentPageIndex == 0) return;
   LevelState::isPause = false;
   ShowPage(0);
+}
+
+// Only the page with the control shows: a pop-up over it has the player's attention.
+bool UIHandlerBase::OnlyPageShowing(int index) const {
+  if (currentPageIndex != index || index < 0 || index >= static_cast<int>(pages.size())) return false;
+  if (PopUpArbiter::Busy()) return false;
+  const GameObject* page = pages[static_cast<size_t>(index)].get();
+  if (!page || !page->activeInHierarchy()) return false;
+  for (UIBase* b : engine().FindObjectsOfType<UIBase>())
+    if (b->gameObject() != page) return false;
+  return true;
+}
+
+void UIHandlerBase::WatchReplay() {
+  const pf::InputRecord& rec = pf::LevelRecord();
+  if (!InLevelScene() || Time().timeScale == 0 || !rec.Rewindable() || rec.WinFrame() < 0) return;
+  if (LevelState::verdict == LevelState::Verdict::Won && OnlyPageShowing(2)) pf::LevelRecord().RequestWatch();
+}
+
+bool UIHandlerBase::CanRewind() const {
+  if (!InLevelScene() || Time().timeScale == 0) return false;  // paused, or the exit panel is up
+  const pf::InputRecord& rec = pf::LevelRecord();
+  if (!rec.Rewindable() || rec.actions().empty()) return false;
+  using V = LevelState::Verdict;
+  const bool playing = currentPageIndex == 0 && LevelState::gameActive && !LevelState::isPause &&
+                       LevelState::verdict == V::None;
+  const bool failPage = currentPageIndex == 1 && LevelState::verdict == V::Lost;
+  return (playing || failPage) && OnlyPageShowing(currentPageIndex);
+}
+
+void UIHandlerBase::RewindLevel() {
+  if (CanRewind()) pf::LevelRecord().RequestRewind();
 }

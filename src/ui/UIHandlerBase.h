@@ -111,7 +111,15 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   void CloseFishSelection() override;
   virtual void PauseGame();
   virtual void ResumeGame();
+  // REWIND: the level goes back to just before its last pull (the host replays it). Taken in
+  // play with nothing over the in-game page, and on the fail page; anywhere else it does nothing.
+  void RewindLevel();
+  bool CanRewind() const;
+  // WATCH REPLAY: on the level-complete page, the player's own solve plays back at normal
+  // speed, then the page is as it was.
+  void WatchReplay();
 
+  bool OnlyPageShowing(int index) const;
   // The store page of an application, with the id made safe for a query.
   static std::string StoreLink(const std::string& appId);
   // True when the active scene is the level scene (its name contains GameSceneName).

@@ -160,4 +160,16 @@ TEST(InputScriptParse, RefusesTrailingWordsAndLooseNumbers) {
   EXPECT_EQ(s.steps()[5].target, "Bubbles the fish");
 }
 
+TEST(InputScriptParse, AppendedStepsFollowThoseThereAndNeverGoBackInTime) {
+  pf::InputScript s;
+  std::string err;
+  ASSERT_TRUE(s.Parse("1.5 tap Pin1\n", err)) << err;
+  ASSERT_TRUE(s.Append("1.5 tap Pin2\n2.0 down 10 20\n2.1 up\n", err)) << err;
+  ASSERT_EQ(s.steps().size(), 4u);
+  EXPECT_EQ(s.steps()[1].target, "Pin2");
+  EXPECT_FALSE(s.Append("1.0 tap Pin3\n", err));  // before the last step
+  EXPECT_FALSE(s.Append("3.0 wiggle\n", err));    // a bad line, as Parse refuses it
+  EXPECT_EQ(s.steps().size(), 4u);                 // a refused append adds nothing
+}
+
 }  // namespace

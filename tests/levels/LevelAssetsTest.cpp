@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/store/settings.h"
+#include "puzzle/PipeConnector.h"
 #include "puzzle/WaterTrigger.h"
 
 using namespace pf;
@@ -40,7 +41,10 @@ TEST(LevelAssets, EveryLayoutHasAGoalASolutionAndFewerThan400Drops) {
           g->GetComponent<Rigidbody2D>())
         ++drops;
     });
-    EXPECT_GT(drops, 0) << "level " << n;
+    // A pipe level's water comes from the hose, shut until the player first bends it.
+    if (!layout->GetComponentInChildren<PipeConnector>()) {
+      EXPECT_GT(drops, 0) << "level " << n;
+    }
     EXPECT_LT(drops, 400) << "level " << n;
     char name[64];
     std::snprintf(name, sizeof name, "level_%03d.solution", n);

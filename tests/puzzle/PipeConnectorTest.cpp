@@ -103,7 +103,7 @@ TEST_F(PipeConnectorTest, OverARockThatIgnoresThePipeTheWaterStopsAndOffItFlowsA
   ASSERT_NE(p, nullptr);
   GameObject* rock = nullptr;
   for (GameObject* c : GameManager::Instance->CurrentLayout()->transform().children())
-    if (c->CompareTag("IgnorePipe")) rock = c;
+    if (c->name == "Boulder" && c->CompareTag("IgnorePipe")) rock = c;
   ASSERT_NE(rock, nullptr);
   Vec2 r = rock->transform().position().xy();
   Press({r.x - 2.5f, r.y + 1.5f});
@@ -119,27 +119,45 @@ TEST_F(PipeConnectorTest, OverARockThatIgnoresThePipeTheWaterStopsAndOffItFlowsA
   EXPECT_FALSE(p->connected);
 }
 
-TEST_F(PipeConnectorTest, LeftAloneTheHoseRestsItsDropsRunOutAndATouchOpensItAgain) {
+TEST_F(PipeConnectorTest, TheHoseIsShutUntilTouchedThenPoursLetGoOrNot) {
   PipeConnector* p = Load(13);
   ASSERT_NE(p, nullptr);
   WaterCreator* stream = p->waterGenerator->GetComponent<WaterCreator>();
   GameObject* drops = stream->waterContainer.get();
   ASSERT_NE(drops, nullptr);
-  EXPECT_TRUE(StreamOn(p));
-  EXPECT_GT(drops->transform().children().size(), 0u);
-  Run(PipeConnector::kRestAfter - 1.2 - 0.1);  // Load ran 1.2 s already
-  EXPECT_TRUE(StreamOn(p));
-  Run(0.2);
+  Run(6.0);
   EXPECT_FALSE(StreamOn(p));
-  Run(5.1);  // the last drop lived its 5 s
-  EXPECT_EQ(drops->transform().children().size(), 0u);
+  EXPECT_EQ(drops->transform().children().size(), 0u);  // nothing spilled with no input
   Vec2 end = p->_line->positions.back().xy();
   Press({end.x, end.y});
   EXPECT_TRUE(StreamOn(p));
   Release();
-  Run(PipeConnector::kRestAfter - 0.2);
-  EXPECT_TRUE(StreamOn(p));  // the rest counts from the last touch
+  Run(20.0);
+  EXPECT_TRUE(StreamOn(p));
   EXPECT_GT(drops->transform().children().size(), 0u);
+}
+
+TEST_F(PipeConnectorTest, AFingerDraggedAcrossTheRockLeavesTheHoseOnItsNearSide) {
+  PipeConnector* p = Load(14);
+  ASSERT_NE(p, nullptr);
+  GameObject* rock = nullptr;
+  for (GameObject* c : GameManager::Instance->CurrentLayout()->transform().children())
+    if (c->name == "Boulder" && c->CompareTag("IgnorePipe")) rock = c;
+  ASSERT_NE(rock, nullptr);
+  Vec2 r = rock->transform().position().xy();
+  Vec2 target = At(p, p->pointToConnect);
+  Press({r.x, r.y + 2.5f});
+  const Vec3 above = p->_line->positions.back();
+  EXPECT_NEAR(above.y, r.y + 2.5f, 1e-4);
+  // Straight down through the rock onto the funnel under it, in small steps and in one jump.
+  for (float y = r.y + 2.5f; y > target.y; y -= 0.2f) Move({r.x, y});
+  Move(target);
+  Release();
+  EXPECT_FALSE(p->connected);
+  EXPECT_GT(p->_line->positions.back().y, r.y);  // still above the rock
+  Press(target);
+  EXPECT_FALSE(p->connected);  // a press beyond the rock does not pull the hose through it
+  Release();
 }
 
 TEST_F(PipeConnectorTest, TheSealIsPlacedOnceAndThreeStarsComeFiveSixSevenSecondsLaterThenTheLevelEnds) {

@@ -122,6 +122,9 @@ def ordered(first):
 
 
 # ---- Diverter and a lava decoy --------------------------------------------------------------
+NECK = -0.4  # inner ends of the neck under the water tank (at x = NECK and -NECK)
+
+
 @campaign("A slanted pin sends the water into a side pit; the lava tank is a trap. Pull the slope, then the water; never the lava.")
 def diverter_and_decoy(n):
     w, wt = floor_pin("Pin2", -1.65, 1.65, 3.2, side="L")
@@ -134,6 +137,9 @@ def diverter_and_decoy(n):
         ramp("LavaRamp", 5.5, 3.0, 2.3, 0.9, style=SLATE),
         wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
         wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        # A neck under the tank: the water takes long enough that lava let out beside it
+        # reaches the fish first, so pulling everything at once loses.
+        ramp("NeckL", -1.7, 2.85, NECK, 2.4), ramp("NeckR", 1.7, 2.85, -NECK, 2.4),
     ]
     return ch, lines("# the slope first, then the water", "1.5 tap Pin1", "3.0 tap Pin2"), \
         lines("# the lava tank empties into the bowl", "1.5 tap Pin3", "2.0 tap Pin1")

@@ -66,6 +66,9 @@ def l3():
         water_block(-4.3, 6.11, 8, 10),
         lava_block(0.3, -0.69, 5, 6),
         p1, t1, p2, t2,
+        # A neck under the tank lets the water out a little at a time: the bowl fills slowly
+        # enough that the lava pulled after the water still reaches the fish first.
+        ramp("NeckL", -4.55, 2.75, -3.6, 2.3), ramp("NeckR", -1.85, 2.75, -2.8, 2.3),
         ramp("RampL", -5.3, 2.25, -1.35, -1.85),
     ]
     level(3, ch, lines("# free the water, leave the lava", "1.5 tap Pin1"), lines("# the lava pin drops lava on the fish", "1.5 tap Pin2"),
@@ -120,6 +123,8 @@ def l5():
         water_block(-4.3, 6.11, 8, 10, gas_level=True),
         gas_emitter("Gas", (0.9, -1.4), rate=24, gravity=1.0, max_particles=90),
         p1, t1, p2, t2,
+        # Level 3's neck, a little narrower: gas is slower than lava to reach the fish.
+        ramp("NeckL", -4.55, 2.75, -3.58, 2.3), ramp("NeckR", -1.85, 2.75, -2.82, 2.3),
         ramp("RampL", -5.3, 2.25, -1.35, -1.85),
     ]
     level(5, ch, lines("# only the water pin", "1.5 tap Pin1"), lines("# letting the gas out poisons the fish", "1.5 tap Pin2"),
@@ -319,7 +324,8 @@ def build_campaign():
 
 def write_level_list():
     """tools/levels/LEVELS.md: one line per level, its idea and its solution."""
-    out = ["# The levels", "", "Written by levels.py; the contact sheet is docs/levels.png.", "",
+    out = ["# The levels", "", "Written by levels.py; the contact sheet is docs/levels.png; what the solver finds in",
+           "each level (plans won, first try, all at once, the most forgiving plan) is in SOLVER.md.", "",
            "| Level | Idea | Solution |", "|---|---|---|"]
     for n in sorted(LEVELS):
         sol = SCRIPTS[n][0]

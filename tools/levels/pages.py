@@ -220,16 +220,19 @@ def ingame_page():
     pause["components"][0]["anchorMin"] = pause["components"][0]["anchorMax"] = [0.5, 1]
     fish_btn = button("FishBtn", (-250, 150), (190, 96), "FISH", PURPLE, [click("ShowFishSelection")], 38)
     fish_btn["components"][0]["anchorMin"] = fish_btn["components"][0]["anchorMax"] = [0.5, 0]
+    # Back to just before the last pull (free): the host replays the level up to there.
+    rewind = button("RewindBtn", (250, 150), (190, 96), "REWIND", BLUE, [click("RewindLevel")], 34)
+    rewind["components"][0]["anchorMin"] = rewind["components"][0]["anchorMax"] = [0.5, 0]
     boss = obj("BossIntro", (0, 260), [rt((520, 120)), image("#6a1b9aee", 3, 40, GOLD, 5, raycast=False),
                                        {"type": "ScaleTweenAnim", "AnimTime": 0.5}],
                children=[obj("Text", (0, 0), [rt((500, 110)), text("BOSS LEVEL!", 60, GOLD)])], active=False)
     return obj("InGame", None, [full(), uibase(top=["Clock", "LevelTxt", "PauseBtn", "Keys", "SoundOnBtn", "SoundOffBtn"],
-                                               buttons=["PauseBtn", "SoundOnBtn", "SoundOffBtn", "FishBtn"])],
+                                               buttons=["PauseBtn", "SoundOnBtn", "SoundOffBtn", "FishBtn", "RewindBtn"])],
                children=[
                    obj("LevelTxt", (0, -70), [rt((400, 80), (0.5, 1)), text("LEVEL", 56)]),
                    obj("Clock", (-250, -70), [rt((200, 60), (0.5, 1)), text("00:00", 36, bold=False), {"type": "Timer", "totalseconds": 30}]),
                    obj("ScoreTxt", (0, -130), [rt((300, 50), (0.5, 1)), text("", 32, GOLD)]),
-                   pause, sound_on, sound_off, keys, fish_btn, boss,
+                   pause, sound_on, sound_off, keys, fish_btn, rewind, boss,
                ], active=False)
 
 
@@ -258,11 +261,13 @@ def fail_page():
     ])
     skipped = obj("SkippedInfo", (0, -20), [rt((560, 140)), image(PANEL, 3, 40, GOLD, 5, raycast=False)],
                   children=[obj("Text", (0, 0), [rt((540, 120)), text("Level skipped!", 52, GOLD)])], active=False)
-    return page("Fail", [uibase(top=["Title", "Sad"], bottom=["RetryBtn", "SkipBtn", "CoinsVideoBtn", "HomeBtn"],
-                                fade=["Rows"], buttons=["RetryBtn", "SkipBtn", "CoinsVideoBtn", "HomeBtn"])], [
+    return page("Fail", [uibase(top=["Title", "Sad"], bottom=["RewindBtn", "RetryBtn", "SkipBtn", "CoinsVideoBtn", "HomeBtn"],
+                                fade=["Rows"], buttons=["RewindBtn", "RetryBtn", "SkipBtn", "CoinsVideoBtn", "HomeBtn"])], [
         obj("Title", (0, 400), [rt((640, 120)), text("LEVEL FAILED", 72, "#ff8a80ff")]),
         obj("Sad", (0, 290), [rt((200, 110))], children=[ui_fish("Fish", "#90a4aeff", "#b0bec5ff", 110)]),
         obj("Rows", (0, 150), [rt((480, 200))], children=score_rows("Fail", 62)),
+        # In the free band between the rows and RETRY: back to just before the losing pull.
+        button("RewindBtn", (0, -35), (300, 80), "REWIND", BLUE, [click("RewindLevel")], 36),
         button("RetryBtn", (0, -170), (340, 110), "RETRY", ORANGE, [click("OnlyRetry")], 50),
         button("SkipBtn", (-140, -300), (250, 96), "SKIP", PURPLE, [click("SkipLevel")], 40, children=[video_badge()]),
         button("CoinsVideoBtn", (140, -300), (250, 96), "+1000", BLUE, [click("WatchToAddCoinsLF", True)], 40,
@@ -331,8 +336,8 @@ def complete_page():
     ])
     return page("Complete", [uibase(top=["Title", "LevelNum"], scale=["StarSlot1", "StarSlot2", "StarSlot3"],
                                     fade=["Rows", "BossMeter", "FishMeter"],
-                                    bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"],
-                                    buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn"])], [
+                                    bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn", "WatchReplayBtn"],
+                                    buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn", "WatchReplayBtn"])], [
         obj("Title", (0, 470), [rt((640, 110)), text("LEVEL COMPLETE", 60, "#fff59dff")]),
         obj("LevelNum", (0, 405), [rt((600, 60)), text("", 40)]),
         *stars,
@@ -344,6 +349,8 @@ def complete_page():
                children=[video_badge(), coin_icon("Coin", (-110, 0), 40)]),
         chest_button(),
         button("MenuBtn", (-250, -560), (170, 80), "HOME", GREY, [click("HomeBtnClick")], 34, active=False),
+        # The player's own solve again, at normal speed with the taps shown; then this page as it was.
+        button("WatchReplayBtn", (215, -560), (250, 80), "WATCH REPLAY", BLUE, [click("WatchReplay")], 26),
         coin_counter("CoinCounter", (210, 560)),
         coin_icon("CoinRef", (0, 120), 48, active=False, sound=True),
         obj("CoinsFrom", (0, 60), [rt((10, 10))]),

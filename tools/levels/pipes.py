@@ -76,22 +76,29 @@ def pipe_simple(n):
     return ch, sol, fail
 
 
-@campaign.campaign("Pipe around a rock: the funnel sits under a boulder the hose cannot pass through.", at=14)
+@campaign.campaign("Pipe around the rocks: the funnel sits under a boulder, a second rock guards its left; "
+                   "the hose cannot pass through either, so it goes round the right and in from there.", at=14)
 def pipe_around_rock(n):
     origin, end, target = (-4.2, 5.2), (-3.0, 1.6), (1.9, -1.7)
-    rock = shape_obj("Boulder", (1.9, -0.45), sprite(CIRCLE, (1.9, 1.9), "#8d6e63ff", "#3e2723ff", 0.08, order=11),
-                     children=[shape_obj("Crack", (0.25, 0.2), sprite(RECT, (0.08, 0.6), "#5d4037ff", order=12, ), rot=25)])
-    rock["tag"] = "IgnorePipe"
-    rock["components"].append({"type": "CircleCollider2D", "radius": 0.95, "isTrigger": True})
+
+    def rock(name, at, radius, crack_rot):
+        r = shape_obj(name, at, sprite(CIRCLE, (2 * radius, 2 * radius), "#8d6e63ff", "#3e2723ff", 0.08, order=11),
+                      children=[shape_obj("Crack", (0.25 * radius, 0.2 * radius),
+                                          sprite(RECT, (0.08, 0.6 * radius), "#5d4037ff", order=12, ), rot=crack_rot)])
+        r["tag"] = "IgnorePipe"
+        r["components"].append({"type": "CircleCollider2D", "radius": radius, "isTrigger": True})
+        return r
+
     ledge = wall("Ledge", 3.0, -2.4, 5.6, -1.9)
     ch = tap_on_wall(-4.65, 5.2) + [
         ramp("Slope", -5.6, 0.3, -2.4, -1.6),
-        rock, ledge,
+        rock("Boulder", (1.9, -0.45), 0.95, 25), rock("RockL", (0.45, -1.6), 0.8, -30), ledge,
         funnel("Funnel", target[0], target[1] + 0.05),
     ] + pipe_parts(origin, end, target, (1.2, -2.6))
-    # Around the boulder's left side and in from below-left.
-    sol = drag_script(path(end, (0.2, -0.4), 5)[:-1] + path((0.2, -0.4), (0.9, -1.8), 3)[:-1] + path((0.9, -1.8), target, 3),
-                      note="round the boulder, in from the left")
+    # Over the boulder, down its right side and in from the right under it.
+    sol = drag_script(path(end, (2.0, 1.4), 5)[:-1] + path((2.0, 1.4), (3.6, -0.6), 4)[:-1] +
+                      path((3.6, -0.6), (3.0, -1.6), 2)[:-1] + path((3.0, -1.6), target, 3),
+                      note="over the boulder, round its right side, in from the right")
     # Straight down onto the boulder: the finger stops over it, just short of the funnel.
     fail = drag_script(path(end, (1.9, 2.0), 5)[:-1] + path((1.9, 2.0), (1.9, -1.3), 5),
                        note="through the boulder: the hose stops over it and never reaches the funnel")

@@ -270,6 +270,7 @@ int AudioDevice::Play(const std::shared_ptr<AudioClip>& clip, bool loop, float v
   int id = nextId_;
   nextId_ = nextId_ == INT32_MAX ? 1 : nextId_ + 1;
   if (!clip || !clip->Valid()) return id;  // plays silence: finished from the start
+  if (oneShotsHeld_ && !loop) return id;
   if (voices_.size() > kPruneAbove) Prune();
 
   Voice v;

@@ -97,6 +97,9 @@ class AudioDevice {
   // A null clip or a clip of length 0 returns a voice that is already finished (even when
   // looped: there is nothing to repeat). Volume is clamped to [0, 1].
   int Play(const std::shared_ptr<AudioClip>& clip, bool loop, float volume);
+  // While held, clips that do not loop play as silence (finished at once): a replay run faster
+  // than real time keeps its music and loops but does not fire every sound of it at once.
+  void SetOneShotsHeld(bool held) { oneShotsHeld_ = held; }
   void Stop(int voice);
   bool IsPlaying(int voice) const;
   void SetVoiceVolume(int voice, float volume);
@@ -140,6 +143,7 @@ class AudioDevice {
   std::string clipDir_;
   std::map<std::string, std::shared_ptr<AudioClip>> byName_;
   std::vector<std::weak_ptr<AudioClip>> loaded_;  // so Shutdown can free their mixer data
+  bool oneShotsHeld_ = false;
 };
 
 }  // namespace pf

@@ -392,7 +392,11 @@ class Engine {
   void AddService(EngineService* s);
   // Called from Frame() in the draw and input phases.
   void SetRenderHook(std::function<void()> fn) { renderHook_ = std::move(fn); }
+  const std::function<void()>& RenderHook() const { return renderHook_; }
   void SetInputHook(std::function<void()> fn) { inputHook_ = std::move(fn); }
+  // Called by every scene load after the old scene has ended and before the new one goes live
+  // (its first Awake): the one moment a load's starting state can be taken, or put back.
+  void SetSceneLiveHook(std::function<void(const std::string& scene)> fn) { sceneLiveHook_ = std::move(fn); }
 
   // Ends every scene and template, pending loads, sequences and delayed calls, and
   // restarts the frame clock: at shutdown, and where a test leaves a scene.
@@ -468,6 +472,7 @@ class Engine {
   double fixedAccumulator_ = 0;
   std::function<void()> renderHook_;
   std::function<void()> inputHook_;
+  std::function<void(const std::string&)> sceneLiveHook_;
 };
 
 

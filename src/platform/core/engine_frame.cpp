@@ -385,6 +385,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
   sceneName_ = name;
   ++sceneLoads_;
   fixedAccumulator_ = 0;
+  if (sceneLiveHook_) sceneLiveHook_(name);
   for (GameObject* r : roots) roots_.push_back(r);
   GoLive(roots);
   return true;
@@ -433,6 +434,7 @@ void Engine::Reset() {
   fatal_ = false;
   renderHook_ = nullptr;
   inputHook_ = nullptr;
+  sceneLiveHook_ = nullptr;
 }
 
 void Engine::StartRun() {

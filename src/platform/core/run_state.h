@@ -14,6 +14,11 @@
 //
 // Register in the file that defines the static and after its definition: the value put
 // back is the one the static holds when the registration runs.
+//
+// A level rewind plays the level again from its load, so it also needs the values the statics
+// held at that load: CaptureRunState() takes them (every RunStatic that is not a pointer, and
+// what RunStateCapture adds) and returns what puts them back. Pointers (controller instances)
+// are left alone: the objects they named are gone, and the new scene sets them again.
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -31,9 +36,17 @@ struct RunStateReset {
   explicit RunStateReset(std::function<void()> reset);
 };
 
+// `capture` takes a value now and returns what puts it back.
+struct RunStateCapture {
+  explicit RunStateCapture(std::function<std::function<void()>()> capture);
+};
+
+// The values registered now; calling the result puts every one back.
+std::function<void()> CaptureRunState();
+
 template <class T>
 struct RunStatic {
-  explicit RunStatic(T& var) : reset_([&var, start = var] { var = start; }) {}
+  explicit RunStatic(T& var) : reset_([&var, start = var] { var = start; }), capture_(Capturer(var)) {}
   RunStatic(const char* dumpName, T& var) : RunStatic(var) {
     Registry::Get().AddStatic(dumpName, [&var] {
       if constexpr (std::is_enum_v<T>) return Var(static_cast<int>(var));
@@ -42,7 +55,12 @@ struct RunStatic {
   }
 
  private:
+  static std::function<std::function<void()>()> Capturer(T& var) {
+    if constexpr (std::is_pointer_v<T>) return [] { return std::function<void()>([] {}); };
+    else return [&var] { return std::function<void()>([&var, held = var] { var = held; }); };
+  }
   RunStateReset reset_;
+  RunStateCapture capture_;
 };
 
 }  // namespace pf

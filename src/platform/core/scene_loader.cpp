@@ -20,8 +20,10 @@
 // loaded from assets/prefabs. Anything unknown or malformed fails the load with
 // the file and the JSON path; nothing is half-applied to a live scene.
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/core/engine.h"
 #include "platform/core/layers.h"
@@ -84,6 +86,20 @@ bool CheckDepth(const json& doc, std::string& where) {
     }
   }
   return true;
+}
+
+// Parsed documents by file, kept with the text they came from: a scene loaded again (retry,
+// next level, a rewind) reads its files but parses only what changed. Only documents that
+// parsed and passed the depth check are kept; `tooDeepAt` names where one is nested too deep.
+std::shared_ptr<const json> ParsedCached(const std::string& file, const std::string& text, std::string& tooDeepAt) {
+  static auto* cache = new std::unordered_map<std::string, std::pair<std::string, std::shared_ptr<const json>>>;
+  tooDeepAt.clear();
+  auto it = cache->find(file);
+  if (it != cache->end() && it->second.first == text) return it->second.second;
+  auto doc = std::make_shared<json>(json::parse(text, nullptr, false));
+  if (doc->is_discarded() || !CheckDepth(*doc, tooDeepAt)) return doc;
+  (*cache)[file] = {text, doc};
+  return doc;
 }
 
 bool ReadFile(const std::string& path, std::string& out) {
@@ -164,11 +180,17 @@ struct Builder {
     else created.push_back(obj);  // so a failed load can take it down again
     // An included file builds first, with its own root for relative references.
     if (nodeIn.contains("include")) {
-      json inner;
+      std::shared_ptr<const json> inner;
       std::string incFile;
       if (!ReadInclude(nodeIn["include"], file, jpath + "/include", inner, incFile)) return nullptr;
-      if (nodeIn.contains("set") && !ApplySets(inner, nodeIn["set"], file, jpath + "/set", incFile)) return nullptr;
-      if (!ApplyNode(obj, inner, incFile, "", obj, nullptr)) return nullptr;
+      const json* use = inner.get();
+      json edited;  // "set" changes a copy: the cached document serves every include of the file
+      if (nodeIn.contains("set")) {
+        edited = *inner;
+        if (!ApplySets(edited, nodeIn["set"], file, jpath + "/set", incFile)) return nullptr;
+        use = &edited;
+      }
+      if (!ApplyNode(obj, *use, incFile, "", obj, nullptr)) return nullptr;
       --includeDepth;
     }
     if (!ApplyNode(obj, nodeIn, file, jpath, docRoot, docRoots)) return nullptr;
@@ -177,8 +199,8 @@ struct Builder {
 
   // Reads and parses the file an "include" names (a path inside the asset folder). Counts one
   // level of nesting; the caller gives it back once the file is built.
-  bool ReadInclude(const json& value, const std::string& file, const std::string& jpath, json& inner,
-                   std::string& incFile) {
+  bool ReadInclude(const json& value, const std::string& file, const std::string& jpath,
+                   std::shared_ptr<const json>& inner, std::string& incFile) {
     if (!value.is_string()) return Fail(file, jpath, "expected a file path");
     std::string inc = value.get<std::string>();
     if (inc.find("..") != std::string::npos || (!inc.empty() && inc[0] == '/'))
@@ -187,10 +209,10 @@ struct Builder {
     incFile = assetDir + "/" + inc;
     std::string text;
     if (!ReadFile(incFile, text)) return Fail(file, jpath, "cannot read " + incFile);
-    inner = json::parse(text, nullptr, false);
-    if (inner.is_discarded()) return Fail(incFile, "", "malformed JSON");
     std::string deep;
-    if (!CheckDepth(inner, deep)) return Fail(incFile, deep, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    inner = ParsedCached(incFile, text, deep);
+    if (inner->is_discarded()) return Fail(incFile, "", "malformed JSON");
+    if (!deep.empty()) return Fail(incFile, deep, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
     return true;
   }
 
@@ -250,12 +272,12 @@ struct Builder {
     const json& objs = doc["objects"];
     if (!objs.is_array()) return Fail(file, "/objects", "expected an array");
     if (doc.contains("include")) {
-      json inner;
+      std::shared_ptr<const json> inner;
       std::string incFile;
       if (!ReadInclude(doc["include"], file, "/include", inner, incFile)) return false;
-      if (!inner.is_object() || !inner.contains("objects"))
+      if (!inner->is_object() || !inner->contains("objects"))
         return Fail(file, "/include", incFile + " is not a scene (it has no \"objects\")");
-      if (!BuildSceneDoc(inner, incFile)) return false;
+      if (!BuildSceneDoc(*inner, incFile)) return false;
       --includeDepth;
     }
     for (size_t i = 0; i < objs.size(); ++i) {
@@ -404,7 +426,9 @@ struct Builder {
 
 bool BuildObjectsFromJson(const std::string& text, const std::string& file, int sceneId, bool isTemplate,
                           std::vector<GameObject*>& roots, std::string& err) {
-  json doc = json::parse(text, nullptr, false);
+  std::string deep;
+  std::shared_ptr<const json> parsed = ParsedCached(file, text, deep);
+  const json& doc = *parsed;
   if (doc.is_discarded()) {
     err = file + ": malformed JSON";
     try {
@@ -415,8 +439,7 @@ bool BuildObjectsFromJson(const std::string& text, const std::string& file, int 
     }
     return false;
   }
-  std::string deep;
-  if (!CheckDepth(doc, deep)) {
+  if (!deep.empty()) {
     err = file + ": " + deep + ": nested deeper than " + std::to_string(kMaxDepth) + " levels";
     return false;
   }

@@ -105,6 +105,9 @@ void PhysicsWorld::Clear() {
   m.awake.clear();
   m.events.clear();
   m.carriedContacts.clear();
+  // The sleep rule looks at windows of steps counted from here: a cleared world counts from
+  // zero again, or a scene played again would fall asleep on other steps than the first time.
+  m.stepCount = 0;
   m.MakeWorld();
 }
 

@@ -418,6 +418,34 @@ bool SettingsStore::DeleteAll() {
   return impl_->Write(std::move(op));
 }
 
+bool SettingsStore::ReplaceAll(const std::vector<Entry>& entries, int waitMs) {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->file) {
+    if (!impl_->pending.empty() || impl_->inFlight) return false;
+    std::vector<Op> ops;
+    ops.reserve(entries.size() + 1);
+    Op clear;
+    clear.type = Op::Type::DeleteAll;
+    clear.entry.key = "*";
+    ops.push_back(std::move(clear));
+    for (const Entry& e : entries) ops.push_back({Op::Type::Set, e});
+    impl_->file->SetBusyTimeout(waitMs);
+    int rc = impl_->file->ApplyAll(ops);
+    impl_->file->SetBusyTimeout(kFrameBusyMs);
+    if (rc != SQLITE_OK) return false;
+    impl_->checkpointer.NoteSets(static_cast<int>(ops.size()));
+  }
+  impl_->rows.clear();
+  impl_->reported.clear();
+  for (const Entry& e : entries) {
+    Row& r = impl_->rows[e.key];
+    r.entry = e;
+    r.readable = true;
+    r.detail.clear();
+  }
+  return true;
+}
+
 std::vector<SettingsStore::Entry> SettingsStore::All() const {
   std::vector<Entry> out;
   {

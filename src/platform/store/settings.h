@@ -96,6 +96,10 @@ class SettingsStore {
   bool DeleteAll();
   // Every readable entry, ordered by key.
   std::vector<Entry> All() const;
+  // Replaces every row with `entries` (unique keys) in one transaction: all of them, or none
+  // and false when the file refuses (a running game holds it for more than `waitMs`, a full
+  // disk). Writes still kept in memory count as a refusal: nothing is overtaken.
+  bool ReplaceAll(const std::vector<Entry>& entries, int waitMs);
   // Rows present but not readable, ordered by key.
   std::vector<UnreadableRow> Unreadable() const;
 
