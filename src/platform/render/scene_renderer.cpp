@@ -623,8 +623,12 @@ Var SceneRenderer::DumpScreen(int w, int h) {
     if (!g->activeInHierarchy() || g->IsDying()) return;
     for (Button* b : g->GetComponents<Button>()) {
       if (!b->enabled()) continue;
-      Var e = RectEntry(g, UiScreenRect(g, vp));
+      const Rect r = UiScreenRect(g, vp);
+      Var e = RectEntry(g, r);
       e.Set("interactable", Var(b->IsInteractable()));
+      // Whether a tap on its centre reaches it, or something drawn over it takes the tap.
+      const UiHit hit = UiRaycast({r.x + r.w / 2, vp.y - (r.y + r.h / 2)}, vp);
+      e.Set("hit", Var(hit.button == b));
       buttons.push_back(e);
       break;
     }
