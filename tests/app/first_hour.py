@@ -27,6 +27,7 @@ EXE, SRC = sys.argv[1], sys.argv[2]
 KEEP = sys.argv[sys.argv.index("--keep") + 1] if "--keep" in sys.argv else None
 
 FIRST_DAY = "2027-01-04T09:00:00Z"
+LOSS = 9  # the level lost once (by its .fail script) and retried
 NEXT_DAY = "2027-01-05T09:30:00Z"
 
 # Overlays: the first two parts of an object path that belong to a pop-up or a page opened
@@ -74,6 +75,7 @@ class Game:
         os.makedirs(self.data)
         self.coins = 0
         self.announced = set()
+        self.seen = set()
         self.milestones = []
         self.log = []
         self.runs = 0
@@ -176,6 +178,7 @@ class Game:
     def check(self, st):
         where = "%s at %.1f s of launch %s" % (st["scene"], st["statics"]["GameHost.runSeconds"], self.clock)
         shown = self.overlays(st)
+        self.seen |= shown
         if len(shown) > 1:
             raise Failure("two overlays at once (%s) in %s" % (", ".join(sorted(shown)), where))
         coins = st["settings"].get("totalCoins", {}).get("value", 0)
@@ -327,6 +330,66 @@ def open_chests(g):
     g.milestones.append("chests opened")
 
 
+def buy_fish(g):
+    """In a level: the fish page, the cheapest fish on sale, BUY, then SELECT."""
+    g.close_popups()
+    g.tap(g.button("FishBtn"), 2.0)
+    before = g.coins
+    g.tap(g.button("Tile2"), 1.0)
+    buy = g.button("BuyBtn")
+    if not buy:
+        raise Failure("the fish page offers no BUY for fish 2 with %d coins" % g.coins)
+    g.purchase = True
+    g.tap(buy, 1.5)
+    if g.coins != before - 2000:
+        raise Failure("buying fish 2 took %d coins, not its 2000" % (before - g.coins))
+    g.tap(g.button("SelectBtn"), 2.0)
+    if g.state["statics"]["FishesHandler.selectedFish"] != 1:
+        raise Failure("the bought fish is not the one in the level")
+
+
+def menu_visits(g, done):
+    """A returning player in the menu: settings, rate, the follow button, the exit panel."""
+    g.launch(FIRST_DAY)
+    g.until(lambda: g.state["scene"] == "MenuScene", 8)
+    def menu_free():
+        """the menu with nothing over it"""
+        g.close_popups()
+        return bool(g.button("SettingsBtn"))
+
+    g.until(menu_free, 8)
+    g.tap(g.button("SettingsBtn"), 1.5)
+    if "SettingsPage" not in g.overlays():
+        raise Failure("SETTINGS opened nothing: %s" % g.overlays())
+    g.tap(g.button("BackBtn"), 1.5)
+    done.append("settings")
+    for name in ("LevelsBtn",):
+        b = g.button(name)
+        if b:
+            g.tap(b, 2.0)
+            done.append("level selection")
+            g.close_popups()
+    if g.button("RateBtn"):
+        g.tap(g.button("RateBtn"), 1.5)
+        g.close_popups()
+        done.append("rate")
+    social = next((b for b in g.buttons() if b["path"].startswith("Canvas/MenuPage/SocialPanel")), None)
+    if social:
+        g.tap(social, 3.0)  # pays what it shows, announced
+        done.append("follow button")
+    g.script.append("%.2f key escape" % (g.now() + 0.05))
+    g.last_rel = g.now() + 0.05
+    g.run(g.seg_abs + g.last_rel + 1.5)
+    exit_panel = [o for o in g.overlays() if "Exit" in o]
+    if not exit_panel:
+        raise Failure("the back key opened no exit panel: %s" % g.overlays())
+    g.close_popups()
+    if g.overlays():
+        raise Failure("the exit panel stays: %s" % g.overlays())
+    done.append("exit panel")
+    g.end_launch()
+
+
 def main():
     root = KEEP or tempfile.mkdtemp(prefix="pinfish-first-hour-")
     if KEEP:
@@ -336,25 +399,54 @@ def main():
     done = []
     try:
         for level in range(1, 16):
-            g.launch(FIRST_DAY)
+            # A new player plays the first five levels in one go: the fish meter fills at the
+            # fifth (a retried level or one started from the menu is a repeat and does not
+            # count). Later levels are one launch each, as a returning player comes back.
+            if level == 1 or level > 5:
+                g.launch(FIRST_DAY)
             to_level(g)
-            if level == 3:  # one loss, then RETRY
+            if level == LOSS:  # one loss, then RETRY
                 play(g, level, "fail")
                 g.until(lambda: bool(g.button("RetryBtn")), 12)
                 g.tap(g.button("RetryBtn"), 3.0)
                 to_level(g)
-                done.append("lost level 3 and retried")
+                done.append("lost level %d and retried" % level)
             play(g, level)
             g.until(lambda: verdict(g) not in (0, None, "None"), 25)
             extra = None
             if g.state["settings"].get("_keysCollected", {}).get("value", 0) >= 3:
                 extra = lambda: open_chests(g) if g.button("ChestBtn") else None
             finish_level(g, level, extra)
-            g.end_launch()
+            if level >= 5:
+                g.end_launch()
             done.append("level %d" % level)
             done += g.milestones
             g.milestones = []
+            if g.coins >= 2000 and "bought a fish" not in done:
+                g.launch(FIRST_DAY)
+                to_level(g)
+                buy_fish(g)
+                g.end_launch()
+                done.append("bought a fish")
+        if "bought a fish" not in done:
+            raise Failure("no fish bought: %d coins, fish available %s" %
+                          (g.coins, g.state["settings"].get("_fishesAvail")))
+        menu_visits(g, done)
+        # The next day: the seven-day reward's next day, claimed.
+        day = g.state["settings"].get("RewardDay", {}).get("value", 0)
+        g.launch(NEXT_DAY)
+        for _ in range(12):
+            if g.state["settings"].get("RewardDay", {}).get("value", 0) > day:
+                break
+            if g.state["scene"] == "MenuScene" and not g.overlays() and g.button("PlayBtn"):
+                g.tap(g.button("PlayBtn"), 3.0)
+            g.close_popups()
+            g.wait(1.0)
+        if g.state["settings"].get("RewardDay", {}).get("value", 0) <= day:
+            raise Failure("the next day brought no seven-day reward (day %d)" % day)
+        done.append("seven-day reward of day %d claimed the next day" % (day + 1))
         print("first hour: " + "; ".join(done))
+        print("overlays met: " + ", ".join(sorted(g.seen)))
         print("%d runs of the game" % g.runs)
     except Failure as e:
         print("FAILED: %s" % e)
