@@ -262,7 +262,9 @@ def play(g, level, script_name="solution"):
                 g.run(g.seg_abs + t - 0.02)
             pin = next((c for c in g.pins() if c["name"] == rest[0]), None)
             if pin is None:
-                raise Failure("level %d: %s is not on screen to tap" % (level, rest[0]))
+                raise Failure("level %d: no %s to tap (level in play: %s; controls: %s): a soft-lock" %
+                              (level, rest[0], g.state["statics"].get("GameManager.gameActive"),
+                               [b["name"] for b in g.buttons()]))
             x, y = pin["x"] + pin["w"] / 2, pin["y"] + pin["h"] / 2
             g.script += ["%.2f down %.1f %.1f" % (t, x, y), "%.2f up" % (t + 0.05)]
             g.last_rel = t + 0.05
@@ -326,6 +328,10 @@ def open_chests(g):
     g.wait(3.0)
     g.until(lambda: bool(g.button("BackBtn")), 6)
     g.tap(g.button("BackBtn"), 2.0)
+    paid = g.coins
+    g.wait(6.0)  # back on the level-complete page: as it was, nothing paid again
+    if g.coins != paid:
+        raise Failure("the level-complete page paid again after the chest page (%d -> %d)" % (paid, g.coins))
     g.log.append("chests opened")
     g.milestones.append("chests opened")
 
@@ -399,12 +405,18 @@ def main():
     done = []
     try:
         for level in range(1, 16):
-            # A new player plays the first five levels in one go: the fish meter fills at the
+            # A new player plays the first six levels in one go: the fish meter fills at the
             # fifth (a retried level or one started from the menu is a repeat and does not
-            # count). Later levels are one launch each, as a returning player comes back.
-            if level == 1 or level > 5:
+            # count), and the sixth follows its "Later". Later levels are one launch each, as
+            # a returning player comes back.
+            if level == 1 or level > 6:
                 g.launch(FIRST_DAY)
             to_level(g)
+            if level == 6:
+                # After "Later" on the new-fish pop-up: the fish page from the level and X.
+                g.tap(g.button("FishBtn"), 2.0)
+                g.tap(g.button("CloseBtn"), 2.5)
+                done.append("fish page opened and closed in play")
             if level == LOSS:  # one loss, then RETRY
                 play(g, level, "fail")
                 g.until(lambda: bool(g.button("RetryBtn")), 12)
@@ -417,7 +429,7 @@ def main():
             if g.state["settings"].get("_keysCollected", {}).get("value", 0) >= 3:
                 extra = lambda: open_chests(g) if g.button("ChestBtn") else None
             finish_level(g, level, extra)
-            if level >= 5:
+            if level >= 6:
                 g.end_launch()
             done.append("level %d" % level)
             done += g.milestones
@@ -445,6 +457,9 @@ def main():
         if g.state["settings"].get("RewardDay", {}).get("value", 0) <= day:
             raise Failure("the next day brought no seven-day reward (day %d)" % day)
         done.append("seven-day reward of day %d claimed the next day" % (day + 1))
+        for page in ("welcome gift", "new fish", "RatePage", "SharePage", "SettingsPage", "ExitPanel"):
+            if page not in g.seen:
+                raise Failure("the first hour never showed %s" % page)
         print("first hour: " + "; ".join(done))
         print("overlays met: " + ", ".join(sorted(g.seen)))
         print("%d runs of the game" % g.runs)
