@@ -779,7 +779,8 @@ PF_SHIPPED_PAIR(2000, 3);
 PF_SHIPPED_PAIR(1000, 4);
 PF_SHIPPED_PAIR(2000, 4);
 // Sleep rules (no bare twin: bare Box2D sleeps its own way).
-BENCHMARK(BM_ShippedDrops)->ArgsProduct({{400, 1000, 2000}, {5, 6}, {0}})->Iterations(1)->Unit(benchmark::kMillisecond);
+// 600: the most liquid a level may hold (puzzle/LiquidBudget.h).
+BENCHMARK(BM_ShippedDrops)->ArgsProduct({{400, 600, 1000, 2000}, {5, 6}, {0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Funnel)->Apply(FunnelArgs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FunnelBareBox2D)
     ->Args({400, 0})->Args({1000, 0})->Args({2000, 0})

@@ -1,8 +1,10 @@
 // Settings store: single-key sets (WAL, synchronous=NORMAL: each returned set survives a crash of
-// the game), their latency one by one over 5,000 sets, and reads (served from memory).
+// the game), their latency one by one over 5,000 sets, sets while another process holds the
+// write lock, and reads (served from memory).
 // The store lives in a fresh directory under $PINFISH_BENCH_DIR or the working directory, not
 // /tmp, which may be RAM-backed and would hide the cost of the sync.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -91,6 +93,35 @@ void BM_SetLatency(benchmark::State& state) {
   pf::SettingsStore::Close();
 }
 BENCHMARK(BM_SetLatency)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+// What a frame feels while another process holds the write lock: the first set waits the
+// frame's busy timeout once, every later one queues behind it in memory.
+void BM_SetWhileLocked(benchmark::State& state) {
+  BenchDir dir;
+  if (dir.path.empty() || !pf::SettingsStore::Open(dir.path.string())) {
+    state.SkipWithError("cannot open a settings store");
+    return;
+  }
+  pf::Settings().SetInt("totalCoins", 0);
+  sqlite3* holder = nullptr;
+  if (sqlite3_open((dir.path / pf::SettingsStore::kFileName).c_str(), &holder) != SQLITE_OK ||
+      sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    state.SkipWithError("cannot take the write lock");
+    sqlite3_close(holder);
+    pf::SettingsStore::Close();
+    return;
+  }
+  pf::SetLogToStderr(false);
+  int v = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(pf::Settings().SetInt("totalCoins", ++v));
+  state.SetItemsProcessed(state.iterations());
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  pf::Settings().FlushPending(2000);
+  pf::SettingsStore::Close();
+  pf::SetLogToStderr(true);
+}
+BENCHMARK(BM_SetWhileLocked)->UseRealTime()->Iterations(52)->Repetitions(3);
 
 void BM_GetInt(benchmark::State& state) {
   BenchDir dir;

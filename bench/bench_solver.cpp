@@ -1,6 +1,6 @@
 // The level solver: a whole solve of a level, reported as plans per second and CPU per plan.
 // Level 6 (two pins, twelve plans) keeps one iteration short; level 9 (four pins, some 1,400
-// plans) is the figure the README quotes. PINFISH_BENCH_SOLVE_JOBS sets the jobs (default 1).
+// plans) is the one a designer waits for. PINFISH_BENCH_SOLVE_JOBS sets the jobs (default 1).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -82,27 +82,3 @@ void AdController::Request_NextPossible_RewardedAd() {
     case AdType::IronSource: break;
   }
 }
-
-void AdController::RequestAdmobInterstitialAd() {
-  CurrentInterstitialAdType_Request = AdType::Admob;
-  IsInterstitialAdRequested = true;
-  ++RequestInterstitialLoopCheckCount;
-  Request_NextPossible_InterstitialAd();
-}
-
-void AdController::Request_NextPossible_InterstitialAd() {
-  LogInfo("interstitial: attempt " + std::to_string(RequestInterstitialLoopCheckCount) + " of " +
-          std::to_string(possibleInterstitialRequestTypeCount) + " on the " + Name(CurrentInterstitialAdType_Request));
-}
-
-void AdController::RequestAdmobBannerAd() {
-  CurrentBannerAdType_Request = AdType::Admob;
-  IsBannerAdRequested = true;
-  ++RequestBannerLoopCheckCount;
-  Request_NextPossible_BannerAd();
-}
-
-void AdController::Request_NextPossible_BannerAd() {
-  LogInfo("banner: attempt " + std::to_string(RequestBannerLoopCheckCount) + " of " +
-          std::to_string(possibleBannerRequestTypeCount) + " on the " + Name(CurrentBannerAdType_Request));
-}

@@ -25,13 +25,9 @@ class AdController : public pf::Component {
   int possibleInterstitialRequestTypeCount = 2;
   int possibleRewardedRequestTypeCount = 1;
   int possibleBannerRequestTypeCount = 1;
-  int RequestInterstitialLoopCheckCount = 0;
   int RequestRewardedLoopCheckCount = 0;
-  int RequestBannerLoopCheckCount = 0;
-  AdType CurrentInterstitialAdType_Request = AdType::Admob;
   AdType CurrentRewardAdType_Request = AdType::Admob;
-  AdType CurrentBannerAdType_Request = AdType::Admob;
-  bool IsInterstitialAdRequested = false, IsRewardAdRequested = false, IsBannerAdRequested = false,
+  bool IsRewardAdRequested = false,
        IsAdmobBannerAdLoaded = false, IsShowingAdmobBannerAd = false, IsRewardedAdLoaded = false;
   bool InterstitalLoopRequestTest = true, RewardedLoopRequestTest = true, BannerLoopRequestTest = true;
 
@@ -42,11 +38,6 @@ class AdController : public pf::Component {
   void RequestAdmobRewardedAd();
   void LoadUnity_RewardedAd();
   void Request_NextPossible_RewardedAd();
-  // The interstitial and banner counterparts: they record state and write a line.
-  void RequestAdmobInterstitialAd();
-  void Request_NextPossible_InterstitialAd();
-  void RequestAdmobBannerAd();
-  void Request_NextPossible_BannerAd();
 
   // Networks asked in the current reward cycle, in order (diagnostics and tests).
   std::vector<AdType> rewardAttempts;

@@ -31,6 +31,8 @@ std::function<bool(bool)> AdManager::SocialPanelOpener;
 static RunStatic r4(AdManager::SocialPanelOpener);
 std::function<void(const std::string&)> AdManager::ToastShower;
 static RunStatic r5(AdManager::ToastShower);
+std::function<bool()> AdManager::ToastStripReady;
+static RunStatic r5b(AdManager::ToastStripReady);
 std::function<bool()> AdManager::GiftBoxOpener;
 static RunStatic r6(AdManager::GiftBoxOpener);
 std::function<bool()> AdManager::WatchToUnlockOpener;
@@ -173,6 +175,14 @@ void AdManager::Update() {
   if (!IsLaunchAdChecked && IsMenuLoaded && asyncOperation && asyncOperation->isDone) {
     if (GameObject* l = Loading.get()) l->SetActive(false);
     IsLaunchAdChecked = true;
+  }
+  // Progress that cannot be saved right now is told once, on a toast strip that has had a
+  // second on screen with nothing over it (the start's advert opens a few frames in).
+  const bool clear = ToastStripReady && ToastStripReady() && !PopUpArbiter::Busy();
+  quietFrames_ = clear ? quietFrames_ + 1 : 0;
+  if (quietFrames_ >= kQuietFramesBeforeNotice) {
+    std::string notice = Settings().TakeSaveNotice();
+    if (!notice.empty()) ShowToast(notice);
   }
 }
 

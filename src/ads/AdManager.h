@@ -77,6 +77,8 @@ class AdManager : public pf::Component {
   static std::function<bool()> SharePageOpener;
   static std::function<bool(bool show)> SocialPanelOpener;
   static std::function<void(const std::string&)> ToastShower;
+  // True while a toast strip is in the scene on screen (installed by the strip).
+  static std::function<bool()> ToastStripReady;
   static std::function<bool()> GiftBoxOpener;          // gift box pop-up
   static std::function<bool()> WatchToUnlockOpener;    // watch-to-unlock fish offer
   // Watch-video fish offer of the next-level button: true when it agrees to open for the
@@ -157,6 +159,9 @@ class AdManager : public pf::Component {
 
   int lastPageReported = -1;  // for tests and the state dump
   std::string lastToast;
+  // Frames the toast strip has been on screen with no overlay over it.
+  int quietFrames_ = 0;
+  static constexpr int kQuietFramesBeforeNotice = 60;
   std::string firstSceneName;  // the scene the start-up load asked for
 
   // The maker's addresses opened by the link actions.

@@ -1,5 +1,6 @@
 #include "ads/GoogleAdMobController.h"
 
+#include "ads/AdMobSetUp.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/os/os.h"
@@ -44,24 +45,13 @@ PF_REGISTER_COMPONENT(GoogleAdMobController) {
   t.Op("OpenAdInspector", &GoogleAdMobController::OpenAdInspector);
 }
 
-void GoogleAdMobController::Awake() {
-  if (instance && instance != this) Destroy(instance->gameObject());
-  instance = this;
-  engine().DontDestroyOnLoad(gameObject());
-}
+void GoogleAdMobController::Awake() { AdMobSetUp::TakeOver(*this, instance); }
 
 void GoogleAdMobController::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void GoogleAdMobController::Start() {
-  Ads().SetEventsOnMainThread(true);
-  Ads().Initialize([](bool ok) { LogInfo(std::string("ads service initialised: ") + (ok ? "ok" : "failed")); });
-  LoadAppOpenAd();
-  Right_Request_Banners();
-  Request_RewardedAds();
-  Request_Interstitials();
-}
+void GoogleAdMobController::Start() { AdMobSetUp::StartAndRequestAll(*this); }
 
 void GoogleAdMobController::PrintStatus(const std::string& s) { LogInfo("ads: " + s); }
 

@@ -2,6 +2,7 @@
 #include "services/PopUpArbiter.h"
 
 #include "ads/AdManager.h"
+#include "ads/AdMobSetUp.h"
 #include "platform/os/analytics.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
@@ -42,24 +43,15 @@ static StaticRegistration s1("GoogleAdMobController_Single.rewardReady", [] {
   return Var(c && c->rewardedAd && Ads().CanShow(c->rewardedAd));
 });
 
-void GoogleAdMobController_Single::Awake() {
-  // A newer controller takes over; the old one goes.
-  if (instance && instance != this) Destroy(instance->gameObject());
-  instance = this;
-  engine().DontDestroyOnLoad(gameObject());
-}
+// A newer controller takes over; the old one goes.
+void GoogleAdMobController_Single::Awake() { AdMobSetUp::TakeOver(*this, instance); }
 
 void GoogleAdMobController_Single::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
 void GoogleAdMobController_Single::Start() {
-  Ads().SetEventsOnMainThread(true);
-  Ads().Initialize([](bool ok) { LogInfo(std::string("ads service initialised: ") + (ok ? "ok" : "failed")); });
-  LoadAppOpenAd();
-  Right_Request_Banners();
-  Request_RewardedAds();
-  Request_Interstitials();
+  AdMobSetUp::StartAndRequestAll(*this);
   StartAnalytics();
 }
 

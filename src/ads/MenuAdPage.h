@@ -20,6 +20,5 @@ class MenuAdPage : public pf::Component {
   void showMenuAd();
   void Close();
   void MenuAdClick();
-  void SetMenuAdTexture() {}
   bool IsOpen() const;
 };

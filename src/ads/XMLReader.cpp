@@ -8,6 +8,7 @@
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/run_state.h"
+#include "platform/net/picture_decoder.h"
 #include "platform/net/web_image.h"
 
 using namespace pf;
@@ -16,6 +17,11 @@ XMLReader* XMLReader::Instance = nullptr;
 static RunStatic r1(XMLReader::Instance);
 bool XMLReader::IsXmlDataLoaded = false;
 WebLimits XMLReader::PictureLimits{4000, 10000, kMaxPictureBytes, 3};
+
+namespace {
+// The more-games tile shows its picture 156 units square; canvases scale up to about 1.6x.
+constexpr int kShownPictureSide = 256;
+}  // namespace
 
 PF_REGISTER_COMPONENT(XMLReader) {}
 static RunStatic s1("XMLReader.IsXmlDataLoaded", XMLReader::IsXmlDataLoaded);
@@ -91,138 +97,176 @@ void ApplyFlags(const std::vector<int>& flags, std::vector<Slot>& table, const c
   for (size_t i = 0; i < flags.size() && i < table.size(); ++i) table[i].IsActive = flags[i] == 1;
 }
 
-}  // namespace
-
-bool XMLReader::ReadGameData(const XmlNode& gameData, Ad_Configs& cfg, std::string& error, bool& moreGamesOn) {
-  moreGamesOn = false;
-  SectionReader r{gameData, {}};
-  auto stop = [&] {
-    error = r.error;
-    return false;
-  };
-  if (!gameData) {
-    error = "configuration document: no GameData element";
-    return false;
-  }
-  AdManager* director = AdManager::instance;
+// Addelay: seconds between adverts and the first level with one.
+bool ReadAdDelay(SectionReader& r, Ad_Configs& cfg) {
   XmlNode n;
-
   if (r.Gated("Addelay", n)) {
     int delay = 0, start = 0;
-    if (!r.Element("Addelay", n) || !r.Int(n, "Addelay", delay)) return stop();
+    if (!r.Element("Addelay", n) || !r.Int(n, "Addelay", delay)) return false;
     cfg.AdDelay = delay;
     cfg.LastAdShownTime = -static_cast<float>(delay);
-    if (!r.Int(n, "AdStartLvl", start)) return stop();
+    if (!r.Int(n, "AdStartLvl", start)) return false;
     cfg.AdStartFromlvl = start;
   }
+  return true;
+}
 
+// Version: the document's version, logged when it changes.
+bool ReadVersion(SectionReader& r, Ad_Configs& cfg) {
+  XmlNode n;
   if (r.Gated("Version", n)) {
     std::string v;
-    if (!r.Element("Version", n) || !r.Text(n, "Version", v)) return stop();
-    if (v != cfg.CurrentVersion) LogInfo("configuration version " + cfg.CurrentVersion + " -> " + v);
+    if (!r.Element("Version", n) || !r.Text(n, "Version", v)) return false;
+    if (v != cfg.CurrentVersion) LogInfo("configuration version " + Quoted(cfg.CurrentVersion) + " -> " + Quoted(v));
     cfg.CurrentVersion = v;
   }
+  return true;
+}
 
+// PopUpLvls: the levels with the rate, share and gift pop-ups, and the gift's coins.
+bool ReadPopUps(SectionReader& r, Ad_Configs& cfg) {
+  XmlNode n;
   if (r.Gated("PopUpLvls", n)) {
     std::vector<int> list;
-    if (!r.Element("PopUpLvls", n) || !r.List(n, "RateInLvls", list)) return stop();
+    if (!r.Element("PopUpLvls", n) || !r.List(n, "RateInLvls", list)) return false;
     cfg.RatingPopInLevels = list;
-    if (!r.List(n, "ShareInLvls", list)) return stop();
+    if (!r.List(n, "ShareInLvls", list)) return false;
     cfg.SharingPopInLevels = list;
     if (n.HasAttribute("GiftInLvls")) {
-      if (!r.List(n, "GiftInLvls", list)) return stop();
+      if (!r.List(n, "GiftInLvls", list)) return false;
       cfg.GiftPopInLevels.insert(cfg.GiftPopInLevels.end(), list.begin(), list.end());
       int g = 0;
-      if (!r.Int(n, "GiftCoins", g)) return stop();
-      if (g < 0 || g > kMaxGiftCoins) {
-        r.Fail("PopUpLvls", "GiftCoins=" + std::to_string(g) + " is outside 0.." + std::to_string(kMaxGiftCoins));
-        return stop();
+      if (!r.Int(n, "GiftCoins", g)) return false;
+      if (g < 0 || g > XMLReader::kMaxGiftCoins) {
+        r.Fail("PopUpLvls", "GiftCoins=" + std::to_string(g) + " is outside 0.." + std::to_string(XMLReader::kMaxGiftCoins));
+        return false;
       }
       for (int i = 0; i < 20; ++i) cfg.GiftBoxCoinsList.push_back(g + 100 * GameRandom().Range(1, 10));
     }
   }
+  return true;
+}
 
+// WatchToUnlockPop: the completion and failure counts that offer a fish for a video.
+bool ReadWatchToUnlock(SectionReader& r, Ad_Configs& cfg) {
+  XmlNode n;
   if (r.Gated("WatchToUnlockPop", n)) {
     std::vector<int> list;
-    if (!r.Element("WatchToUnlockPop", n) || !r.List(n, "LCCount", list)) return stop();
+    if (!r.Element("WatchToUnlockPop", n) || !r.List(n, "LCCount", list)) return false;
     cfg.WatchToUnlockPopList_LC.insert(cfg.WatchToUnlockPopList_LC.end(), list.begin(), list.end());
-    if (!r.List(n, "LFCount", list)) return stop();
+    if (!r.List(n, "LFCount", list)) return false;
     cfg.WatchToUnlockPopList_LF.insert(cfg.WatchToUnlockPopList_LF.end(), list.begin(), list.end());
   }
+  return true;
+}
 
-  {
-    n = gameData.Child("AdType");
-    if (!n) {
-      r.Fail("AdType", "the section is required and missing");
-      return stop();
-    }
-    std::vector<int> list;
-    if (!r.List(n, "RotationType", list)) return stop();
-    cfg.RotationAdsList = list;
-    if (!r.List(n, "RotationRewardType", list)) return stop();
-    cfg.RotationVideoAdsList = list;
-    if (n.HasAttribute("RotationBannerType")) {
-      if (!r.List(n, "RotationBannerType", list)) return stop();
-      cfg.RotationBannerAdsList = list;
-    }
-    if (n.HasAttribute("AdPriority")) {
-      if (!r.List(n, "AdPriority", list)) return stop();
-      cfg.AdPriorityList = list;
-    }
-    if (director) director->SetInitialAdIndex();
+// AdType (required): the rotations of the advert networks.
+bool ReadAdTypes(SectionReader& r, const XmlNode& gameData, Ad_Configs& cfg, AdManager* director) {
+  XmlNode n = gameData.Child("AdType");
+  if (!n) {
+    r.Fail("AdType", "the section is required and missing");
+    return false;
   }
+  std::vector<int> list;
+  if (!r.List(n, "RotationType", list)) return false;
+  cfg.RotationAdsList = list;
+  if (!r.List(n, "RotationRewardType", list)) return false;
+  cfg.RotationVideoAdsList = list;
+  if (n.HasAttribute("RotationBannerType")) {
+    if (!r.List(n, "RotationBannerType", list)) return false;
+    cfg.RotationBannerAdsList = list;
+  }
+  if (n.HasAttribute("AdPriority")) {
+    if (!r.List(n, "AdPriority", list)) return false;
+    cfg.AdPriorityList = list;
+  }
+  if (director) director->SetInitialAdIndex();
+  return true;
+}
 
+// AdIn: the pages with advert buttons and banners, and the advert switches.
+bool ReadAdIn(SectionReader& r, Ad_Configs& cfg, AdManager* director) {
+  XmlNode n;
   if (r.Gated("AdIn", n)) {
     std::vector<int> list;
-    if (!r.Element("AdIn", n) || !r.List(n, "pages", list)) return stop();
+    if (!r.Element("AdIn", n) || !r.List(n, "pages", list)) return false;
     ApplyFlags(list, cfg.M_Ad_ButtonAction, "AdIn pages");
-    if (!r.List(n, "BannerAdPages", list)) return stop();
+    if (!r.List(n, "BannerAdPages", list)) return false;
     ApplyFlags(list, cfg.M_Ad_BannerAtPage, "AdIn BannerAdPages");
     int adsOn = 0, menuAdOn = 0;
-    if (!r.Int(n, "AdsOn", adsOn)) return stop();
+    if (!r.Int(n, "AdsOn", adsOn)) return false;
     cfg.IsAdsOn = adsOn;
-    if (!r.Int(n, "MenuAdOn", menuAdOn)) return stop();
+    if (!r.Int(n, "MenuAdOn", menuAdOn)) return false;
     cfg.IsMenuAdOn = menuAdOn;
     if ((adsOn == 0 || menuAdOn == 0) && director) director->StartHeldCountdown(3);
   }
+  return true;
+}
 
+// UnityAds, IsAds and Location: network ids and the player's location, all optional.
+bool ReadNetworkIds(SectionReader& r, const XmlNode& gameData) {
+  XmlNode n;
   if ((n = gameData.Child("UnityAds"))) {
     std::string id;
-    if (!r.Text(n, "ID", id)) return stop();
+    if (!r.Text(n, "ID", id)) return false;
     if (AdController* a = AdController::Instance) a->UnityGameID = id;
     if (AdController* a = AdController::Instance) a->InitUnityAds();
   }
   if ((n = gameData.Child("IsAds"))) {
     std::string id;
-    if (!r.Text(n, "ID", id)) return stop();
+    if (!r.Text(n, "ID", id)) return false;
     if (AdController* a = AdController::Instance) a->IronSourceID = id;
   }
   if ((n = gameData.Child("Location"))) {
     std::string geo;
-    if (!r.Text(n, "Geo", geo)) return stop();
+    if (!r.Text(n, "Geo", geo)) return false;
     LogInfo("configuration document location: " + geo);
   }
+  return true;
+}
 
+// moregames: the cross-promotion pictures and their links.
+bool ReadMoreGames(SectionReader& r, const XmlNode& gameData, Ad_Configs& cfg, AdManager* director, bool& moreGamesOn) {
+  XmlNode n;
   if ((n = gameData.Child("moregames"))) {
     int on = 0;
-    if (n.HasAttribute("IsMgOn") && !r.Int(n, "IsMgOn", on)) return stop();
+    if (n.HasAttribute("IsMgOn") && !r.Int(n, "IsMgOn", on)) return false;
     cfg.MgImgLinkList.clear();
     cfg.MgLinkToList.clear();
     if (director) director->MgImgList.clear();
     if (on == 1) {
-      for (int k = 1; k <= kMaxMoreGames; ++k)
+      for (int k = 1; k <= XMLReader::kMaxMoreGames; ++k)
         if (auto v = n.Attribute("mgImgLink" + std::to_string(k))) cfg.MgImgLinkList.push_back(*v);
       for (size_t j = 1; j <= cfg.MgImgLinkList.size(); ++j)
         if (auto v = n.Attribute("mgLinkto" + std::to_string(j))) cfg.MgLinkToList.push_back(*v);
       if (director) director->MgImgList.assign(cfg.MgImgLinkList.size(), nullptr);
       if (cfg.MgImgLinkList.empty()) {
         r.Fail("moregames", "IsMgOn is 1 but there is no mgImgLink");
-        return stop();
+        return false;
       }
       moreGamesOn = true;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool XMLReader::ReadGameData(const XmlNode& gameData, Ad_Configs& cfg, std::string& error, bool& moreGamesOn) {
+  moreGamesOn = false;
+  if (!gameData) {
+    error = "configuration document: no GameData element";
+    return false;
+  }
+  SectionReader r{gameData, {}};
+  AdManager* director = AdManager::instance;
+  // Section by section; the first that fails stops the read with its reason.
+  bool ok = ReadAdDelay(r, cfg) && ReadVersion(r, cfg) && ReadPopUps(r, cfg) &&
+            ReadWatchToUnlock(r, cfg) && ReadAdTypes(r, gameData, cfg, director) &&
+            ReadAdIn(r, cfg, director) && ReadNetworkIds(r, gameData) &&
+            ReadMoreGames(r, gameData, cfg, director, moreGamesOn);
+  if (!ok) error = r.error;
+  return ok;
 }
 
 bool XMLReader::ReadDocumentText(const std::string& text, Ad_Configs& record, std::string& error) {
@@ -331,8 +375,19 @@ Sequence XMLReader::DownloadImg(std::string url, int Index) {
       director = AdManager::instance;
       if (!director || static_cast<size_t>(Index) >= director->MgImgList.size()) break;
       std::string err;
-      PicturePtr pic = r->ok() ? DecodePicture(r->text(), err) : nullptr;
-      if (!r->ok()) err = r->error();
+      PicturePtr pic;
+      if (r->ok()) {
+        // Decoded off the frame, at the size the more-games tile shows it.
+        PictureDecoder::JobPtr job = PictureDecoder::Get().Decode(r->text(), kShownPictureSide, kShownPictureSide);
+        PictureDecoder::Job* decoding = job.get();
+        co_await WaitUntil([decoding] { return decoding->isDone(); });
+        director = AdManager::instance;
+        if (!director || static_cast<size_t>(Index) >= director->MgImgList.size()) break;
+        pic = job->picture();
+        err = job->error();
+      } else {
+        err = r->error();
+      }
       if (pic) director->MgImgList[Index] = pic;
       else LogError("more-games picture " + std::to_string(Index) + " (" + url + "): " + err);
     }

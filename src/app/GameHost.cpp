@@ -8,6 +8,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/DataHandler.h"
+#include "services/StoreManager.h"
 #include "app/Services.h"
 #include "game/GameEnums.h"
 #include "flow/GameManager.h"
@@ -19,12 +20,14 @@
 #include "platform/core/time.h"
 #include "platform/input/input_record.h"
 #include "platform/os/analytics.h"
+#include "platform/os/data_dir_lock.h"
 #include "platform/os/notifications.h"
 #include "platform/core/log.h"
 #include "platform/render/device/render_device.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/store/settings.h"
 #include "platform/render/ui_input.h"
+#include "platform/net/picture_decoder.h"
 #include "platform/net/web.h"
 #include "ui/KeyFocus.h"
 #include "ui/UIHandlerBase.h"
@@ -46,6 +49,23 @@ std::string GameHost::FirstScene() const {
   if (!options_.scene.empty()) return options_.scene;
   // --level plays at once; a plain start goes through the start-up scene.
   return options_.level > 0 ? kLevelScene : kStartupScene;
+}
+
+bool GameHost::ClaimSave(const HostOptions& options, std::string& why) {
+  // Lives to the end of the process; the kernel lets go of it however the process ends.
+  static DataDirLock lock;
+  if (lock.Held()) return true;
+  // A game that is just quitting gets a moment to let go.
+  if (lock.Acquire(ResolveDataDir(options.dataDir), 1000, why)) return true;
+  if (!lock.HeldByOther()) {
+    // A folder that cannot even hold the lock file cannot take saves either: the store says so,
+    // and the game plays with what it can read.
+    LogError("save lock: " + why + "; playing without it");
+    why.clear();
+    return true;
+  }
+  why += "; quit it first, or use --data-dir for other saves";
+  return false;
 }
 
 bool GameHost::Start(bool silentAudio) {
@@ -87,6 +107,8 @@ bool GameHost::Start(bool silentAudio) {
   if (!memoryOnly_ && !SettingsStore::Open(dir)) {
     LogError("the settings store in " + dir + " could not be opened; progress will not be kept this run");
   }
+  // Coins a killed run had announced but not yet credited.
+  StoreManager::PayAllOwed();
   GameRandom().Seed(options_.seed);
   if (options_.clockGiven) DeviceClock::SetFixedTime(options_.clockUnix, options_.clockUtcOffset);
   if (!memoryOnly_) {
@@ -136,7 +158,7 @@ bool GameHost::Start(bool silentAudio) {
 void GameHost::FeedInput() {
   auto resolve = [](const std::string& name, Vec2& p) {
     if (SceneRenderer::ScreenPointOf(name, p)) return true;
-    LogError("script: no object \"" + name + "\" to tap");
+    LogError("script: no object " + Quoted(name) + " to tap");
     return false;
   };
   if (replaying_) {
@@ -436,5 +458,15 @@ void GameHost::Shutdown() {
   if (options_.clockGiven) DeviceClock::UseSystemTime();
   engine().Reset();
   ShutdownWeb();
+  PictureDecoder::Get().Stop();
   SettingsStore::Close();
+  // The process-wide settings Start made go back to the defaults, so a host started after
+  // this one in the same process (the tests) starts as in a fresh process.
+  Screen() = ScreenInfo{};
+  DataHandler::ConfigServerBase.clear();
+  DataHandler::GeoServiceUrl.clear();
+  AdManager::startupWaitScale = 1.0f;
+  LocalNotifications::Get().SetFile("");
+  SetAnalyticsDir("");
+  SetLogFile("");
 }

@@ -17,6 +17,11 @@ namespace pf { class RenderDevice; }
 class GameHost {
  public:
   explicit GameHost(const HostOptions& o) : options_(o) {}
+  // Exit code of a start refused because another game plays on the same saves.
+  static constexpr int kSaveInUse = 4;
+  // One game per save: locks the data directory for the rest of the process's life. False with
+  // the one line to show when another game holds it.
+  static bool ClaimSave(const HostOptions& options, std::string& why);
   // Opens the store, installs the services and loads the first scene. False (with the
   // reason printed) on a bad asset, a bad script or an unusable data directory.
   bool Start(bool silentAudio);

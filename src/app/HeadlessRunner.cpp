@@ -18,6 +18,11 @@
 using namespace pf;
 
 int HeadlessRunner::Run(const HostOptions& options) {
+  std::string why;
+  if (!GameHost::ClaimSave(options, why)) {
+    std::fprintf(stderr, "pinfish: %s\n", why.c_str());
+    return GameHost::kSaveInUse;
+  }
   GameHost host(options);
   if (!host.Start(true)) {
     host.Shutdown();

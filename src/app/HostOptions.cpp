@@ -1,5 +1,6 @@
 #include "app/HostOptions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,8 @@ OptionSpec Integer(const char* name, const char* valueName, const char* help, T 
             uint64_t u = 0;
             int32_t i = 0;
             bool ok = lo >= 0 ? pf::ParseUInt64(v, u) : pf::ParseInt32(v, i);
+            // Beyond the range is refused, never clamped into it.
+            if (lo >= 0 && u > static_cast<uint64_t>(hi)) ok = false;
             int64_t n = lo >= 0 ? static_cast<int64_t>(std::min<uint64_t>(u, INT64_MAX)) : i;
             if (!ok || n < lo || n > hi) {
               err = std::string(name) + " needs a whole number from " + std::to_string(lo) + " to " +
@@ -200,6 +203,10 @@ bool HostOptions::Parse(int argc, char** argv, std::string& err) {
           err = "--data-dir needs a directory";
           return false;
         }
+        if (!dataDir.empty()) {
+          err = "--data-dir is given twice";
+          return false;
+        }
         dataDir = a[++i];
       } else {
         settingsArgs.push_back(a[i]);
@@ -207,12 +214,19 @@ bool HostOptions::Parse(int argc, char** argv, std::string& err) {
     }
     return true;
   }
+  std::vector<const OptionSpec*> seen;
   for (size_t i = 0; i < a.size(); ++i) {
     const OptionSpec* option = Find(a[i]);
     if (!option) {
       err = "unknown option \"" + a[i] + "\"";
       return false;
     }
+    // The second of two values would silently win; which one was meant is the caller's to say.
+    if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+      err = std::string(option->name) + " is given twice";
+      return false;
+    }
+    seen.push_back(option);
     std::string value;
     if (option->valueName) {
       if (i + 1 >= a.size()) {

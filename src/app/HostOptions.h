@@ -31,7 +31,7 @@ struct HostOptions {
   std::string geoUrl;       // --geo-url URL (location service; empty: none)
   bool quickStart = false;  // --quick-start: development aid, start-up waits a tenth as long
   bool stats = false;       // --stats: headless runs also draw every frame and dump frame times
-  std::vector<std::string> settingsArgs;  // the words after "settings", "notifications" or "solve"
+  std::vector<std::string> settingsArgs;  // the words after a subcommand (settings, notifications, save, replay, solve)
   bool settingsTool = false;
   bool notificationsTool = false;  // "notifications list": the reminder schedule
   bool saveTool = false;           // "save export|import FILE"

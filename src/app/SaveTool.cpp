@@ -1,5 +1,7 @@
 #include "app/SaveTool.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -7,6 +9,8 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/core/safe_file.h"
+#include "platform/os/data_dir_lock.h"
 #include "platform/store/save_document.h"
 #include "platform/store/settings.h"
 
@@ -18,12 +22,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
   fs::path tmp = target;
   tmp += ".tmp";
   {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.flush();
-    if (!f) {
+    // Never through a link or into someone else's file: the backup goes into the data directory.
+    int fd = pf::SafeFile::CreateFresh(tmp.string());
+    const bool ok = fd >= 0 && pf::SafeFile::WriteAll(fd, text);
+    if (fd >= 0) close(fd);
+    if (!ok) {
       err = "cannot write " + tmp.string();
-      f.close();
       fs::remove(tmp, ec);
       return false;
     }
@@ -117,6 +121,12 @@ int RunSaveTool(const std::vector<std::string>& args, const std::string& dataDir
     return kFailed;
   }
   fs::create_directories(dataDir, ec);
+  // A running game holds the save in memory and would write over what is imported.
+  pf::DataDirLock lock;
+  if (!lock.Acquire(dataDir, 2000, why) && lock.HeldByOther()) {
+    err << "save import: " << why << "; quit the game first; the save is unchanged\n";
+    return kFailed;
+  }
   auto store = pf::SettingsStore::OpenFile(db.string());
   if (!store) {
     err << "save import: cannot open " << db.string() << "; the save is unchanged\n";

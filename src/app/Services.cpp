@@ -1,5 +1,6 @@
 #include "app/Services.h"
 
+#include "game/ReducedMotion.h"
 #include "platform/audio/audio.h"
 #include "platform/render/object_tweens.h"
 #include "platform/physics/particles.h"
@@ -12,4 +13,5 @@ void InstallGameServices(bool silentAudio) {
   pf::InstallTweens();
   pf::InstallAudio(silentAudio);
   pf::InstallRenderComponents();
+  ReducedMotion::Install();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/os/data_dir_lock.h"
 #include "platform/store/settings.h"
 
 namespace {
@@ -64,6 +65,102 @@ bool ParseFloat(const std::string& text, float& value) {
   return true;
 }
 
+// The number of words a command takes, 0 for an unknown command.
+size_t WordsOf(const std::string& command) {
+  return command == "list"                         ? 1
+         : command == "get" || command == "delete" ? 2
+         : command == "set"                        ? 4
+                                                   : 0;
+}
+
+// A value to set, read before the store is touched so a refused value leaves no trace.
+struct NewValue {
+  pf::SettingsStore::Kind kind = pf::SettingsStore::Kind::String;
+  int intValue = 0;
+  float floatValue = 0;
+};
+
+bool ParseValue(const std::string& type, const std::string& text, NewValue& v, std::ostream& err) {
+  if (type == "int") {
+    v.kind = pf::SettingsStore::Kind::Int;
+    if (ParseInt(text, v.intValue)) return true;
+    err << "settings set: '" << text << "' is not a decimal 32-bit integer\n";
+    return false;
+  }
+  if (type == "float") {
+    v.kind = pf::SettingsStore::Kind::Float;
+    if (ParseFloat(text, v.floatValue)) return true;
+    err << "settings set: '" << text << "' is not a finite float\n";
+    return false;
+  }
+  if (type == "string") return true;
+  err << "settings set: kind must be int, float or string, not '" << type << "'\n";
+  return false;
+}
+
+// Readable and unreadable rows together, in key order: a row the store cannot read is shown
+// as such, never left out.
+int List(pf::SettingsStore& store, std::ostream& out) {
+  auto entries = store.All();
+  auto bad = store.Unreadable();
+  size_t b = 0;
+  auto printBad = [&](const pf::SettingsStore::UnreadableRow& r) {
+    out << Escape(r.key) << "\tunreadable\t" << Escape(r.detail) << '\n';
+  };
+  for (const auto& e : entries) {
+    while (b < bad.size() && bad[b].key < e.key) printBad(bad[b++]);
+    out << Escape(e.key) << '\t' << pf::SettingsStore::KindName(e.kind) << '\t' << Escape(e.ValueText()) << '\n';
+  }
+  while (b < bad.size()) printBad(bad[b++]);
+  return kOk;
+}
+
+int Get(pf::SettingsStore& store, const std::string& key, std::ostream& out, std::ostream& err) {
+  pf::SettingsStore::Entry e;
+  if (store.Lookup(key, e)) {
+    out << e.ValueText() << '\n';
+    return kOk;
+  }
+  for (const auto& r : store.Unreadable()) {
+    if (r.key == key) {
+      err << "settings get: '" << key << "' holds " << r.detail << ", which the game cannot read\n";
+      return kFailed;
+    }
+  }
+  err << "settings get: no key '" << key << "'\n";
+  return kFailed;
+}
+
+int Delete(pf::SettingsStore& store, const std::string& key, std::ostream& err) {
+  if (!store.DeleteKey(key)) {
+    err << "settings delete: no key '" << key << "'\n";
+    return kFailed;
+  }
+  if (!store.FlushPending(2000)) {
+    err << "settings delete: the store refused the write\n";
+    return kFailed;
+  }
+  return kOk;
+}
+
+int Set(pf::SettingsStore& store, const std::string& key, const NewValue& v, const std::string& text,
+        std::ostream& err) {
+  bool stored = v.kind == pf::SettingsStore::Kind::Int     ? store.SetInt(key, v.intValue)
+                : v.kind == pf::SettingsStore::Kind::Float ? store.SetFloat(key, v.floatValue)
+                                                           : store.SetString(key, text);
+  // Locked by a running game: wait a little for it, but never claim a write that did not happen.
+  if (!stored) stored = store.FlushPending(2000);
+  if (!stored) {
+    err << "settings set: the store refused the write\n";
+    return kFailed;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+namespace {
+constexpr int kWaitForGameMs = 2000;
 }  // namespace
 
 int RunSettingsTool(const std::vector<std::string>& args, const std::string& dataDir,
@@ -73,10 +170,7 @@ int RunSettingsTool(const std::vector<std::string>& args, const std::string& dat
     return kUsage;
   }
   const std::string& command = args[0];
-  const size_t wanted = command == "list"                         ? 1
-                        : command == "get" || command == "delete" ? 2
-                        : command == "set"                        ? 4
-                                                                  : 0;
+  const size_t wanted = WordsOf(command);
   if (wanted == 0) {
     err << "settings: unknown command '" << command << "'\n";
     PrintUsage(err);
@@ -91,31 +185,8 @@ int RunSettingsTool(const std::vector<std::string>& args, const std::string& dat
     err << "settings " << command << ": the key must not be empty\n";
     return kUsage;
   }
-
-  // Validate before touching the store, so a refused value leaves no trace.
-  int intValue = 0;
-  float floatValue = 0;
-  pf::SettingsStore::Kind kind = pf::SettingsStore::Kind::String;
-  if (command == "set") {
-    const std::string& type = args[2];
-    const std::string& text = args[3];
-    if (type == "int") {
-      kind = pf::SettingsStore::Kind::Int;
-      if (!ParseInt(text, intValue)) {
-        err << "settings set: '" << text << "' is not a decimal 32-bit integer\n";
-        return kUsage;
-      }
-    } else if (type == "float") {
-      kind = pf::SettingsStore::Kind::Float;
-      if (!ParseFloat(text, floatValue)) {
-        err << "settings set: '" << text << "' is not a finite float\n";
-        return kUsage;
-      }
-    } else if (type != "string") {
-      err << "settings set: kind must be int, float or string, not '" << type << "'\n";
-      return kUsage;
-    }
-  }
+  NewValue value;
+  if (command == "set" && !ParseValue(args[2], args[3], value, err)) return kUsage;
 
   const fs::path file = fs::path(dataDir) / pf::SettingsStore::kFileName;
   std::error_code ec;
@@ -132,64 +203,23 @@ int RunSettingsTool(const std::vector<std::string>& args, const std::string& dat
       return kFailed;
     }
   }
+  // A running game keeps the save in memory and would write its own values over a change made
+  // now: changes wait briefly for the game to quit, then say why they cannot be made.
+  pf::DataDirLock lock;
+  if (command == "set" || command == "delete") {
+    std::string why;
+    if (!lock.Acquire(dataDir, kWaitForGameMs, why) && lock.HeldByOther()) {
+      err << "settings " << command << ": " << why << "; quit the game first, it would overwrite the change\n";
+      return kFailed;
+    }
+  }
   std::unique_ptr<pf::SettingsStore> store = pf::SettingsStore::OpenFile(file.string());
   if (!store) {
     err << "settings: cannot open " << file.string() << "\n";
     return kFailed;
   }
-
-  if (command == "list") {
-    // Readable and unreadable rows together, in key order: a row the store cannot read is shown
-    // as such, never left out.
-    auto entries = store->All();
-    auto bad = store->Unreadable();
-    size_t b = 0;
-    auto printBad = [&](const pf::SettingsStore::UnreadableRow& r) {
-      out << Escape(r.key) << "\tunreadable\t" << Escape(r.detail) << '\n';
-    };
-    for (const auto& e : entries) {
-      while (b < bad.size() && bad[b].key < e.key) printBad(bad[b++]);
-      out << Escape(e.key) << '\t' << pf::SettingsStore::KindName(e.kind) << '\t'
-          << Escape(e.ValueText()) << '\n';
-    }
-    while (b < bad.size()) printBad(bad[b++]);
-    return kOk;
-  }
-  const std::string& key = args[1];
-  if (command == "get") {
-    pf::SettingsStore::Entry e;
-    if (store->Lookup(key, e)) {
-      out << e.ValueText() << '\n';
-      return kOk;
-    }
-    for (const auto& r : store->Unreadable()) {
-      if (r.key == key) {
-        err << "settings get: '" << key << "' holds " << r.detail << ", which the game cannot read\n";
-        return kFailed;
-      }
-    }
-    err << "settings get: no key '" << key << "'\n";
-    return kFailed;
-  }
-  if (command == "delete") {
-    if (!store->DeleteKey(key)) {
-      err << "settings delete: no key '" << key << "'\n";
-      return kFailed;
-    }
-    if (!store->FlushPending(2000)) {
-      err << "settings delete: the store refused the write\n";
-      return kFailed;
-    }
-    return kOk;
-  }
-  bool stored = kind == pf::SettingsStore::Kind::Int     ? store->SetInt(key, intValue)
-                : kind == pf::SettingsStore::Kind::Float ? store->SetFloat(key, floatValue)
-                                                         : store->SetString(key, args[3]);
-  // Locked by a running game: wait a little for it, but never claim a write that did not happen.
-  if (!stored) stored = store->FlushPending(2000);
-  if (!stored) {
-    err << "settings set: the store refused the write\n";
-    return kFailed;
-  }
-  return kOk;
+  if (command == "list") return List(*store, out);
+  if (command == "get") return Get(*store, args[1], out, err);
+  if (command == "delete") return Delete(*store, args[1], err);
+  return Set(*store, args[1], value, args[3], err);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "app/GameHost.h"
 #include "app/StateDump.h"
@@ -58,6 +60,110 @@ void DrawStatsOverlay(RenderDevice& device, const FrameStats& stats, double fps)
   device.DrawText(text, size, false, {2 * pad, 2 * pad}, TextAlignH::Left, TextAlignV::Top, Color{1, 1, 1, 1});
 }
 
+// What one windowed run holds, shared by its steps. Made once the window is open: the
+// events start the window's text input.
+struct WindowSession {
+  WindowSession(std::unique_ptr<RenderDevice> d, size_t statsKept) : device(std::move(d)), stats(statsKept) {}
+  std::unique_ptr<RenderDevice> device;
+  WindowEvents events;
+  SceneRenderer renderer;
+  FrameStats stats;
+  bool showStats = false;
+  double fps = 0;
+  double frameStart = 0;
+};
+
+// The window, at the options' size; the options then hold its drawable size. Null (with a
+// line on stderr) when there is no display.
+std::unique_ptr<RenderDevice> OpenWindow(HostOptions& options) {
+  std::string why;
+  if (!OpenDisplay(why)) {
+    std::fprintf(stderr, "pinfish: no display to open a window on (%s); run `pinfish --headless` instead\n",
+                 why.c_str());
+    return nullptr;
+  }
+  WindowOptions w;
+  w.width = options.width;
+  w.height = options.height;
+  auto device = RenderDevice::CreateWindowed(w, &why);
+  if (!device) {
+    std::fprintf(stderr, "pinfish: no display to open a window on (%s); run `pinfish --headless` instead\n",
+                 why.c_str());
+    CloseDisplay();
+    return nullptr;
+  }
+  Vec2 px = device->PixelSize();
+  options.width = static_cast<int>(px.x);
+  options.height = static_cast<int>(px.y);
+  return device;
+}
+
+// The frame draws before its destroy flush and scene load (Engine::Frame).
+void DrawEveryFrame(WindowSession& s, GameHost& host) {
+  engine().SetRenderHook([&s, &host] {
+    double drawStart = WallClockSeconds();
+    s.renderer.Draw(*s.device);
+    GameHost::DrawFocusRing(*s.device);
+    host.DrawTapMarks(*s.device);
+    s.stats.Record((drawStart - s.frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
+    if (s.showStats) DrawStatsOverlay(*s.device, s.stats, s.fps);
+    s.device->Present();
+  });
+}
+
+// Frames at the display's pace until the window closes, the game quits, `seconds` of play
+// have passed (when >= 0) or a fatal error, which is shown.
+void Play(WindowSession& s, GameHost& host, double seconds) {
+  FramePacer pacer(DisplayRefreshRate());
+  double last = WallClockSeconds();
+  bool running = true;
+  double played = 0;
+  bool fullScreen = false;  // what the window shows; the game asks through the OS service
+  while (running && !OS::Get().QuitRequested()) {
+    if (OS::Get().FullScreen() != fullScreen) {
+      fullScreen = OS::Get().FullScreen();
+      s.device->SetFullScreen(fullScreen);
+    }
+    // --seconds closes the window after that much play (for scripted checks under Xvfb).
+    if (seconds >= 0 && played >= seconds) break;
+    running = s.events.Pump(s.device->WindowSize(), s.device->PixelSize());
+    if (s.events.StatsKeyPressed()) s.showStats = !s.showStats;
+    double now = WallClockSeconds();
+    double dt = now - last;
+    last = now;
+    if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
+    if (dt > 0) s.fps = s.fps <= 0 ? 1.0 / dt : s.fps + (1.0 / dt - s.fps) * 0.05;
+    s.frameStart = WallClockSeconds();
+    const int replays = host.Replays();
+    host.Frame(static_cast<float>(dt));
+    played += dt;
+    if (host.Replays() != replays) last = WallClockSeconds();
+    if (host.FatalError()) {
+      std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
+      ShowError(*s.device, s.events, engine().LastError(), seconds < 0 ? -1 : seconds - played);
+      break;
+    }
+    pacer.EndFrame();
+  }
+}
+
+// --screenshot and --dump-state; the exit code of the run.
+int WriteOutputs(WindowSession& s, const HostOptions& options, const GameHost& host) {
+  int code = host.FatalError() || !host.SaveRecord() ? 1 : 0;
+  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*s.device, options.screenshot, &host)) code = 1;
+  if (!options.dumpState.empty()) {
+    std::string err;
+    Vec2 win = s.device->WindowSize(), pix = s.device->PixelSize();
+    double pixelsPerPoint = win.x > 0 ? pix.x / win.x : 1.0;
+    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &s.stats : nullptr,
+                          pixelsPerPoint)) {
+      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
+      code = 1;
+    }
+  }
+  return code;
+}
+
 }  // namespace
 
 int WindowRunner::Run(const HostOptions& o) {
@@ -67,99 +173,36 @@ int WindowRunner::Run(const HostOptions& o) {
     options.height = 960;
     options.sizeGiven = true;  // the window's size: a record made at another asks for --size
   }
-  std::string why;
-  if (!OpenDisplay(why)) {
-    std::fprintf(stderr, "pinfish: no display to open a window on (%s); run `pinfish --headless` instead\n",
-                 why.c_str());
-    return kNoDisplay;
+  std::string inUse;
+  if (!GameHost::ClaimSave(options, inUse)) {
+    std::fprintf(stderr, "pinfish: %s\n", inUse.c_str());
+    std::string why;
+    if (OpenDisplay(why)) {
+      ShowMessageBox(OS::kProductName, "Pinfish is already running on these saves.\n\n" + inUse + ".");
+      CloseDisplay();
+    }
+    return GameHost::kSaveInUse;
   }
-  WindowOptions w;
-  w.width = options.width;
-  w.height = options.height;
-  std::string err;
-  auto device = RenderDevice::CreateWindowed(w, &err);
-  if (!device) {
-    std::fprintf(stderr, "pinfish: no display to open a window on (%s); run `pinfish --headless` instead\n",
-                 err.c_str());
-    CloseDisplay();
-    return kNoDisplay;
-  }
-  Vec2 px = device->PixelSize();
-  options.width = static_cast<int>(px.x);
-  options.height = static_cast<int>(px.y);
-  OS::Get().SetLaunchBrowser(true);
-  WindowEvents events;
-  GameHost host(options);
-  if (!host.Start(false)) {
-    // A bad asset is shown, not just logged: the player sees why nothing starts.
-    ShowError(*device, events, engine().LastError().empty() ? "the game could not start (see the log)" : engine().LastError(),
-              options.seconds);
-    host.Shutdown();
-    device.reset();
-    CloseDisplay();
-    return 1;
-  }
-  SceneRenderer renderer;
+  auto device = OpenWindow(options);
+  if (!device) return kNoDisplay;
   // With --stats the dump describes the whole session; otherwise the overlay needs only
   // the last few seconds.
-  FrameStats stats(options.stats ? 0 : 600);
-  bool showStats = false;
-  double fps = 0;
-  double frameStart = 0;
-  // The frame draws before its destroy flush and scene load (Engine::Frame).
-  engine().SetRenderHook([&] {
-    double drawStart = WallClockSeconds();
-    renderer.Draw(*device);
-    GameHost::DrawFocusRing(*device);
-    host.DrawTapMarks(*device);
-    stats.Record((drawStart - frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
-    if (showStats) DrawStatsOverlay(*device, stats, fps);
-    device->Present();
-  });
-  FramePacer pacer(DisplayRefreshRate());
-  double last = WallClockSeconds();
-  bool running = true;
-  double played = 0;
-  bool fullScreen = false;  // what the window shows; the game asks through the OS service
-  while (running && !OS::Get().QuitRequested()) {
-    if (OS::Get().FullScreen() != fullScreen) {
-      fullScreen = OS::Get().FullScreen();
-      device->SetFullScreen(fullScreen);
-    }
-    // --seconds closes the window after that much play (for scripted checks under Xvfb).
-    if (options.seconds >= 0 && played >= options.seconds) break;
-    running = events.Pump(device->WindowSize(), device->PixelSize());
-    if (events.StatsKeyPressed()) showStats = !showStats;
-    double now = WallClockSeconds();
-    double dt = now - last;
-    last = now;
-    if (dt > 0.1) dt = 0.1;  // a stall (window drag) is not simulated time
-    if (dt > 0) fps = fps <= 0 ? 1.0 / dt : fps + (1.0 / dt - fps) * 0.05;
-    frameStart = WallClockSeconds();
-    const int replays = host.Replays();
-    host.Frame(static_cast<float>(dt));
-    played += dt;
-    if (host.Replays() != replays) last = WallClockSeconds();
-    if (host.FatalError()) {
-      std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
-      ShowError(*device, events, engine().LastError(), options.seconds < 0 ? -1 : options.seconds - played);
-      break;
-    }
-    pacer.EndFrame();
-  }
-  int code = host.FatalError() || !host.SaveRecord() ? 1 : 0;
-  if (!options.screenshot.empty() && !GameHost::SaveScreenshot(*device, options.screenshot, &host)) code = 1;
-  if (!options.dumpState.empty()) {
-    Vec2 win = device->WindowSize(), pix = device->PixelSize();
-    double pixelsPerPoint = win.x > 0 ? pix.x / win.x : 1.0;
-    if (!StateDump::Write(options.dumpState, Screen().width, Screen().height, err, options.stats ? &stats : nullptr,
-                          pixelsPerPoint)) {
-      std::fprintf(stderr, "pinfish: %s\n", err.c_str());
-      code = 1;
-    }
+  WindowSession s(std::move(device), options.stats ? 0 : 600);
+  OS::Get().SetLaunchBrowser(true);
+  GameHost host(options);
+  int code = 1;
+  if (host.Start(false)) {
+    DrawEveryFrame(s, host);
+    Play(s, host, options.seconds);
+    code = WriteOutputs(s, options, host);
+  } else {
+    // A bad asset is shown, not just logged: the player sees why nothing starts.
+    ShowError(*s.device, s.events,
+              engine().LastError().empty() ? "the game could not start (see the log)" : engine().LastError(),
+              options.seconds);
   }
   host.Shutdown();
-  device.reset();
+  s.device.reset();
   CloseDisplay();
   return code;
 }

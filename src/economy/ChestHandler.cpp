@@ -11,6 +11,7 @@
 #include "game/GameEnums.h"
 #include "puzzle/LevelFlow.h"
 #include "platform/time/clock.h"
+#include "platform/store/settings_batch.h"
 #include "platform/core/log.h"
 #include "platform/render/object_tweens.h"
 #include "platform/render/render.h"
@@ -131,14 +132,19 @@ void ChestHandler::OpenChest(Button* chestButton) {
 
   // The opening's first steps happen now, so they see chestsOpen before it counts this chest.
   SetShown(toHide.get(), false);
-  Settings().SetInt(GameEnums::keysCollected, 0);  // the whole set is spent by the first chest
+  const int prize = DrawPrize();
+  {
+    // The key set spent and the prize owed in one transaction: a kill pays once or not at all.
+    SettingsBatch batch;
+    Settings().SetInt(GameEnums::keysCollected, 0);  // the whole set is spent by the first chest
+    StoreManager::Owe(prize);
+  }
   if (chestsOpen < static_cast<int>(keys.size()))
     if (Image* k = keys[static_cast<size_t>(chestsOpen)].get())
       PlayTween(ScaleTo(k->gameObject(), {0, 0, 1}, 1).SetEase(Ease::InOutCubic));
   SetShown(Child(c, "coin icon"), true);
   SetShown(Child(c, "Chest icon"), false);
   SetShown(Child(c, "Chest selection"), true);
-  const int prize = DrawPrize();
   if (GameObject* p = Child(c, "prizeTxt"))
     if (Text* t = p->GetComponent<Text>()) t->text = std::to_string(prize);
   if (GameObject* e = effect.get()) {
@@ -168,7 +174,7 @@ void ChestHandler::OpenChest(Button* chestButton) {
 
 Sequence ChestHandler::Opening([[maybe_unused]] Ref<GameObject> chest, int prize) {
   co_await Wait(2);
-  StoreManager::AddCoins(prize, true);
+  StoreManager::PayOwed(prize, true);
   if (chestsOpen >= kChestsPerKeySet && views < kMaxKeyVideos) SetShown(watchVideoForKeys.get(), true);
   SetShown(backBtn.get(), true);
   co_await Wait(1);

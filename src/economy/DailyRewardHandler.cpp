@@ -8,6 +8,7 @@
 #include "platform/core/run_state.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
+#include "platform/store/settings_batch.h"
 #include "shell/UIBase.h"
 
 using namespace pf;
@@ -89,12 +90,16 @@ void DailyRewardHandler::Claim(int multiplier) {
   claimed_ = true;
   SetShown(At(TickMarks, DayForReward), true);
   SetShown(At(Particles, DayForReward), true);
-  StoreManager::AddCoins(RewardOfDay(DayForReward) * multiplier, true);
-  Settings().SetInt(kRewardDayKey, DayForReward + 1);
+  {
+    // The coins, the day claimed and the claim's time in one transaction.
+    SettingsBatch batch;
+    StoreManager::AddCoins(RewardOfDay(DayForReward) * multiplier, true);
+    Settings().SetInt(kRewardDayKey, DayForReward + 1);
+    DateController::StampNow(DateController::kDailyGiftKey);
+  }
   if (Button* b = ClaimBtn.get()) b->SetInteractable(false);
   if (Button* b = DoubleRewardBtn.get()) b->SetInteractable(false);
   Invoke("BackBtnClick", 2.0, [this] { BackBtnClick(); });
-  DateController::StampNow(DateController::kDailyGiftKey);
 }
 
 void DailyRewardHandler::BackBtnClick() {

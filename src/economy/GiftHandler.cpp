@@ -8,6 +8,7 @@
 #include "platform/render/render_animator.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
+#include "platform/store/settings_batch.h"
 #include "shell/MenuPageHandler.h"
 #include "shell/UIBase.h"
 
@@ -143,6 +144,8 @@ void GiftHandler::RewardSuccessCall() {
   granted_ = true;
   Show(ClaimFreeBtn, false);
   Show(ClaimWatchBtn, false);
+  // The gift and the next gift's index in one transaction: a kill pays once or not at all.
+  SettingsBatch batch;
   if (RewardIndex == static_cast<int>(GiftType::Fish)) {
     ShowAt(Particles, 1, true);
     OwnedFish::Give(FishRewardIndex);

@@ -9,6 +9,7 @@
 #include "ads/RewardPopUpMotion.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
+#include "platform/store/settings_batch.h"
 
 using namespace pf;
 
@@ -84,7 +85,12 @@ void OfflineEarningsPage::ClaimAmount() {
   if (AdManager* ad = AdManager::instance) ad->EnableParticlesCamera();
   if (GameObject* e = CoinsBlastEffect.get()) e->SetActive(true);
   const int extra = AdManager::instance ? AdManager::instance->RewardToWatchAnotherVideo : 0;
-  CreditAndAnnounce(extra + offlineEarningcount);
+  {
+    // Stamped again with the coins: the pay and the time it covers go in one transaction.
+    SettingsBatch batch;
+    CreditAndAnnounce(extra + offlineEarningcount);
+    DateController::StampNow(DateController::kOfflineEarningsKey);
+  }
   Invoke("Close", 1.5, [this] { Close(); });
 }
 

@@ -22,7 +22,7 @@ void Give(int fish) {
     return;
   }
   owned[static_cast<size_t>(fish)] = true;
-  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, owned);
+  UpgradeHandler::SaveOwned(owned);
   UpgradeHandler::unlocked = owned;
 }
 

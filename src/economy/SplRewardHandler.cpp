@@ -7,6 +7,7 @@
 #include "platform/render/render_animator.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
+#include "platform/store/settings_batch.h"
 #include "shell/MenuPageHandler.h"
 #include "shell/UIBase.h"
 
@@ -129,6 +130,8 @@ void SplRewardHandler::RewardSuccessCall(int Index) {
   if (Index >= 0 && Index < static_cast<int>(Particles.size()))
     if (GameObject* g = Particles[static_cast<size_t>(Index)].get()) g->SetActive(true);
   if (Index >= 0 && Index <= 3) {
+    // The offer's reward and its status in one transaction.
+    SettingsBatch batch;
     if (Index == 2) OwnedFish::Give(SpecialFishIndex);
     else StoreManager::AddCoins(kOfferCoins[Index], false);
     Settings().SetInt(SplRewardIndexStatusPref, SplRewardIndexStatus + 1);

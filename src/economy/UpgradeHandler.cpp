@@ -103,9 +103,27 @@ bool UpgradeHandler::Owned(int i) { return i >= 0 && i < static_cast<int>(unlock
 
 std::vector<bool> UpgradeHandler::GetUnlockedFishes() {
   LoadOwned();
+  const bool wasOwned = unlocked[0];
   unlocked[0] = true;
-  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, unlocked);
+  // Reading never replaces a damaged record with the loss; it also writes nothing it read.
+  if (!wasOwned && !OwnedRecordDamaged()) SaveOwned(unlocked);
   return unlocked;
+}
+
+bool UpgradeHandler::OwnedRecordDamaged() {
+  return Settings().HasKey(GameEnums::charactersBought) && ArrayPrefs::GetBoolArray(GameEnums::charactersBought).empty();
+}
+
+void UpgradeHandler::SaveOwned(const std::vector<bool>& owned) {
+  const std::string aside = GameEnums::charactersBought + ".damaged";
+  if (OwnedRecordDamaged() && !Settings().HasKey(aside)) {
+    SettingsStore::Entry e;
+    const std::string held = Settings().Lookup(GameEnums::charactersBought, e) ? e.ValueText() : std::string();
+    Settings().SetString(aside, held);
+    LogError("fish collection: the stored record cannot be read; kept it as \"" + aside +
+             "\" before saving the fish given now");
+  }
+  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, owned);
 }
 
 void UpgradeHandler::ResetRunState() {
@@ -180,8 +198,11 @@ void UpgradeHandler::Awake() {
   Instance = this;
   LoadOwned();
   LoadCounts();
+  if (!unlocked[0] && !OwnedRecordDamaged()) {
+    unlocked[0] = true;
+    SaveOwned(unlocked);
+  }
   unlocked[0] = true;
-  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, unlocked);
   selectUpgrade = 0;
   for (size_t i = 0; i < upgrades.size(); ++i) {
     GameObject* tile = upgrades[i].get();
@@ -237,7 +258,7 @@ void UpgradeHandler::OnDisable() { LevelState::isPause = false; }
 void UpgradeHandler::OnDestroy() {
   // A coin video that paid but whose 1.5 s wait the page did not live through still pays, once.
   if (pendingVideoCoins_ > 0) {
-    StoreManager::AddCoins(pendingVideoCoins_, true);
+    StoreManager::PayOwed(pendingVideoCoins_, true);
     pendingVideoCoins_ = 0;
   }
   if (Instance == this) Instance = nullptr;
@@ -361,7 +382,7 @@ Sequence UpgradeHandler::Unlock(int i, float delay) {
   else co_await NextFrame();
   LoadOwned();
   if (i >= 0 && i < static_cast<int>(unlocked.size())) unlocked[static_cast<size_t>(i)] = true;
-  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, unlocked);
+  SaveOwned(unlocked);
   if (ParticleSystem* fx = unlockEffect.get()) fx->Play();
   LoadCounts();
   if (LevelFlow* gm = LevelFlow::Current())
@@ -437,6 +458,7 @@ void UpgradeHandler::WatchToAddCoins(Button* btn) {
     burst.origin = CoinBurst::CanvasCentre(u->coinRef.get());
     burst.Play();
     u->pendingVideoCoins_ += u->reward;
+    StoreManager::Owe(u->reward);
     u->StartSequence(u->CoinVideoCredit(), "CoinVideoCredit");
     if (u->reward >= 3000)
       if (Button* b = button.get()) b->SetInteractable(false);
@@ -448,7 +470,7 @@ Sequence UpgradeHandler::CoinVideoCredit() {
   int pay = reward;
   pendingVideoCoins_ -= pay;
   if (pendingVideoCoins_ < 0) pendingVideoCoins_ = 0;
-  StoreManager::AddCoins(pay, true);
+  StoreManager::PayOwed(pay, true);
   if (reward < 3000) {
     reward += 1000;
     if (Text* t = videoRewardCoinsTxt.get()) t->text = std::to_string(reward);

@@ -56,6 +56,11 @@ class UpgradeHandler : public pf::Component {
 
   // Reloads the owned flags, forces fish 0 owned and stores them.
   static std::vector<bool> GetUnlockedFishes();
+  // Stores the owned fish. A damaged stored record is first kept as it was under
+  // "<key>.damaged": a new fish must be saved, the fish the record held must not be lost with it.
+  static void SaveOwned(const std::vector<bool>& owned);
+  // The record is there but cannot be read: reads show the first fish only and write nothing.
+  static bool OwnedRecordDamaged();
 
   void SelectFish(pf::RectTransform* tile);
   void BuyChar(int type);

@@ -9,6 +9,7 @@
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
+#include "platform/store/settings_batch.h"
 
 using namespace pf;
 
@@ -141,8 +142,11 @@ void WatchToUnlockPopUp::WatchToUnlockBtnClick() {
   AskRewardVideo<WatchToUnlockPopUp>(this, [position](WatchToUnlockPopUp& w) {
     if (w.IsShowUnlockedPop || position < 0 || position >= static_cast<int>(w.UnlockUpgradeIndexs.size())) return;
     const int item = w.UnlockUpgradeIndexs[static_cast<size_t>(position)];
-    Settings().SetInt(kItemKeyPrefix + std::to_string(item), 1);
-    OwnedFish::Give(item);  // the unlocked fish joins the collection
+    {
+      SettingsBatch batch;
+      Settings().SetInt(kItemKeyPrefix + std::to_string(item), 1);
+      OwnedFish::Give(item);  // the unlocked fish joins the collection
+    }
     w.SelectedUpgradeIndex = position;
     w.IsShowUnlockedPop = true;
     w.Open();

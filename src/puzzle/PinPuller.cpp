@@ -4,24 +4,7 @@
 
 using namespace pf;
 
-PF_REGISTER_COMPONENT(PinPuller) {
-  t.Field("_pinType", &PinPuller::_pinType);
-  t.Field("targetPoint", &PinPuller::targetPoint);
-  t.Field("carrier", &PinPuller::carrier);
-  t.Field("carrierTargetPoint", &PinPuller::carrierTargetPoint);
-  t.Field("linkPin", &PinPuller::linkPin);
-  t.Field("pinToFreez", &PinPuller::pinToFreez);
-  t.Field("freezPinToOrigin", &PinPuller::freezPinToOrigin);
-  t.Field("isPinFreezed", &PinPuller::isPinFreezed);
-  t.Field("dragOrig", &PinPuller::dragOrig);
-  t.Field("dragEnd", &PinPuller::dragEnd);
-  t.Field("isCrossMove", &PinPuller::isCrossMove);
-  t.Field("_switch", &PinPuller::_switch);
-  t.Op("PinPulled", &PinPuller::PinPulled);
-  t.Op("PinFreezTo", &PinPuller::PinFreezTo);
-  t.Op("PinMover", &PinPuller::PinMover);
-  t.Op("PindDragger", &PinPuller::PindDragger);
-}
+PF_REGISTER_COMPONENT(PinPuller) { PinPuller::Register(t); }
 
 void PinPuller::Start() { PinRules::SetUp(*this); }
 

@@ -14,24 +14,7 @@ using namespace pf;
 std::function<void()> PinPullerBase::OnPlayerMovedPin;
 static RunStatic r1(PinPullerBase::OnPlayerMovedPin);
 
-PF_REGISTER_COMPONENT(PinPullerBase) {
-  t.Field("_pinType", &PinPullerBase::_pinType);
-  t.Field("targetPoint", &PinPullerBase::targetPoint);
-  t.Field("carrier", &PinPullerBase::carrier);
-  t.Field("carrierTargetPoint", &PinPullerBase::carrierTargetPoint);
-  t.Field("linkPin", &PinPullerBase::linkPin);
-  t.Field("pinToFreez", &PinPullerBase::pinToFreez);
-  t.Field("freezPinToOrigin", &PinPullerBase::freezPinToOrigin);
-  t.Field("isPinFreezed", &PinPullerBase::isPinFreezed);
-  t.Field("dragOrig", &PinPullerBase::dragOrig);
-  t.Field("dragEnd", &PinPullerBase::dragEnd);
-  t.Field("isCrossMove", &PinPullerBase::isCrossMove);
-  t.Field("_switch", &PinPullerBase::_switch);
-  t.Op("PinPulled", &PinPullerBase::PinPulled);
-  t.Op("PinFreezTo", &PinPullerBase::PinFreezTo);
-  t.Op("PinMover", &PinPullerBase::PinMover);
-  t.Op("PindDragger", &PinPullerBase::PindDragger);
-}
+PF_REGISTER_COMPONENT(PinPullerBase) { PinPullerBase::Register(t); }
 
 // The base twin ignores the play flag: it answers taps and moves at all times.
 void PinPullerBase::Start() { PinRules::SetUp(*this); }

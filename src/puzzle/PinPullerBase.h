@@ -6,38 +6,12 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "puzzle/PinFieldSet.h"
 
 namespace pf { class Collider2D; }
 
-enum class pinType { puller = 0, dragger = 1 };
-
-class PinPullerBase : public pf::Component {
+class PinPullerBase : public PinFieldSet<PinPullerBase> {
  public:
-  // Designer fields
-  pinType _pinType = pinType::puller;
-  pf::Ref<pf::GameObject> targetPoint;
-  pf::Ref<pf::GameObject> carrier;
-  pf::Ref<pf::GameObject> carrierTargetPoint;
-  pf::Ref<PinPullerBase> linkPin;
-  pf::Ref<PinPullerBase> pinToFreez;
-  bool freezPinToOrigin = false;
-  bool isPinFreezed = false;
-  pf::Ref<pf::GameObject> dragOrig;
-  pf::Ref<pf::GameObject> dragEnd;
-  bool isCrossMove = false;
-  bool _switch = false;
-  bool pinTriggered = false;
-
-  // Run time
-  pf::Vec3 originPos;
-  pf::Vec3 carrierOrgPos;
-  pf::Vec3 moveDirection;
-  bool dragStarted = false;
-  pf::Vec3 initPos;  // pointer pixels
-  pf::Vec3 defaultPos;
-  float draggedDistance = 0;
-  float speed = 0.03f;  // world units per pointer pixel
-
   // Set by the tutorial hint page: the player's first pin move ends the hint.
   static std::function<void()> OnPlayerMovedPin;
 

@@ -1,5 +1,6 @@
 #pragma once
-// A decoration that glides along x to `endVal` and back, for ever.
+// A decoration that glides along x to `endVal` and back, for ever; it rests where it started
+// while the reduced-motion setting is on.
 #include "platform/core/engine.h"
 
 class PingPongMove : public pf::Component {
@@ -8,4 +9,10 @@ class PingPongMove : public pf::Component {
   float duration = 1;  // seconds per leg
 
   void Start() override;
+  void Update() override;
+
+ private:
+  void Glide();
+  bool gliding_ = false;
+  float startX_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "puzzle/Rotateobject.h"
 
+#include "game/ReducedMotion.h"
+
 using namespace pf;
 
 PF_REGISTER_COMPONENT(Rotateobject) {
@@ -10,5 +12,6 @@ PF_REGISTER_COMPONENT(Rotateobject) {
 void Rotateobject::OnEnable() { directionmodifier = direction == Direction::clockwise ? 1 : -1; }
 
 void Rotateobject::Update() {
+  if (ReducedMotion::Calms(gameObject())) return;
   transform().SetLocalRotation(transform().localRotation() + speed * static_cast<float>(directionmodifier) * Time().deltaTime);
 }

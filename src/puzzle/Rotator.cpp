@@ -1,5 +1,7 @@
 #include "puzzle/Rotator.h"
 
+#include "game/ReducedMotion.h"
+
 using namespace pf;
 
 PF_REGISTER_COMPONENT(Rotator) {
@@ -10,7 +12,7 @@ PF_REGISTER_COMPONENT(Rotator) {
 }
 
 void Rotator::Update() {
-  if (gameDepended) return;
+  if (gameDepended || ReducedMotion::Calms(gameObject())) return;
   float dt = Time().deltaTime;
   delay += dt;
   if (delay >= beginDelay) _enabled = true;

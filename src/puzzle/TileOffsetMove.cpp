@@ -1,5 +1,7 @@
 #include "puzzle/TileOffsetMove.h"
 
+#include "game/ReducedMotion.h"
+
 #include "platform/render/render.h"
 
 using namespace pf;
@@ -10,6 +12,7 @@ PF_REGISTER_COMPONENT(TileOffsetMove) {
 }
 
 void TileOffsetMove::Update() {
+  if (ReducedMotion::Calms(gameObject())) return;
   offsetChange += Time().deltaTime * speed;
   if (!thisMat) thisMat = GetComponent<LineRenderer>();
   if (LineRenderer* l = thisMat.get()) l->textureOffset = {offsetChange, 0};

@@ -1,5 +1,6 @@
 #include "services/StoreManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
+#include "platform/store/settings_batch.h"
 
 int StoreManager::totalCoins = 0;
 StoreManager::CoinsUpdateStatus StoreManager::coinsUpdatedEvent;
@@ -95,7 +97,7 @@ int StoreManager::GetCoins() {
       break;
     case pf::SettingsStore::Kind::String:
       if (!ParseWhole(entry.stringValue, whole)) {
-        ReportBadValue("\"" + entry.stringValue + "\"", totalCoins);
+        ReportBadValue(pf::Quoted(entry.stringValue), totalCoins);
         return totalCoins;
       }
       break;
@@ -122,6 +124,33 @@ void StoreManager::DeductCoins(int coins) {
   totalCoins = Clamp(static_cast<int64_t>(totalCoins) - coins);
   Store();
   if (!coinsUpdatedEvent.Empty()) coinsUpdatedEvent.Raise();
+}
+
+void StoreManager::Owe(int coins) {
+  if (coins <= 0) return;
+  pf::SettingsStore& store = pf::Settings();
+  const int64_t owed = static_cast<int64_t>(std::max(0, store.GetInt(kOwedKey, 0))) + coins;
+  store.SetInt(kOwedKey, Clamp(owed));
+}
+
+void StoreManager::PayOwed(int coins, bool toastEnable) {
+  if (coins <= 0) return;
+  pf::SettingsBatch batch;
+  pf::SettingsStore& store = pf::Settings();
+  const int left = std::max(0, store.GetInt(kOwedKey, 0)) - coins;
+  if (left > 0) store.SetInt(kOwedKey, left);
+  else store.DeleteKey(kOwedKey);
+  AddCoins(coins, toastEnable);
+}
+
+void StoreManager::PayAllOwed() {
+  const int owed = pf::Settings().GetInt(kOwedKey, 0);
+  if (owed <= 0) {
+    if (pf::Settings().HasKey(kOwedKey)) pf::Settings().DeleteKey(kOwedKey);
+    return;
+  }
+  pf::LogInfo("StoreManager: paying " + std::to_string(owed) + " coins an earlier run announced but did not credit");
+  PayOwed(owed, false);
 }
 
 void StoreManager::ResetRunState() {

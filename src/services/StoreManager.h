@@ -45,6 +45,17 @@ class StoreManager {
   // right before, which refreshes it.
   static void DeductCoins(int coins);
 
+  // Coins announced now and credited a moment later (a chest's prize, a video's coins, a level's
+  // coins after their flight): owed in the store from the moment they are announced, in the
+  // same transaction as whatever claims them, so a kill before the credit still pays them, once,
+  // at the next start.
+  static constexpr const char* kOwedKey = "coinsOwed";
+  static void Owe(int coins);
+  // Credits `coins` of what is owed, in one transaction with the balance.
+  static void PayOwed(int coins, bool toastEnable);
+  // Credits whatever an earlier run owed and could not pay (at start).
+  static void PayAllOwed();
+
   // Back to the state of a fresh process (the run-state reset and tests).
   static void ResetRunState();
 

@@ -1,5 +1,6 @@
 #include "shell/LoopScaleTweenAnim.h"
 
+#include "game/ReducedMotion.h"
 #include "platform/render/object_tweens.h"
 
 using namespace pf;
@@ -15,15 +16,30 @@ PF_REGISTER_COMPONENT(LoopScaleTweenAnim) {
 }
 
 void LoopScaleTweenAnim::OnEnable() {
+  calm_ = ReducedMotion::On();
   CancelInvoke("StartAnim");
   transform().SetLocalScale({1, 1, 1});
   InvokeRealtime("StartAnim", _delay, [this] { StartAnim(); });
+}
+
+// The setting may change while the object shows (the settings page over the menu).
+void LoopScaleTweenAnim::Update() {
+  const bool calm = ReducedMotion::On();
+  if (calm == calm_) return;
+  calm_ = calm;
+  if (!calm) {
+    StartAnim();
+    return;
+  }
+  StopTweens(gameObject(), false, kTweenTransform);
+  transform().SetLocalScale({1, 1, 1});
 }
 
 void LoopScaleTweenAnim::StartAnim() {
   GameObject* o = gameObject();
   StopTweens(o);
   o->transform().SetLocalScale({1, 1, 1});
+  if (calm_) return;
   int loops = _looptype == LoopType::None ? 1 : -1;
   PlayTween(ScaleXY(o, {_xx, _yy}, _time).SetEase(_easetype).SetLoops(loops, _looptype));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A squeeze of x and y that repeats by its loop kind, restarted every time the object is enabled.
+// A squeeze of x and y that repeats by its loop kind, restarted every time the object is enabled;
+// held at rest while the reduced-motion setting is on.
 #include "platform/core/engine.h"
 #include "platform/time/tween.h"
 
@@ -12,5 +13,9 @@ class LoopScaleTweenAnim : public pf::Component {
   pf::Ease _easetype = pf::Ease::Linear;
   pf::LoopType _looptype = pf::LoopType::PingPong;
   void OnEnable() override;
+  void Update() override;
   void StartAnim();
+
+ private:
+  bool calm_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/GoogleAdMobController_Single.h"
+#include "game/ReducedMotion.h"
 #include "platform/os/os.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
@@ -16,10 +17,12 @@ PF_REGISTER_COMPONENT(Settings) {
   t.Field("soundBtn", &Settings::soundBtn);
   t.Field("musicBtn", &Settings::musicBtn);
   t.Field("vibrationBtn", &Settings::vibrationBtn);
+  t.Field("reducedMotionBtn", &Settings::reducedMotionBtn);
   t.Op("OnOrOFF", &Settings::OnOrOFF);
   t.Op("OnOffMuisc", &Settings::OnOffMuisc);
   t.Op("OnOffSounds", &Settings::OnOffSounds);
   t.Op("OnOffVibration", &Settings::OnOffVibration);
+  t.Op("OnOffReducedMotion", &Settings::OnOffReducedMotion);
   t.Op("Privacypolicyclicked", &Settings::Privacypolicyclicked);
   t.Op("HomeBtnClick", &Settings::HomeBtnClick);
   t.Op("HomeBtn", &Settings::HomeBtn);
@@ -32,6 +35,7 @@ void Settings::OnEnable() {
   if (Animator* a = soundBtn.get()) a->SetBool("isOn", !SoundManager::ismutesound);
   if (Animator* a = musicBtn.get()) a->SetBool("isOn", !SoundManager::ismutemusic);
   if (Animator* a = vibrationBtn.get()) a->SetBool("isOn", pf::Settings().GetInt("_vibration", 1) == 1);
+  if (Animator* a = reducedMotionBtn.get()) a->SetBool("isOn", ReducedMotion::On());
 }
 
 void Settings::OnOrOFF(Animator* animator) {
@@ -68,6 +72,9 @@ void Settings::OnOffVibration(Animator* animator) {
     pf::Settings().SetInt("_vibration", 0);
   }
 }
+
+// Takes effect at once: decorations and effects look at the setting as they move.
+void Settings::OnOffReducedMotion(Animator* animator) { ReducedMotion::Set(IsOn(animator)); }
 
 void Settings::Privacypolicyclicked() {
   if (AdManager::instance) AdManager::instance->PrivayPolicyClick();

@@ -22,6 +22,7 @@ void ToastHandler::Awake() {
   AdManager::ToastShower = [](const std::string& msg) {
     if (Instance) Instance->ShowToast(msg);
   };
+  AdManager::ToastStripReady = [] { return Instance != nullptr; };
   gameObject()->SetActive(false);
 }
 

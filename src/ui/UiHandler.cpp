@@ -50,7 +50,7 @@ void UiHandler::OnDestroy() {
   if (pendingCoins_ > 0) {
     int pay = pendingCoins_;
     pendingCoins_ = 0;
-    StoreManager::AddCoins(pay, false);
+    StoreManager::PayOwed(pay, false);
   }
   UIHandlerBase::OnDestroy();
 }

@@ -51,10 +51,11 @@ void UiHandler::Credit(int coins, bool toast) { StoreManager::AddCoins(coins, to
 
 Sequence UiHandler::CreditLater(float wait, int coins, bool toast) {
   pendingCoins_ += coins;
+  StoreManager::Owe(coins);
   co_await Wait(wait);
   pendingCoins_ -= coins;
   if (pendingCoins_ < 0) pendingCoins_ = 0;
-  Credit(coins, toast);
+  StoreManager::PayOwed(coins, toast);
 }
 
 // ---- Level complete ------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "LocalHttpServer.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -20,14 +21,9 @@ int RunPinfish(const std::string& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pinfish-config-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& f) const { return (path / f).string(); }
+struct TempDir : pf::test::TempDir {
+  TempDir() : pf::test::TempDir("pinfish-config") {}
+  const std::filesystem::path& path = pf::test::TempDir::path();
 };
 
 nlohmann::json ReadJson(const std::string& path) {

@@ -70,11 +70,12 @@ TEST(WebService, ShutdownEndsARequestInFlight) {
   WebRequestPtr r = Web().Get(server.Url("/slow"), WebLimits{2000, 10000, 1024, 0});
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(WebRequestsInFlight(), 1u);
-  auto t0 = std::chrono::steady_clock::now();
   ShutdownWeb();
+  // Cut off, not waited for: the server would have answered "late" in full.
   EXPECT_TRUE(r->isDone());
   EXPECT_FALSE(r->ok());
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  EXPECT_TRUE(r->text().empty()) << r->text();
+  EXPECT_EQ(r->error(), "cancelled");
   EXPECT_EQ(WebRequestsInFlight(), 0u);
 }
 

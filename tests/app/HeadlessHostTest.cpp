@@ -92,7 +92,7 @@ TEST(HeadlessHost, BadSceneAndBadScriptFailWithAMessageAndNonZeroExit) {
 }
 
 TEST(HeadlessHost, TheFirstRunWritesTheLogFile) {
-  // The log used to be opened before anything had made the data directory.
+  // The log is written on the first run, into a data directory that did not exist yet.
   pf::test::TempDir tmp("pinfish-host");
   std::string d = tmp.str();
   std::string data = d + "/new/nested";
@@ -102,7 +102,8 @@ TEST(HeadlessHost, TheFirstRunWritesTheLogFile) {
 }
 
 TEST(HeadlessHost, RefusedCommandLinesExitTwoAndTouchNoSave) {
-  // A level past the last one used to be played as the last and stored for good.
+  // Each refused command line exits 2 and writes no save (a level past the last is refused,
+  // not played as the last and stored).
   pf::test::TempDir tmp("pinfish-host");
   std::string d = tmp.str();
   for (const char* args : {"--level 99999", "--seconds 1e9", "--seconds inf", "--data-dir \"\" --level 1",
@@ -111,7 +112,6 @@ TEST(HeadlessHost, RefusedCommandLinesExitTwoAndTouchNoSave) {
   }
   std::ifstream db(d + "/settings.db");
   EXPECT_FALSE(db.good());
-  std::filesystem::remove_all(d);
 }
 
 TEST(HeadlessHost, TheSameLevelPlayedTwiceEndsWithBitIdenticalBodies) {

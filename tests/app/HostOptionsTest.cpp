@@ -14,6 +14,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -27,13 +28,9 @@ bool ParseArgs(std::vector<std::string> args, HostOptions& o, std::string& err) 
 }
 
 struct TempScript {
-  fs::path dir;
-  TempScript() {
-    std::string tmpl = (fs::temp_directory_path() / "pf_hostopts_XXXXXX").string();
-    if (mkdtemp(tmpl.data())) dir = tmpl;
-    std::ofstream(dir / "ok.script") << "1.0 tap Pin1\n";
-  }
-  ~TempScript() { fs::remove_all(dir); }
+  pf::test::TempDir tmp{"pf-hostopts"};
+  const fs::path dir = tmp.path();
+  TempScript() { std::ofstream(dir / "ok.script") << "1.0 tap Pin1\n"; }
 };
 
 TEST(HostOptions, RefusesBadValuesWithOneLine) {
@@ -47,6 +44,10 @@ TEST(HostOptions, RefusesBadValuesWithOneLine) {
       {"--seconds", ""},    {"--seconds", "2s"},   {"--level", "0"},     {"--level", tooHigh},
       {"--level", "99999"}, {"--level", "1.5"},    {"--level", "0x1"},   {"--level", "1e1"},
       {"--seed", "-1"},     {"--seed", "1.0"},     {"--seed", "99999999999999999999"},
+      {"--seed", "9223372036854775808"},  // one past the stated range: refused, not clamped
+      {"--level", "1", "--level", "2"},   {"--seed", "1", "--seed", "1"},  // repeated: which one is meant?
+      {"--headless", "--headless"},       {"--clock", "2027-01-01T09:00:00+14:01"},
+      {"--clock", "2027-01-01T09:00:00-12:01"},
       {"--size", "10x10"},  {"--size", "720x1280x3"}, {"--size", "x"},
       {"--scene", ""},      {"--data-dir", ""},    {"--screenshot", ""}, {"--dump-state", ""},
       {"--script", ""},     {"--script", t.dir.string()}, {"--script", (t.dir / "missing").string()},
@@ -102,8 +103,11 @@ TEST(HostOptions, AcceptsGoodValues) {
   EXPECT_DOUBLE_EQ(clocked.clockUnix, pf::UnixFromCalendar(2027, 1, 1, 9, 0, 0));
   EXPECT_EQ(clocked.clockUtcOffset, 7200);
   HostOptions zero;
-  EXPECT_TRUE(ParseArgs({"--seconds", "0", "--seconds", "1e3"}, zero, err)) << err;
-  EXPECT_DOUBLE_EQ(zero.seconds, 1000.0);
+  EXPECT_TRUE(ParseArgs({"--seconds", "0"}, zero, err)) << err;
+  EXPECT_DOUBLE_EQ(zero.seconds, 0.0);
+  HostOptions many;
+  EXPECT_TRUE(ParseArgs({"--seconds", "1e3"}, many, err)) << err;
+  EXPECT_DOUBLE_EQ(many.seconds, 1000.0);
 }
 
 TEST(HostOptions, UsageListsEveryOption) {
@@ -111,6 +115,30 @@ TEST(HostOptions, UsageListsEveryOption) {
   for (const char* name : {"--headless", "--scene", "--level", "--script", "--seconds", "--screenshot", "--data-dir",
                            "--dump-state", "--size", "--seed", "--clock", "--version"})
     EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
+
+TEST(HostOptions, TheZonesAtTheEndsOfTheRangeAndTheLargestSeedAreTaken) {
+  for (const char* clock : {"2027-01-01T09:00:00+14:00", "2027-01-01T09:00:00-12:00"}) {
+    HostOptions o;
+    std::string err;
+    EXPECT_TRUE(ParseArgs({"--clock", clock}, o, err)) << clock << ": " << err;
+  }
+  HostOptions o;
+  std::string err;
+  EXPECT_TRUE(ParseArgs({"--seed", "9223372036854775807"}, o, err)) << err;
+  HostOptions tool;
+  EXPECT_FALSE(ParseArgs({"settings", "list", "--data-dir", "a", "--data-dir", "b"}, tool, err));
+  EXPECT_EQ(err, "--data-dir is given twice");
+}
+
+TEST(InputScriptParse, AFileWithAByteOrderMarkReadsAsWithout) {
+  TempScript t;
+  std::ofstream(t.dir / "bom.script") << "\xEF\xBB\xBF" << "1.0 tap Pin1\n2.0 up\n";
+  pf::InputScript s;
+  std::string err;
+  ASSERT_TRUE(s.LoadFile((t.dir / "bom.script").string(), err)) << err;
+  ASSERT_EQ(s.steps().size(), 2u);
+  EXPECT_EQ(s.steps()[0].target, "Pin1");
 }
 
 // The man page is written by hand: every option the usage lists must be described there too

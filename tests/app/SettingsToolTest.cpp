@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/settings.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -17,22 +18,19 @@ namespace {
 class SettingsToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "pf_settingstool_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     pf::SetLogToStderr(false);
   }
   void TearDown() override {
     pf::SettingsStore::Close();
     pf::SetLogToStderr(true);
-    fs::remove_all(dir_);
   }
   int Run(std::vector<std::string> args, const fs::path& dir = {}) {
     out_.str("");
     err_.str("");
     return RunSettingsTool(args, (dir.empty() ? dir_ : dir).string(), out_, err_);
   }
-  fs::path dir_;
+  pf::test::TempDir tmp_{"pf-settingstool"};
+  const fs::path dir_ = tmp_.path();
   std::ostringstream out_, err_;
 };
 

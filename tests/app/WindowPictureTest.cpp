@@ -69,8 +69,9 @@ TEST(WindowPicture, ALevelFrameInARealWindowEqualsTheOffscreenFrame) {
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
   VirtualDisplay x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", x.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  // Put back when the test ends: the display dies with it, and later tests start children.
+  test::ScopedEnv display("DISPLAY", x.display().c_str());
+  test::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
   SetLogToStderr(false);
   WindowOptions wo;
   wo.width = 360;

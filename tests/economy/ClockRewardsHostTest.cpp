@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ struct HostRun {
 
 class ClockHost : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "pinfish-clock-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  pf::test::TempDir tmp{"pinfish-clock"};
+  const std::filesystem::path dir = tmp.path();
 
   HostRun Start(const std::string& clock, const std::string& extra) {
     const std::string dump = (dir / "s.json").string();

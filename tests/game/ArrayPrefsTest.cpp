@@ -10,6 +10,7 @@
 #include "game/GameEnums.h"
 #include "platform/core/log.h"
 #include "platform/store/settings.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -18,9 +19,6 @@ namespace {
 class ArrayPrefsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "pf_arrayprefs_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     ASSERT_TRUE(pf::SettingsStore::Open(dir_.string()));
     pf::SetLogToStderr(false);
     pf::ClearLogHistory();
@@ -28,7 +26,6 @@ class ArrayPrefsTest : public ::testing::Test {
   void TearDown() override {
     pf::SettingsStore::Close();
     pf::SetLogToStderr(true);
-    fs::remove_all(dir_);
   }
 
   // What sits in the file, read with plain SQL rather than through the store.
@@ -49,7 +46,8 @@ class ArrayPrefsTest : public ::testing::Test {
     return pf::LogHistory().find("error: " + line + "\n") != std::string::npos;
   }
 
-  fs::path dir_;
+  pf::test::TempDir tmp_{"pf-arrayprefs"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(ArrayPrefsTest, RecordsAreTheDeviceByteFormat) {

@@ -82,9 +82,8 @@ class Monkey : public ::testing::TestWithParam<int> {};
 
 TEST_P(Monkey, RandomPlayNeverFaults) {
   const int level = GetParam();
-  std::string tmpl = (fs::temp_directory_path() / "pf_monkey_XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  const fs::path dir = tmpl;
+  pf::test::TempDir tmp("pf-monkey");
+  const fs::path dir = tmp.path();
   for (int k = 0; k < kScriptsPerLevel; ++k) {
     const uint32_t seed = static_cast<uint32_t>(level * 1000 + k);
     const fs::path script = dir / ("monkey" + std::to_string(k) + ".script");
@@ -96,7 +95,6 @@ TEST_P(Monkey, RandomPlayNeverFaults) {
     EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << r.out.substr(0, 4000);
     EXPECT_EQ(r.out.find("AddressSanitizer"), std::string::npos) << r.out.substr(0, 4000);
   }
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Monkey, ::testing::ValuesIn(Levels()),

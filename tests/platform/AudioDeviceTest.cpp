@@ -376,24 +376,8 @@ TEST_F(AudioDeviceTest, InitStartsAFreshTimeline) {
 // ---------------------------------------------------------------------------------------------
 // Real backend (SDL's dummy driver needs no sound card)
 
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    ::setenv(name, value, 1);
-  }
-  ~EnvVar() {
-    if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
-    else ::unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
-
 TEST_F(AudioDeviceTest, MixerVoicesPlayAndStop) {
-  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  pf::test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   auto loaded = ClipOfFrames("tenth", 4410);  // loaded while silent: decoded on first play
   dev().Init(false);
   ASSERT_FALSE(dev().IsSilent()) << pf::LogHistory();
@@ -420,7 +404,7 @@ TEST_F(AudioDeviceTest, MixerVoicesPlayAndStop) {
 }
 
 TEST_F(AudioDeviceTest, NoDeviceFallsBackToSilent) {
-  EnvVar driver("SDL_AUDIODRIVER", "no_such_driver");
+  pf::test::ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
   pf::ClearLogHistory();
   dev().Init(false);
   EXPECT_TRUE(dev().IsInitialised());

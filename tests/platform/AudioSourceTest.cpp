@@ -38,6 +38,7 @@ class AudioSourceTest : public ::testing::Test {
   }
   void TearDown() override {
     Engine::Get().Reset();
+    engine().SetAssetDir(PINFISH_ASSET_DIR);
     AudioDevice::Instance().SetClipDirectory("");
     SetLogToStderr(true);
   }

@@ -53,6 +53,7 @@ class ParticlesTest : public ::testing::Test {
   }
   void TearDown() override {
     Engine::Get().Reset();
+    engine().SetAssetDir(PINFISH_ASSET_DIR);
     SetLogToStderr(true);
   }
   static void Run(float seconds) {

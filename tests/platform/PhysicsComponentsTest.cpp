@@ -44,6 +44,7 @@ class PhysicsComponentsTest : public ::testing::Test {
   }
   void TearDown() override {
     Engine::Get().Reset();
+    engine().SetAssetDir(PINFISH_ASSET_DIR);
     Physics().ResetLayerCollisions();
     SetLogToStderr(true);
   }
@@ -506,8 +507,8 @@ TEST_F(PhysicsComponentsTest, SceneUnloadLeavesNoBodiesBehind) {
 }
 
 // Piles of shipped-size drops (r 0.135, gravity x10, rotation frozen) resting on a support
-// that has constraints must fall asleep: the service used to put such bodies back every step,
-// which woke them and everything on them. Moving the support away still wakes the pile.
+// that has constraints fall asleep: the service does not put such bodies back every step,
+// which would wake them and everything on them. Moving the support away still wakes the pile.
 struct RestingPileCase {
   const char* name;
   RigidbodyType2D type;

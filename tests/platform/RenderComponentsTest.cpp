@@ -45,7 +45,10 @@ class RenderComponentsTest : public ::testing::Test {
       RouteUiPointer();
     });
   }
-  void TearDown() override { Engine::Get().Reset(); }
+  void TearDown() override {
+    Engine::Get().Reset();
+    Screen() = ScreenInfo{};
+  }
 
   std::vector<GameObject*> Load(const std::string& json, std::string* errOut = nullptr) {
     std::vector<GameObject*> roots;
@@ -510,6 +513,35 @@ TEST_F(SceneRenderTest, LiquidDropsMergeByGroup) {
   Color lava = p.At(90, 240);
   EXPECT_GT(lava.r, 0.5f);
   EXPECT_GT(lava.r, lava.b);
+}
+
+// A resting drop alone for long shrinks away. That time belongs to the drop: a new drop made
+// where a faded one was destroyed (the allocator hands it the same memory, the handle table the
+// same slot) must show in full.
+TEST_F(SceneRenderTest, ANewDropDoesNotInheritTheFadeOfADeadOne) {
+  auto drop = [&] {
+    GameObject* g = engine().CreateObject("Drop");
+    auto* s = g->AddComponent<SpriteRenderer>();
+    s->shape = ShapeKind::Liquid;
+    s->size = {0.5f, 0.5f};
+    g->AddComponent<Rigidbody2D>()->bodyType = RigidbodyType2D::Static;  // at rest
+    return g;
+  };
+  Render();  // past the first picture, which takes lone drops as long gone
+  GameObject* old = drop();
+  for (int i = 0; i < 180; ++i) {
+    Frame();
+    Render();
+  }
+  ASSERT_NE(device->LiquidLayer(0), nullptr);
+  ASSERT_EQ(device->LiquidLayer(0)->DropCount(), 0u) << "a lone drop at rest for 3 s fades";
+  engine().Destroy(old);
+  Frame();
+  drop();
+  Frame();
+  Render();
+  ASSERT_NE(device->LiquidLayer(0), nullptr);
+  EXPECT_EQ(device->LiquidLayer(0)->DropCount(), 1u);
 }
 
 TEST_F(SceneRenderTest, ParticlesDrawInTheirOwnColours) {

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/render/device/render_blend.h"
 #include "platform/render/device/render_shapes.h"
+#include "support/TestSupport.h"
 
 namespace pf {
 namespace {
@@ -207,9 +208,8 @@ TEST_F(RenderDeviceTest, MissingFontDrawsNothingAndIsReportedOnce) {
 TEST_F(RenderDeviceTest, SavedPngLoadsBackWithTheSamePixels) {
   dev_->FillRect({0, 0, 100, 160}, kRed);
   dev_->FillRect({100, 0, 100, 160}, {0, 0, 1, 1});
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pf_render_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::string path = (dir / "shot.png").string();
+  test::TempDir dir("pf-render");
+  std::string path = dir / "shot.png";
   ASSERT_TRUE(dev_->SavePNG(path));
 
   auto other = RenderDevice::CreateOffscreen(200, 160);
@@ -226,7 +226,6 @@ TEST_F(RenderDeviceTest, SavedPngLoadsBackWithTheSamePixels) {
   EXPECT_EQ(at(50, 80)[2], 0);
   EXPECT_EQ(at(150, 80)[0], 0);
   EXPECT_EQ(at(150, 80)[2], 255);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(RenderDeviceTest, SavingToAnUnwritablePathFailsWithAReason) {
@@ -366,6 +365,28 @@ TEST_F(RenderDeviceTest, LiquidKeepsToTheClipAndBlendsOverWhatIsUnder) {
   EXPECT_TRUE(IsColor(80, 80, {128, 0, 102, 255}, 2)) << At(80, 80).r << " " << At(80, 80).b;
   EXPECT_TRUE(IsColor(120, 80, {255, 0, 0, 255}, 0));  // past the clip
   EXPECT_TRUE(IsColor(80, 150, {255, 0, 0, 255}, 0));  // below the pile
+}
+
+// Marks (bubbles, spores, crust) are drawn over the liquid only: a mark reaching past the
+// surface shows inside and leaves the background outside untouched.
+TEST_F(RenderDeviceTest, LiquidMarksShowOnlyInsideTheLiquid) {
+  const LiquidMarkShape shapes[] = {LiquidMarkShape::Glow, LiquidMarkShape::Spore, LiquidMarkShape::Patch};
+  for (LiquidMarkShape shape : shapes) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    dev_->Clear(kBackground);
+    dev_->BeginLiquid(1);
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 5; ++j) dev_->AddLiquidDrop({40.f + 16 * i, 40.f + 16 * j}, 10);
+    // Centred well inside the pile, and centred on its right edge (x about 115).
+    dev_->AddLiquidMark({{72, 72}, 12, shape, {1, 1, 1, 1}, {1, 1, 1, 1}});
+    dev_->AddLiquidMark({{115, 72}, 30, shape, {1, 1, 1, 1}, {1, 1, 1, 1}});
+    dev_->AddLiquidMark({{NAN, 72}, 12, shape, {1, 1, 1, 1}, {1, 1, 1, 1}});  // ignored
+    dev_->EndLiquid({0, 0, 0.5f, 1}, {0, 0, 0.5f, 1});
+    Reread();
+    EXPECT_GT(At(shape == LiquidMarkShape::Spore ? 82 : 72, 72).g, 100);  // the white mark shows
+    for (int x = 122; x < 145; ++x) EXPECT_TRUE(IsBackground(x, 72)) << x;
+    EXPECT_TRUE(IsBackground(72, 130));
+  }
 }
 
 // The device works out cairo's pixel for a colour itself: it must be the very pixel cairo
@@ -585,13 +606,12 @@ TEST(RenderPixelBoxTest, BigRectsBlendExactlyAsCairoDoes) {
 }
 
 TEST(RenderWindowTest, WindowWithoutAUsableDisplayReturnsAnError) {
-  const char* old = std::getenv("SDL_VIDEODRIVER");
-  std::string saved = old ? old : "";
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   std::string error;
-  auto dev = RenderDevice::CreateWindowed({}, &error);
-  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  std::unique_ptr<RenderDevice> dev;
+  {
+    test::ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    dev = RenderDevice::CreateWindowed({}, &error);
+  }
   EXPECT_FALSE(dev);
   EXPECT_FALSE(error.empty());
 }
@@ -599,17 +619,16 @@ TEST(RenderWindowTest, WindowWithoutAUsableDisplayReturnsAnError) {
 // The window path (here SDL's dummy display with its software window renderer) must show
 // the same liquid and shapes as the offscreen one.
 TEST(RenderWindowTest, WindowAndOffscreenDrawTheSamePicture) {
-  const char* old = std::getenv("SDL_VIDEODRIVER");
-  std::string saved = old ? old : "";
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   WindowOptions o;
   o.width = 120;
   o.height = 200;
   o.vsync = false;
   std::string error;
-  auto win = RenderDevice::CreateWindowed(o, &error);
-  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  std::unique_ptr<RenderDevice> win;
+  {
+    test::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    win = RenderDevice::CreateWindowed(o, &error);
+  }
   if (!win) GTEST_SKIP() << "no dummy video driver: " << error;
   ASSERT_EQ(win->PixelSize(), Vec2(120, 200));
   auto off = RenderDevice::CreateOffscreen(120, 200);

@@ -21,6 +21,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/settings.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using pf::SettingsStore;
@@ -37,15 +38,6 @@ int KillCount(int ciDefault) {
   const char* v = std::getenv("PINFISH_KILL_COUNT");
   return v && *v ? std::atoi(v) : ciDefault / kSlowdown;
 }
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "pf_kill_XXXXXX").string();
-    if (mkdtemp(tmpl.data())) path = tmpl;
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
 
 constexpr int kKeys = 8;
 std::string KeyName(int k) { return "key" + std::to_string(k); }
@@ -143,8 +135,8 @@ TEST(SettingsKill, DuringFirstCreationTheStoreAlwaysOpens) {
   KillTally t;
   const int count = KillCount(200);
   for (int n = 0; n < count; ++n) {
-    TempDir dir;
-    const std::string db = (dir.path / "settings.db").string();
+    pf::test::TempDir dir("pf-kill");
+    const std::string db = dir / "settings.db";
     int last = RunAndKill(db, 0, std::chrono::microseconds(rng() % 4000));
     Expected want;
     want.Ran(0, last);
@@ -163,8 +155,8 @@ TEST(SettingsKill, DuringSavesNothingReturnedIsLost) {
   pf::SetLogToStderr(false);
   std::mt19937 rng(11);
   KillTally t;
-  TempDir dir;
-  const std::string db = (dir.path / "settings.db").string();
+  pf::test::TempDir dir("pf-kill");
+  const std::string db = dir / "settings.db";
   const int count = KillCount(40);
   int next = 0;
   Expected want;

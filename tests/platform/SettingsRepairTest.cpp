@@ -19,6 +19,7 @@
 #include "app/SettingsTool.h"
 #include "platform/core/log.h"
 #include "platform/store/settings.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using pf::SettingsStore;
@@ -28,16 +29,12 @@ namespace {
 class SettingsRepairTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "pf_repair_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     pf::SetLogToStderr(false);
     pf::ClearLogHistory();
   }
   void TearDown() override {
     SettingsStore::Close();
     pf::SetLogToStderr(true);
-    fs::remove_all(dir_);
   }
   std::string Db() const { return (dir_ / "settings.db").string(); }
   void Exec(const std::string& sql) {
@@ -65,11 +62,12 @@ class SettingsRepairTest : public ::testing::Test {
     std::string log = pf::LogHistory();
     return std::regex_search(log, m, std::regex("saved (\\d+) keys")) ? std::stoi(m[1]) : -1;
   }
-  fs::path dir_;
+  pf::test::TempDir tmp_{"pf-repair"};
+  const fs::path dir_ = tmp_.path();
 };
 
-// Finding 1: a crash in the middle of a rollback-journal transaction leaves a hot journal; the
-// read-only damage check cannot roll it back and the game used to play from memory for good.
+// A crash in the middle of a rollback-journal transaction leaves a hot journal: opening rolls it
+// back and keeps using the file, rather than calling it damaged and playing from memory.
 TEST_F(SettingsRepairTest, HotJournalIsRolledBackAndTheFileIsUsed) {
   Exec("PRAGMA journal_mode=DELETE; CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL "
        "CHECK(kind IN (1,2,3)), ivalue INTEGER, fvalue REAL, svalue TEXT) WITHOUT ROWID;"
@@ -100,7 +98,7 @@ TEST_F(SettingsRepairTest, HotJournalIsRolledBackAndTheFileIsUsed) {
     EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 }
 
-// Finding 2: damage moves the file aside (kept) and what can still be read comes along.
+// A damaged file is moved aside (kept) and every row that can still be read comes along.
 TEST_F(SettingsRepairTest, DamagedStoreIsSalvagedIntoTheFreshOne) {
   struct Case {
     const char* name;
@@ -140,7 +138,12 @@ TEST_F(SettingsRepairTest, DamagedStoreIsSalvagedIntoTheFreshOne) {
     EXPECT_NE(pf::LogHistory().find(" lost"), std::string::npos) << pf::LogHistory();
     int asideCount = 0;
     for (const auto& e : fs::directory_iterator(dir_)) {
-      if (e.path().filename().string().find("settings.db.corrupt-") != 0) continue;
+      const std::string name = e.path().filename().string();
+      if (name.find("settings.db.corrupt-") != 0) continue;
+      if (name.size() > 9 && name.compare(name.size() - 9, 9, ".salvaged") == 0) {
+        EXPECT_EQ(fs::file_size(e.path()), 0u) << "the mark that its rows were saved";
+        continue;
+      }
       ++asideCount;
       std::ifstream in(e.path(), std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the damaged file is kept as it was";
@@ -155,7 +158,8 @@ TEST_F(SettingsRepairTest, DamagedStoreIsSalvagedIntoTheFreshOne) {
   }
 }
 
-// Finding 7: another process holding the write lock must not freeze the frame or lose the write.
+// Another process holding the write lock: sets are kept in memory, one line says so, and the
+// background writer saves them all once the lock is gone.
 TEST_F(SettingsRepairTest, LockedStoreKeepsWritesAndRetries) {
   ASSERT_TRUE(SettingsStore::Open(dir_.string()));
   auto& s = pf::Settings();
@@ -164,14 +168,12 @@ TEST_F(SettingsRepairTest, LockedStoreKeepsWritesAndRetries) {
   ASSERT_EQ(sqlite3_open(Db().c_str(), &holder), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 2; i <= 50; ++i) s.SetInt("totalCoins", i);
-  s.SetString("name", "Bubbles");
+  // The first refused set queues; every later one queues behind it without touching the
+  // locked file, so the frame waits on the lock once at most (bench_settings times it).
+  for (int i = 2; i <= 50; ++i) EXPECT_FALSE(s.SetInt("totalCoins", i)) << i;
+  EXPECT_FALSE(s.SetString("name", "Bubbles"));
   s.DeleteKey("name");
-  s.SetInt("challangesDone", 3);
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  // 52 writes used to cost 2 s each. A generous bound: this checks "no freeze", not speed.
-  EXPECT_LT(ms, 1000.0);
+  EXPECT_FALSE(s.SetInt("challangesDone", 3));
   EXPECT_EQ(s.GetInt("totalCoins"), 50);  // reads see the kept value at once
   EXPECT_GT(s.PendingWrites(), 0u);
   size_t lines = 0;
@@ -191,8 +193,8 @@ TEST_F(SettingsRepairTest, LockedStoreKeepsWritesAndRetries) {
   EXPECT_FALSE(other->HasKey("name"));
 }
 
-// Finding 8: hand-edited rows of the wrong kind or form read as the default with one line
-// naming the key; the save tool lists them as unreadable; a garbage -wal is reported.
+// Hand-edited rows of the wrong kind or form read as the default with one line naming the key
+// and are listed as unreadable; a garbage -wal is reported.
 TEST_F(SettingsRepairTest, HandEditedRowsReadAsDefaultWithOneLine) {
   { ASSERT_NE(SettingsStore::OpenFile(Db()), nullptr); }
   Exec("INSERT INTO settings VALUES('totalCoins', 1, 'abc', NULL, NULL);"

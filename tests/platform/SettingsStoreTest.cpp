@@ -13,6 +13,7 @@
 
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
+#include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 using pf::SettingsStore;
@@ -22,9 +23,6 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "pf_settings_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     pf::SetLogToStderr(false);
     pf::ClearLogHistory();
   }
@@ -32,7 +30,6 @@ class SettingsStoreTest : public ::testing::Test {
     SettingsStore::Close();
     pf::DeviceClock::UseSystemTime();
     pf::SetLogToStderr(true);
-    fs::remove_all(dir_);
   }
   fs::path Db() const { return dir_ / "settings.db"; }
   static void WriteFile(const fs::path& p, const std::string& bytes) {
@@ -42,7 +39,8 @@ class SettingsStoreTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  fs::path dir_;
+  pf::test::TempDir tmp_{"pf-settings"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(SettingsStoreTest, KindsAreKeptApart) {
@@ -293,7 +291,8 @@ TEST_F(SettingsStoreTest, SecondDamageInTheSameSecondKeepsTheFirstCopy) {
   EXPECT_EQ(ReadFile(dir_ / "settings.db.corrupt-20240101-000000-2").substr(0, 6), "second");
 }
 
-// Busy is not damage: a file another process holds must be left where it is.
+// Busy is not damage: a file another process holds is left where it is, read from its pages,
+// and takes the run's changes once it is free.
 TEST_F(SettingsStoreTest, LockedFileIsNotMovedAside) {
   { ASSERT_NE(SettingsStore::OpenFile(Db().string()), nullptr); }
   sqlite3* holder = nullptr;
@@ -303,13 +302,20 @@ TEST_F(SettingsStoreTest, LockedFileIsNotMovedAside) {
                          "INSERT INTO settings(key, kind, ivalue) VALUES('held', 1, 1); COMMIT;",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
-  EXPECT_FALSE(SettingsStore::Open(dir_.string()));
-  EXPECT_FALSE(pf::Settings().IsPersistent());
+  ASSERT_TRUE(SettingsStore::Open(dir_.string()));
+  auto& s = pf::Settings();
+  EXPECT_TRUE(s.IsPersistent());
+  EXPECT_EQ(s.GetInt("held"), 1);
+  EXPECT_FALSE(s.SetInt("late", 2));
+  EXPECT_EQ(s.PendingWrites(), 1u);
   sqlite3_close(holder);
+  EXPECT_TRUE(s.FlushPending(2000));
   for (const auto& e : fs::directory_iterator(dir_))
     EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+  SettingsStore::Close();
   ASSERT_TRUE(SettingsStore::Open(dir_.string()));
   EXPECT_EQ(pf::Settings().GetInt("held"), 1);
+  EXPECT_EQ(pf::Settings().GetInt("late"), 2);
 }
 
 TEST_F(SettingsStoreTest, ResolveDataDirOrder) {

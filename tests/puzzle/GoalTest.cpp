@@ -151,8 +151,8 @@ TEST_F(GoalTest, FiveLavaDropsNeverFailTheSixthFailsOneSecondLater) {
   EXPECT_EQ(Vibrations(), 1);
 }
 
-// The fault this guards: lava arriving after the win used to hand the verdict
-// over twice (and fail a won level), starting the level-complete sequence twice.
+// Lava arriving after the win neither hands over a second verdict (failing a won level) nor
+// starts the level-complete sequence a second time.
 TEST_F(GoalTest, LavaAfterTheWinNeitherFailsNorCompletesTwice) {
   BuildScene(20, 8);
   StartLevel();

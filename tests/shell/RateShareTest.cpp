@@ -187,26 +187,6 @@ TEST(NotificationsTool, ListsTheScheduleAndSkipsBrokenLines) {
 
 namespace {
 
-// Restores an environment variable when the test ends.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
-
 constexpr const char* kDueAndLater =
     "12\t1799053200\tPinfish\t Come back\n"   // 2027-01-04T09:00:00Z
     "13\t1900000000\tPinfish\tLater\n";       // 2030
@@ -225,8 +205,8 @@ TEST(DueReminders, AreReportedAndKeptWithoutADesktopService) {
   EXPECT_EQ(LocalNotifications::Read(dir / "notifications.tsv").size(), 2u);
 
   // In a window session with no session bus: the same, without asking any service.
-  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-  ScopedEnv runtime("XDG_RUNTIME_DIR", dir.str().c_str());
+  test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
+  test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.str().c_str());
   DeviceClock::SetFixedTime(1799053200 + 60, 0);
   LocalNotifications::Get().SetFile(dir / "notifications.tsv");
   EXPECT_EQ(LocalNotifications::Get().DeliverDue(false), 0);

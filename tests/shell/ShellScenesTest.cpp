@@ -201,6 +201,40 @@ TEST_F(ShellScenesTest, ABackButtonTakesOnePressUntilItIsShownAgain) {
   EXPECT_TRUE(Find("/Canvas/SettingsPage/Panel/BackBtn")->GetComponent<Button>()->interactable);
 }
 
+// CALM MOTION starts off, is stored as reducedMotion and stills the menu behind the page at
+// once (a turning bubble, the gliding fish); off again, they move.
+TEST_F(ShellScenesTest, CalmMotionStartsOffIsStoredAndStillsTheMenuAtOnce) {
+  Load("MenuScene");
+  Run(0.1);
+  Click("/Canvas/MenuPage/SettingsBtn");
+  Run(1.0);
+  EXPECT_FALSE(Toggle("Motion")->GetBool("isOn"));
+  GameObject* bubble = Find("/Canvas/Decor/Bubble1");
+  GameObject* fish = Find("/Canvas/MenuPage/FishSwim");
+  ASSERT_TRUE(bubble && fish);
+  auto pose = [&] { return std::pair{bubble->transform().localRotation(), fish->transform().position().x}; };
+  Click("/Canvas/SettingsPage/Panel/Motion/MotionSwitch");
+  EXPECT_EQ(pf::Settings().GetInt("reducedMotion", 0), 1);
+  Run(0.1);
+  auto held = pose();
+  Run(1.0);
+  EXPECT_EQ(pose(), held);
+  Click("/Canvas/SettingsPage/Panel/Motion/MotionSwitch");
+  EXPECT_EQ(pf::Settings().GetInt("reducedMotion", 1), 0);
+  Run(1.0);
+  EXPECT_NE(pose().first, held.first);
+  EXPECT_NE(pose().second, held.second);
+
+  Click("/Canvas/SettingsPage/Panel/Motion/MotionSwitch");
+  engine().StartRun();  // a new run shows the stored setting
+  InstallGameServices(true);
+  Load("MenuScene");
+  Run(0.1);
+  Click("/Canvas/MenuPage/SettingsBtn");
+  Run(1.0);
+  EXPECT_TRUE(Toggle("Motion")->GetBool("isOn"));
+}
+
 TEST_F(ShellScenesTest, SettingsTogglesStartOnAreStoredAndSurviveARestart) {
   Load("MenuScene");
   Run(0.1);

@@ -59,6 +59,7 @@ class SoundManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     Engine::Get().Reset();
+    engine().SetAssetDir(PINFISH_ASSET_DIR);
     AudioDevice::Instance().SetClipDirectory("");
     SetLogToStderr(true);
   }

@@ -1,12 +1,13 @@
 #pragma once
-// What many tests share: a temporary directory that removes itself, a WAV clip writer,
-// the pinfish binary run as a child process, and a base fixture for tests that build
-// scenes in-process (a clean run in SetUp, frames of simulated time).
+// What many tests share: a temporary directory that removes itself, a scoped environment
+// variable, a WAV clip writer, the pinfish binary run as a child process, and a base fixture
+// for tests that build scenes in-process (a clean run in SetUp, frames of simulated time).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,11 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/os/notifications.h"
 #include "platform/os/os.h"
 #include "platform/store/settings.h"
+#include "platform/time/clock.h"
 
 namespace pf::test {
 
@@ -42,6 +46,28 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Sets an environment variable for the length of a scope, then puts back what was there (or
+// unsets it), so a test that points the process somewhere leaves no trace for the next one.
+class ScopedEnv {
+ public:
+  // A null value unsets it for the scope.
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
 };
 
 // A mono 16-bit PCM clip of `seconds` of silence at 8 kHz; directories are created.
@@ -103,9 +129,14 @@ class SceneTest : public ::testing::Test {
     SetLogToStderr(false);
     ClearLogHistory();
   }
+  // Puts back the process-wide settings a test may point elsewhere, even when it stopped
+  // half-way: the assets, the clock, the screen size and the reminders file.
   void TearDown() override {
     Engine::Get().Reset();
     engine().SetAssetDir(PINFISH_ASSET_DIR);
+    DeviceClock::UseSystemTime();
+    Screen() = ScreenInfo{};
+    LocalNotifications::Get().SetFile("");
     SetLogToStderr(true);
   }
   static void Run(double seconds) {

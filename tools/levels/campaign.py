@@ -83,7 +83,7 @@ def link_chain(name, a, b, order=5):
 
 def gas_emitter(name, pos, freeze=True):
     return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=0.35,
-                                    look="puff", loop=True, rate=9, max_particles=60, spread=180, order=9,
+                                    look="poison", loop=True, rate=9, max_particles=60, spread=180, order=9,
                                     size_max=0.6, speed_max=1.6,
                                     extra={"collisionEnabled": True, "collidesWith": 1 | 512 | 1024, "bounce": 0.5,
                                            "shapeRadius": 0.6}),
@@ -226,7 +226,7 @@ def over_bowl(hazard, x0=0.1, x1=1.7, top=0.2, name="Pin2", side="R"):
 
 def gas_emitter(name, pos, freeze=True):
     return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=1.0,
-                                    look="puff", loop=True, rate=24, max_particles=90, spread=180, order=9,
+                                    look="poison", loop=True, rate=24, max_particles=90, spread=180, order=9,
                                     size_max=0.6, speed_max=1.6,
                                     extra={"collisionEnabled": True, "collidesWith": 1 | 512 | 1024, "bounce": 0.5,
                                            "shapeRadius": 0.6}),

@@ -107,7 +107,7 @@ def l4():
 # ---- Level 5: poison gas ---------------------------------------------------------------------
 def gas_emitter(name, pos, rate=9, gravity=0.35, max_particles=60):
     return obj(name, pos, [particle("#b5f08ad0", "#7fd06a40", burst=0, speed=1.2, size=0.42, life=6, gravity=gravity,
-                                    look="puff", loop=True, rate=rate, max_particles=max_particles, spread=180, order=9,
+                                    look="poison", loop=True, rate=rate, max_particles=max_particles, spread=180, order=9,
                                     size_max=0.6, speed_max=1.6,
                                     extra={"collisionEnabled": True, "collidesWith": 1 | 512 | 1024, "bounce": 0.5,
                                            "shapeRadius": 0.6}),

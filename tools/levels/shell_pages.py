@@ -98,21 +98,23 @@ def toggle(name, pos, caption, op):
 
 
 def settings_page():
-    back = button("BackBtn", (230, 300), (90, 90), "X", RED, [click("BackBtnClick", None, SETTINGS, "SettingsPageHandler")], 44)
+    back = button("BackBtn", (230, 320), (90, 90), "X", RED, [click("BackBtnClick", None, SETTINGS, "SettingsPageHandler")], 44)
     back["components"].append({"type": "PageBackButton", "ActiveOnEnable": True})
-    panel = obj("Panel", (0, 0), [rt((600, 760)), image(PANEL, 3, 50, GOLD, 6)], children=[
-        obj("Title", (-30, 300), [rt((400, 90)), text("SETTINGS", 56, GOLD)]),
+    panel = obj("Panel", (0, 0), [rt((600, 820)), image(PANEL, 3, 50, GOLD, 6)], children=[
+        obj("Title", (-30, 320), [rt((400, 90)), text("SETTINGS", 56, GOLD)]),
         back,
-        toggle("Sound", (0, 170), "SOUND", "OnOffSounds"),
-        toggle("Music", (0, 50), "MUSIC", "OnOffMuisc"),
-        toggle("Vibration", (0, -70), "VIBRATION", "OnOffVibration"),
-        button("PrivacyBtn", (0, -200), (420, 90), "PRIVACY POLICY", BLUE,
+        toggle("Sound", (0, 200), "SOUND", "OnOffSounds"),
+        toggle("Music", (0, 90), "MUSIC", "OnOffMuisc"),
+        toggle("Vibration", (0, -20), "VIBRATION", "OnOffVibration"),
+        toggle("Motion", (0, -130), "CALM MOTION", "OnOffReducedMotion"),
+        button("PrivacyBtn", (0, -250), (420, 90), "PRIVACY POLICY", BLUE,
                [click("Privacypolicyclicked", None, SETTINGS, "Settings")], 36),
-        button("HomeBtn", (0, -310), (420, 90), "HOME", GREY, [click("HomeBtnClick", None, SETTINGS, "Settings")], 40),
+        button("HomeBtn", (0, -350), (420, 90), "HOME", GREY, [click("HomeBtnClick", None, SETTINGS, "Settings")], 40),
     ])
     return obj("SettingsPage", None, [full(), uibase(scale=["Panel"], buttons=["Panel/BackBtn", "Panel/PrivacyBtn", "Panel/HomeBtn"]),
                                       {"type": "Settings", "soundBtn": "~/Panel/Sound/SoundSwitch",
-                                       "musicBtn": "~/Panel/Music/MusicSwitch", "vibrationBtn": "~/Panel/Vibration/VibrationSwitch"},
+                                       "musicBtn": "~/Panel/Music/MusicSwitch", "vibrationBtn": "~/Panel/Vibration/VibrationSwitch",
+                                       "reducedMotionBtn": "~/Panel/Motion/MotionSwitch"},
                                       {"type": "SettingsPageHandler", "MainObj": SETTINGS}],
                children=[obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel])
 

@@ -370,10 +370,6 @@ GameObject* HouseAdsService::ViewObject(AdId id) const {
   return a ? a->view.get() : nullptr;
 }
 
-float HouseAdsService::SecondsLeft(AdId id) const {
-  const Ad* a = Get(id);
-  return a ? a->left : 0;
-}
 
 void HouseAdsService::OpenInspector() {
   std::string s = "house ads inspector:";

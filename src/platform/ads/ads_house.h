@@ -53,7 +53,6 @@ class HouseAdsService : public AdsService {
   void PressAdvert(AdId ad);
   // The overlay or banner object of an advert, null when none is on screen.
   GameObject* ViewObject(AdId ad) const;
-  float SecondsLeft(AdId ad) const;
   const Config& config() const { return config_; }
 
  protected:

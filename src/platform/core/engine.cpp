@@ -314,8 +314,6 @@ uint64_t Component::StartSequence(Sequence seq, std::string name) {
   return Sequences().Start(this, std::move(seq), std::move(name));
 }
 void Component::StopSequence(uint64_t id) { Sequences().Stop(id); }
-void Component::StopSequences(const std::string& name) { Sequences().StopByName(this, name); }
-void Component::StopAllSequences() { Sequences().StopOwnedBy(this); }
 
 void Component::Invoke(const std::string& name, double delay, std::function<void()> fn) {
   Delayed().Invoke(this, name, delay, std::move(fn));

@@ -269,8 +269,6 @@ class Component : public Object {
   // Timed sequences owned by this component.
   uint64_t StartSequence(Sequence seq, std::string name = {});
   void StopSequence(uint64_t id);
-  void StopSequences(const std::string& name);
-  void StopAllSequences();
   // Named delayed calls; `op` may also be a registered operation name (InvokeOp).
   // A call whose owner was destroyed (or is dying this frame) never fires. Unlike
   // sequences, calls are not tied to activity: they still fire while the owner's
@@ -428,6 +426,10 @@ class Engine {
 
  private:
   Engine();
+  // Starts what has not started yet, then runs FixedUpdate (or Update) on every active
+  // component of the pass.
+  template <bool kFixed>
+  void RunPass();
   void RunFixedStep(float dt);
   void RunUpdate();
   void FlushDestroys();
@@ -449,7 +451,6 @@ class Engine {
   bool objectsToRemove_ = false;  // DestroyNow marked objects for the flush to free
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::unordered_map<GameObject*, size_t> index_;
   std::vector<GameObject*> roots_;  // all scenes, creation order
   std::vector<EngineService*> services_;
   struct PendingDestroy {
@@ -480,6 +481,12 @@ class Engine {
 // loader and by tests. Returns the roots, or null roots and `err` set.
 bool BuildObjectsFromJson(const std::string& jsonText, const std::string& file, int sceneId, bool isTemplate,
                           std::vector<GameObject*>& roots, std::string& err);
+
+// A check of a whole scene once it is built (every object and reference in place), for rules
+// no single component can see, such as totals over a level. A check that fails refuses the load
+// with its `err`, as a bad field does. Registered once, at static initialisation.
+using SceneCheck = std::function<bool(const std::vector<GameObject*>& roots, std::string& err)>;
+void RegisterSceneCheck(SceneCheck check);
 
 // Convenience free functions used everywhere in game code.
 inline Engine& engine() { return Engine::Get(); }

@@ -260,11 +260,10 @@ const std::vector<Component*>& Engine::PassComponents(bool fixed) {
   return pass.components;
 }
 
-void Engine::RunFixedStep(float dt) {
-  FrameTime& t = Time();
-  t.inFixedStep = true;
-  t.fixedTime += dt;
-  const auto& pass = PassComponents(true);
+template <bool kFixed>
+void Engine::RunPass() {
+  const auto& pass = PassComponents(kFixed);
+  // By handle: a component may destroy others (or itself) while the pass runs.
   std::vector<Ref<Component>> refs(pass.begin(), pass.end());
   for (auto& r : refs) {
     Component* c = r.get();
@@ -275,28 +274,22 @@ void Engine::RunFixedStep(float dt) {
       c->Start();
       if (!r.get() || !c->isActiveAndEnabled()) continue;
     }
-    c->FixedUpdate();
+    if constexpr (kFixed) c->FixedUpdate();
+    else c->Update();
   }
+}
+
+void Engine::RunFixedStep(float dt) {
+  FrameTime& t = Time();
+  t.inFixedStep = true;
+  t.fixedTime += dt;
+  RunPass<true>();
   for (EngineService* s : services_) s->BeforeFixedStep(dt);
   for (EngineService* s : services_) s->AfterFixedStep();
   t.inFixedStep = false;
 }
 
-void Engine::RunUpdate() {
-  const auto& pass = PassComponents(false);
-  std::vector<Ref<Component>> refs(pass.begin(), pass.end());
-  for (auto& r : refs) {
-    Component* c = r.get();
-    if (!c || c->dying_ || !c->enabled_ || !c->object_->activeInHierarchy_ || c->object_->dying_) continue;
-    if (!c->started_) {
-      c->started_ = true;
-      MarkStructureChanged();
-      c->Start();
-      if (!r.get() || !c->isActiveAndEnabled()) continue;
-    }
-    c->Update();
-  }
-}
+void Engine::RunUpdate() { RunPass<false>(); }
 
 void Engine::Frame(float realDt) {
   FrameTime& t = Time();

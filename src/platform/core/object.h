@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/slot_pool.h"
+
 namespace pf {
 
 class Object {
@@ -31,18 +33,12 @@ class HandleTable {
   void Register(Object* o, uint32_t& index, uint32_t& gen);
   void Unregister(uint32_t index);
   Object* Lookup(uint32_t index, uint32_t gen) const {
-    if (index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[index];
-    return s.gen == gen ? s.ptr : nullptr;
+    Object* const* p = slots_.Find(index, gen);
+    return p ? *p : nullptr;
   }
 
  private:
-  struct Slot {
-    Object* ptr = nullptr;
-    uint32_t gen = 1;
-  };
-  std::vector<Slot> slots_;
-  std::vector<uint32_t> free_;
+  SlotPool<Object*> slots_;
   static HandleTable* instance_;
 };
 

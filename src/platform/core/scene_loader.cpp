@@ -424,6 +424,15 @@ struct Builder {
 }  // namespace
 
 
+namespace {
+std::vector<SceneCheck>& SceneChecks() {
+  static auto* checks = new std::vector<SceneCheck>;
+  return *checks;
+}
+}  // namespace
+
+void RegisterSceneCheck(SceneCheck check) { SceneChecks().push_back(std::move(check)); }
+
 bool BuildObjectsFromJson(const std::string& text, const std::string& file, int sceneId, bool isTemplate,
                           std::vector<GameObject*>& roots, std::string& err) {
   std::string deep;
@@ -458,6 +467,16 @@ bool BuildObjectsFromJson(const std::string& text, const std::string& file, int 
     ok = b.ApplyNode(g, doc, file, "", g, nullptr);
   }
   ok = ok && b.Finish();
+  if (ok && !isTemplate) {
+    for (const SceneCheck& check : SceneChecks()) {
+      std::string why;
+      if (!check(b.sceneRoots, why)) {
+        b.error = file + ": " + why;
+        ok = false;
+        break;
+      }
+    }
+  }
   if (!ok) {
     err = b.error.empty() ? file + ": load failed" : b.error;
     b.DestroyBuilt(b.created);

@@ -183,20 +183,9 @@ void SequenceRunner::StopOwnedBy(const Component* owner) {
   Reap();
 }
 
-void SequenceRunner::StopByName(const Component* owner, const std::string& name) {
-  for (auto& t : tasks_)
-    if (t->hasOwner && t->owner.get() == owner && t->name == name) t->cancelled = true;
-  Reap();
-}
-
 void SequenceRunner::StopAll() {
   for (auto& t : tasks_) t->cancelled = true;
   Reap();
-}
-
-bool SequenceRunner::IsRunning(uint64_t id) const {
-  for (auto& t : tasks_) if (t->id == id) return !(t->finished || t->cancelled);
-  return false;
 }
 
 size_t SequenceRunner::Count() const {

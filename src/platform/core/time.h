@@ -145,9 +145,7 @@ class SequenceRunner {
   uint64_t Start(Component* owner, Sequence seq, std::string name = {});
   void Stop(uint64_t id);
   void StopOwnedBy(const Component* owner);
-  void StopByName(const Component* owner, const std::string& name);
   void StopAll();
-  bool IsRunning(uint64_t id) const;
   // Resumes every task whose wait is over. Tasks started meanwhile wait for the next pass.
   void Tick();
   size_t Count() const;

@@ -241,7 +241,10 @@ bool InputScript::LoadFile(const std::string& path, std::string& err) {
   if (!std::filesystem::is_regular_file(path, ec) || !f) { err = "cannot read script " + path; return false; }
   std::stringstream ss;
   ss << f.rdbuf();
-  return Parse(ss.str(), err);
+  std::string text = ss.str();
+  // Editors may start a UTF-8 file with a byte-order mark; it is not part of the first line.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return Parse(text, err);
 }
 
 }  // namespace pf

@@ -70,6 +70,10 @@ bool OpenDisplay(std::string& why) {
 
 void CloseDisplay() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
+bool ShowMessageBox(const std::string& title, const std::string& message) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+}
+
 double DisplayRefreshRate() {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;

@@ -14,6 +14,8 @@ namespace pf {
 // or dummy drivers, where a window would be invisible.
 bool OpenDisplay(std::string& why);
 void CloseDisplay();
+// A modal message box with one OK button (the display must be open); false when none can be shown.
+bool ShowMessageBox(const std::string& title, const std::string& message);
 
 // Refresh rate of the main display in Hz; 60 when the display does not say.
 double DisplayRefreshRate();

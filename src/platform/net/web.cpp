@@ -1,5 +1,7 @@
 #include "platform/net/web.h"
 
+#include "platform/net/picture_decoder.h"
+
 #include <curl/curl.h>
 
 #include <cctype>
@@ -194,6 +196,6 @@ void InstallWeb(std::unique_ptr<WebService> service) { Slot() = std::move(servic
 
 void ShutdownWeb() { Slot().reset(); }
 
-size_t WebRequestsInFlight() { return Slot() ? Slot()->InFlight() : 0; }
+size_t WebRequestsInFlight() { return (Slot() ? Slot()->InFlight() : 0) + PictureDecoder::Get().Pending(); }
 
 }  // namespace pf

@@ -73,7 +73,8 @@ WebService& Web();
 void InstallWeb(std::unique_ptr<WebService> service);
 // Cancels what is in flight and joins the worker (hosts call it at shutdown).
 void ShutdownWeb();
-// Requests under way in the installed service; 0 when none was ever made (makes no service).
+// Requests under way in the installed service, with downloaded pictures still being decoded;
+// 0 when none was ever made (makes no service).
 size_t WebRequestsInFlight();
 
 }  // namespace pf

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace pf {
@@ -47,9 +49,38 @@ bool HeaderSize(const std::string& b, const char*& type, uint32_t& w, uint32_t& 
   return false;
 }
 
+std::atomic<size_t> g_inUse{0};
+
+// Area-averaged reduction of `src` (w x h, RGBA) to nw x nh: every source pixel counts once.
+std::vector<uint8_t> Shrink(const uint8_t* src, size_t pitch, int w, int h, int nw, int nh) {
+  std::vector<uint8_t> out(size_t(nw) * nh * 4);
+  std::vector<uint32_t> sum(static_cast<size_t>(nw) * 4);
+  std::vector<uint32_t> count(static_cast<size_t>(nw));
+  for (int ny = 0; ny < nh; ++ny) {
+    const int y0 = int(int64_t(ny) * h / nh), y1 = std::max(y0 + 1, int(int64_t(ny + 1) * h / nh));
+    std::fill(sum.begin(), sum.end(), 0);
+    std::fill(count.begin(), count.end(), 0);
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* row = src + size_t(y) * pitch;
+      for (int x = 0; x < w; ++x) {
+        const int nx = int(int64_t(x) * nw / w);
+        for (int c = 0; c < 4; ++c) sum[size_t(nx) * 4 + size_t(c)] += row[size_t(x) * 4 + size_t(c)];
+        ++count[size_t(nx)];
+      }
+    }
+    for (int nx = 0; nx < nw; ++nx)
+      for (int c = 0; c < 4; ++c)
+        out[(size_t(ny) * nw + size_t(nx)) * 4 + size_t(c)] =
+            uint8_t((sum[size_t(nx) * 4 + size_t(c)] + count[size_t(nx)] / 2) / std::max<uint32_t>(1, count[size_t(nx)]));
+  }
+  return out;
+}
+
 }  // namespace
 
-PicturePtr DecodePicture(const std::string& bytes, std::string& error) {
+size_t PictureMemoryInUse() { return g_inUse.load(); }
+
+PicturePtr DecodePicture(const std::string& bytes, std::string& error, int maxWidth, int maxHeight) {
   if (bytes.size() > kMaxPictureBytes) {
     error = "picture larger than " + std::to_string(kMaxPictureBytes) + " bytes";
     return nullptr;
@@ -86,17 +117,38 @@ PicturePtr DecodePicture(const std::string& bytes, std::string& error) {
     error = "decoded picture has an unexpected size";
     return nullptr;
   }
-  auto pic = std::make_shared<Picture>();
-  pic->width = rgba->w;
-  pic->height = rgba->h;
-  pic->rgba.resize(size_t(pic->width) * pic->height * 4);
+  // Scaled to the size it is shown at: more pixels would only cost memory.
+  maxWidth = std::clamp(maxWidth, 1, kMaxPictureSide);
+  maxHeight = std::clamp(maxHeight, 1, kMaxPictureSide);
+  const double scale = std::min({1.0, double(maxWidth) / rgba->w, double(maxHeight) / rgba->h});
+  const int nw = std::max(1, int(rgba->w * scale + 0.5)), nh = std::max(1, int(rgba->h * scale + 0.5));
+  const size_t size = size_t(nw) * size_t(nh) * 4;
+  // Counted before the pixels are made, so two decoders cannot both squeeze in.
+  if (g_inUse.fetch_add(size) + size > kPictureMemoryBudget) {
+    g_inUse.fetch_sub(size);
+    SDL_FreeSurface(rgba);
+    error = "no room for another picture (downloaded pictures are kept within " +
+            std::to_string(kPictureMemoryBudget >> 20) + " MB)";
+    return nullptr;
+  }
+  auto* pic = new Picture;
+  pic->width = nw;
+  pic->height = nh;
   SDL_LockSurface(rgba);
-  for (int y = 0; y < pic->height; ++y)
-    std::memcpy(pic->rgba.data() + size_t(y) * pic->width * 4,
-                static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch, size_t(pic->width) * 4);
+  const auto* px = static_cast<const uint8_t*>(rgba->pixels);
+  if (nw == rgba->w && nh == rgba->h) {
+    pic->rgba.resize(size);
+    for (int y = 0; y < nh; ++y)
+      std::memcpy(pic->rgba.data() + size_t(y) * nw * 4, px + size_t(y) * rgba->pitch, size_t(nw) * 4);
+  } else {
+    pic->rgba = Shrink(px, size_t(rgba->pitch), rgba->w, rgba->h, nw, nh);
+  }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
-  return pic;
+  return PicturePtr(pic, [size](const Picture* p) {
+    g_inUse.fetch_sub(size);
+    delete p;
+  });
 }
 
 }  // namespace pf

@@ -1,10 +1,11 @@
 #include "platform/os/analytics.h"
 
 #include <ctime>
-#include <fstream>
+#include <unistd.h>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/safe_file.h"
 
 namespace pf {
 
@@ -45,10 +46,10 @@ void LocalEventLog::Write(const std::string& name) {
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::ofstream f(path_, std::ios::app | std::ios::binary);
-  f << stamp << ' ' << name << '\n';
-  f.flush();
-  if (!f) LogError("analytics: could not append to " + path_);
+  int fd = SafeFile::OpenAppend(path_);
+  bool ok = fd >= 0 && SafeFile::WriteAll(fd, std::string(stamp) + ' ' + name + '\n');
+  if (fd >= 0) close(fd);
+  if (!ok) LogError("analytics: could not append to " + path_);
   else LogInfo("analytics event " + name);
 }
 

@@ -1,18 +1,21 @@
 #include "platform/os/notifications.h"
 
 #include <cstdio>
-#include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 #include "platform/time/clock.h"
 #include "platform/os/desktop_notifier.h"
 #include "platform/core/log.h"
+#include "platform/core/safe_file.h"
 #include "platform/os/os.h"
 #include "platform/core/run_state.h"
 
 namespace pf {
 
 namespace {
+// Far above any real schedule (one line per reminder).
+constexpr size_t kMaxFileBytes = 1u << 20;
 RunStateReset resetNotifications([] { LocalNotifications::Get().Reset(); });
 
 // Titles and messages are designer text: tabs and line breaks must not break the file's lines.
@@ -95,27 +98,37 @@ std::string LocalNotifications::Format(const std::vector<ScheduledNotification>&
 void LocalNotifications::Save() const {
   if (file_.empty()) return;
   std::string tmp = file_ + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      LogError("notifications: cannot write " + tmp);
-      return;
-    }
-    // The due time is kept as plain seconds too, so reading it back loses nothing.
-    for (const ScheduledNotification& n : pending_)
-      f << n.id << '\t' << static_cast<int64_t>(n.dueUnix) << '\t' << n.title << '\t' << n.message << '\n';
-    if (!f.flush()) {
-      LogError("notifications: cannot write " + tmp);
-      return;
-    }
+  std::ostringstream text;
+  // The due time is kept as plain seconds too, so reading it back loses nothing.
+  for (const ScheduledNotification& n : pending_)
+    text << n.id << '\t' << static_cast<int64_t>(n.dueUnix) << '\t' << n.title << '\t' << n.message << '\n';
+  int fd = SafeFile::CreateFresh(tmp);
+  bool ok = fd >= 0 && SafeFile::WriteAll(fd, text.str());
+  if (fd >= 0) close(fd);
+  if (!ok) {
+    LogError("notifications: cannot write " + tmp);
+    unlink(tmp.c_str());
+    return;
   }
-  if (std::rename(tmp.c_str(), file_.c_str()) != 0) LogError("notifications: cannot replace " + file_);
+  // A link or a directory in the file's place is set aside first: rename would refuse the one and
+  // silently replace the other.
+  if (!SafeFile::Vet(file_) || std::rename(tmp.c_str(), file_.c_str()) != 0) {
+    LogError("notifications: cannot replace " + file_);
+    unlink(tmp.c_str());
+  }
 }
 
 std::vector<ScheduledNotification> LocalNotifications::Read(const std::string& path, int* badLines) {
   std::vector<ScheduledNotification> out;
   if (badLines) *badLines = 0;
-  std::ifstream f(path, std::ios::binary);
+  std::string content;
+  if (int fd = SafeFile::OpenRead(path); fd >= 0) {
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0 && content.size() < kMaxFileBytes) content.append(buf, static_cast<size_t>(n));
+    close(fd);
+  }
+  std::istringstream f(content);
   std::string line;
   while (std::getline(f, line)) {
     if (line.empty()) continue;

@@ -164,8 +164,8 @@ PF_REGISTER_COMPONENT(ParticleSystem) {
       err = "lifetimeLoss must be within 0..1";
       return false;
     }
-    if (ps.look != "dot" && ps.look != "puff" && ps.look != "spark") {
-      err = "look must be \"dot\", \"puff\" or \"spark\", not \"" + ps.look + "\"";
+    if (ps.look != "dot" && ps.look != "puff" && ps.look != "poison" && ps.look != "spark") {
+      err = "look must be \"dot\", \"puff\", \"poison\" or \"spark\", not \"" + ps.look + "\"";
       return false;
     }
     return true;

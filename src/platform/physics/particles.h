@@ -66,7 +66,7 @@ class ParticleSystem : public Component {
   bool sendCollisionMessages = true;
   bool destroyWhenDone = false;  // copies played by PlayAt go away when finished
   int sortingOrder = 10;
-  std::string look = "dot";  // "dot", "puff" (soft cloud), "spark"
+  std::string look = "dot";  // "dot", "puff" (soft cloud), "poison" (a cloud with spores), "spark"
 
   void Play();
   void Stop(bool clear = false);

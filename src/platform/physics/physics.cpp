@@ -338,10 +338,6 @@ Collider2D* Physics2D::OverlapPoint(Vec2 p, int layerMask) {
   return all.empty() ? nullptr : all.front();
 }
 
-std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vec2 c, float r, int layerMask) {
-  return Colliders(Physics().OverlapCircle(c, r, Mask(layerMask), true));
-}
-
 std::vector<RaycastHit2D> Physics2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, int layerMask) {
   std::vector<RaycastHit2D> out;
   for (const RayHit& h : Physics().Raycast(origin, direction, distance, Mask(layerMask), true)) {

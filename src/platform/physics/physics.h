@@ -191,7 +191,6 @@ class Physics2D {
   // Colliders at a point, triggers included, in a stable order.
   static std::vector<Collider2D*> OverlapPointAll(Vec2 p, int layerMask = -1);
   static Collider2D* OverlapPoint(Vec2 p, int layerMask = -1);
-  static std::vector<Collider2D*> OverlapCircleAll(Vec2 c, float r, int layerMask = -1);
   // A zero-length ray is a point query at `origin`.
   static RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance = 0, int layerMask = -1);
   static std::vector<RaycastHit2D> RaycastAll(Vec2 origin, Vec2 direction, float distance = 0, int layerMask = -1);

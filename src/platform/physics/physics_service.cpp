@@ -113,38 +113,22 @@ Collider2D* PhysicsService::FromKey(uint64_t key) {
 }
 
 size_t PhysicsService::BodyRecordCount() const {
-  return static_cast<size_t>(std::count_if(bodies_.begin(), bodies_.end(), [](auto& r) { return r.used; }));
+  return bodies_.LiveCount();
 }
 size_t PhysicsService::ColliderRecordCount() const {
-  return static_cast<size_t>(std::count_if(colliders_.begin(), colliders_.end(), [](auto& r) { return r.used; }));
+  return colliders_.LiveCount();
 }
 
 int PhysicsService::NewBodyRec() {
-  int i;
-  if (!freeBodies_.empty()) {
-    i = freeBodies_.back();
-    freeBodies_.pop_back();
-  } else {
-    i = static_cast<int>(bodies_.size());
-    bodies_.emplace_back();
-  }
-  bodies_[static_cast<size_t>(i)] = BodyRec{};
-  bodies_[static_cast<size_t>(i)].used = true;
-  return i;
+  const uint32_t i = bodies_.Acquire();
+  bodies_[i] = BodyRec{};
+  return static_cast<int>(i);
 }
 
 int PhysicsService::NewColliderRec() {
-  int i;
-  if (!freeColliders_.empty()) {
-    i = freeColliders_.back();
-    freeColliders_.pop_back();
-  } else {
-    i = static_cast<int>(colliders_.size());
-    colliders_.emplace_back();
-  }
-  colliders_[static_cast<size_t>(i)] = ColliderRec{};
-  colliders_[static_cast<size_t>(i)].used = true;
-  return i;
+  const uint32_t i = colliders_.Acquire();
+  colliders_[i] = ColliderRec{};
+  return static_cast<int>(i);
 }
 
 // ---- bodies ---------------------------------------------------------------------------
@@ -197,17 +181,16 @@ void PhysicsService::ReleaseBody(Rigidbody2D* rb) {
   int i = rb->rec_;
   BodyId id = bodies_[static_cast<size_t>(i)].id;
   std::vector<Collider2D*> orphans;
-  for (auto& cr : colliders_) {
-    if (!cr.used) continue;
+  colliders_.ForEachLive([&](uint32_t, ColliderRec& cr) {
     Collider2D* c = cr.col.get();
     if (c && c->attached_.get() == rb) orphans.push_back(c);
-  }
+  });
   Physics().DestroyBody(id);  // its fixtures go with it
   if (id.slot < recOfSlot_.size()) recOfSlot_[id.slot] = -1;
   SetHeld(i, false);
   rb->gameObject()->AddNoticeWatcher(-1);
   bodies_[static_cast<size_t>(i)] = BodyRec{};
-  freeBodies_.push_back(i);
+  bodies_.Release(static_cast<uint32_t>(i));
   rb->rec_ = -1;
   rb->body_ = {};
   for (Collider2D* c : orphans) {
@@ -360,7 +343,7 @@ void PhysicsService::ReleaseCollider(Collider2D* c) {
   int i = c->rec_;
   DestroyFixtures(c, colliders_[static_cast<size_t>(i)]);
   colliders_[static_cast<size_t>(i)] = ColliderRec{};
-  freeColliders_.push_back(i);
+  colliders_.Release(static_cast<uint32_t>(i));
   c->rec_ = -1;
   c->gameObject()->AddNoticeWatcher(-1);
 }
@@ -566,7 +549,7 @@ void PhysicsService::PushTransforms(float dt) {
   size_t kept = 0;
   for (int i : drifting_) {
     ColliderRec& rec = colliders_[static_cast<size_t>(i)];
-    if (!rec.used || !rec.drifting) continue;
+    if (!colliders_.IsLive(static_cast<size_t>(i)) || !rec.drifting) continue;
     drifting_[kept++] = i;
     Collider2D* c = rec.col.get();
     Rigidbody2D* rb = c ? c->attached_.get() : nullptr;
@@ -580,8 +563,8 @@ void PhysicsService::PushTransforms(float dt) {
   std::sort(visit_.begin(), visit_.end());
   visit_.erase(std::unique(visit_.begin(), visit_.end()), visit_.end());
   for (int i : visit_) {
+    if (!bodies_.IsLive(static_cast<size_t>(i))) continue;
     BodyRec& r = bodies_[static_cast<size_t>(i)];
-    if (!r.used) continue;
     uint8_t bits = 0;
     if (r.queued) {
       bits = r.dirty;
@@ -598,7 +581,7 @@ void PhysicsService::PushTransforms(float dt) {
   visit_.erase(std::unique(visit_.begin(), visit_.end()), visit_.end());
   for (int i : visit_) {
     ColliderRec& rec = colliders_[static_cast<size_t>(i)];
-    if (!rec.used || !rec.queued) continue;
+    if (!colliders_.IsLive(static_cast<size_t>(i)) || !rec.queued) continue;
     uint8_t bits = rec.dirty;
     rec.queued = false;
     rec.dirty = 0;
@@ -622,21 +605,20 @@ void PhysicsService::CheckNothingMissed() {
              " written without MarkChanged() after it woke; the world never heard of it");
     std::abort();
   };
-  for (auto& r : bodies_) {
-    if (!r.used || r.queued) continue;
+  bodies_.ForEachLive([&](uint32_t, const BodyRec& r) {
     Rigidbody2D* rb = r.rb.get();
-    if (!rb) continue;
+    if (r.queued || !rb) return;
     if (r.type != rb->bodyType || r.constraints != rb->constraints || r.gravityScale != rb->gravityScale ||
         r.linearDrag != rb->linearDrag || r.angularDrag != rb->angularDrag)
       fail(rb->gameObject(), "a Rigidbody2D field was");
     bool on = rb->isActiveAndEnabled() && rb->simulated && !rb->gameObject()->IsDying();
     if (on != r.enabled) fail(rb->gameObject(), "Rigidbody2D.simulated was");
-  }
-  for (auto& rec : colliders_) {
-    if (!rec.used || rec.queued || rec.dirty) continue;
+  });
+  colliders_.ForEachLive([&](uint32_t, const ColliderRec& rec) {
+    if (rec.queued || rec.dirty) return;
     Collider2D* c = rec.col.get();
     if (c && c->isActiveAndEnabled() && c->ShapeKey() != rec.builtKey) fail(c->gameObject(), "a collider field was");
-  }
+  });
 }
 #endif
 
@@ -690,8 +672,10 @@ void PhysicsService::WriteBack() {
   // A body that slept through the step has not moved: its transform holds what we wrote last.
   for (BodyId id : w.AwakeBodies()) {
     if (id.slot >= recOfSlot_.size() || recOfSlot_[id.slot] < 0) continue;  // not a Rigidbody2D's
-    BodyRec& r = bodies_[static_cast<size_t>(recOfSlot_[id.slot])];
-    if (!r.used || r.id != id || !r.enabled) continue;
+    const auto rec = static_cast<size_t>(recOfSlot_[id.slot]);
+    if (!bodies_.IsLive(rec)) continue;
+    BodyRec& r = bodies_[rec];
+    if (r.id != id || !r.enabled) continue;
     Rigidbody2D* rb = r.rb.get();
     if (!rb || r.type == RigidbodyType2D::Static) continue;
     Vec2 p = w.Position(r.id);
@@ -809,21 +793,21 @@ void PhysicsService::OnActiveChanged(GameObject* o) {
 void PhysicsService::OnSceneUnloaded() {
   // Components end through OnComponentDestroyed; anything whose owner vanished without
   // it is taken down here.
-  for (size_t i = 0; i < colliders_.size(); ++i) {
+  for (uint32_t i = 0; i < colliders_.size(); ++i) {
     ColliderRec& rec = colliders_[i];
-    if (!rec.used || rec.col.get()) continue;
+    if (!colliders_.IsLive(i) || rec.col.get()) continue;
     DestroyFixtures(nullptr, rec);
     rec = ColliderRec{};
-    freeColliders_.push_back(static_cast<int>(i));
+    colliders_.Release(i);
   }
-  for (size_t i = 0; i < bodies_.size(); ++i) {
+  for (uint32_t i = 0; i < bodies_.size(); ++i) {
     BodyRec& r = bodies_[i];
-    if (!r.used || r.rb.get()) continue;
+    if (!bodies_.IsLive(i) || r.rb.get()) continue;
     Physics().DestroyBody(r.id);
     if (r.id.slot < recOfSlot_.size()) recOfSlot_[r.id.slot] = -1;
     SetHeld(static_cast<int>(i), false);
     r = BodyRec{};
-    freeBodies_.push_back(static_cast<int>(i));
+    bodies_.Release(i);
   }
   pending_.clear();
   pendingColliders_.clear();
@@ -832,11 +816,9 @@ void PhysicsService::OnSceneUnloaded() {
   if (Physics().BodyCount() == 0 && BodyRecordCount() == 0 && ColliderRecordCount() == 0) {
     Physics().Clear();
     reported_.clear();
-    bodies_.clear();
-    freeBodies_.clear();
+    bodies_.Clear();
     recOfSlot_.clear();
-    colliders_.clear();
-    freeColliders_.clear();
+    colliders_.Clear();
     dirtyBodies_.clear();
     dirtyColliders_.clear();
     heldBodies_.clear();

@@ -8,6 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/key_set.h"
+#include "platform/core/slot_pool.h"
 #include "platform/physics/physics.h"
 
 namespace pf {
@@ -66,7 +67,6 @@ class PhysicsService : public EngineService {
   // Why a record is looked at in the next step.
   enum : uint8_t { kFields = 1, kMoved = 2 };
   struct BodyRec {
-    bool used = false;
     bool queued = false;  // listed in dirtyBodies_
     bool held = false;    // a frozen position axis: listed in heldBodies_
     uint8_t dirty = 0;
@@ -83,7 +83,6 @@ class PhysicsService : public EngineService {
     uint64_t writtenStep = 0;  // the step that last wrote it back
   };
   struct ColliderRec {
-    bool used = false;
     bool queued = false;  // listed in dirtyColliders_
     uint8_t dirty = 0;    // kept while the collider is off, looked at when it is on again
     bool drifting = false;  // its object's scale is off the built one (within the tolerance)
@@ -124,11 +123,9 @@ class PhysicsService : public EngineService {
   void CheckNothingMissed();
 #endif
 
-  std::vector<BodyRec> bodies_;
-  std::vector<int> freeBodies_;
+  SlotPool<BodyRec> bodies_;
   std::vector<int> recOfSlot_;  // world body slot -> index in bodies_, -1 for bodies not ours
-  std::vector<ColliderRec> colliders_;
-  std::vector<int> freeColliders_;
+  SlotPool<ColliderRec> colliders_;
   std::vector<Ref<ConstantForce2D>> forces_;
   std::vector<int> dirtyBodies_, dirtyColliders_, heldBodies_, visit_;
   // Colliders whose scale drifted within the tolerance: looked at again after their body

@@ -50,7 +50,7 @@ void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
   const float oldScale = settings_.lengthScale;
   settings_ = settings;
   settings_.lengthScale = ValidScale(settings_.lengthScale);
-  if (settings_.lengthScale != oldScale && impl_->liveBodies > 0) {
+  if (settings_.lengthScale != oldScale && impl_->bodies.LiveCount() > 0) {
     LogError("physics: the length scale changes only in an empty world; kept");
     settings_.lengthScale = oldScale;
   }
@@ -79,27 +79,18 @@ void PhysicsWorld::SetGravity(Vec2 g) {
 void PhysicsWorld::Clear() {
   if (impl_->Locked("Clear")) return;
   Impl& m = *impl_;
-  m.freeBodies.clear();
-  m.freeColliders.clear();
-  // Keep the generations so ids from before the clear stay dead; refill the free lists so
-  // slots are reused lowest first, as in a fresh world.
-  for (size_t i = m.bodies.size(); i-- > 0;) {
-    auto& b = m.bodies[i];
-    if (b.alive && ++b.generation == 0) b.generation = 1;
-    b.alive = false;
-    b.body = nullptr;
-    b.colliders.clear();
-    m.freeBodies.push_back(static_cast<uint32_t>(i));
+  // Generations are kept so ids from before the clear stay dead; slots are then reused lowest
+  // first, as in a fresh world.
+  for (uint32_t i = 0; i < m.bodies.size(); ++i) {
+    m.bodies[i].body = nullptr;
+    m.bodies[i].colliders.clear();
   }
-  for (size_t i = m.colliders.size(); i-- > 0;) {
-    auto& c = m.colliders[i];
-    if (c.alive && ++c.generation == 0) c.generation = 1;
-    c.alive = false;
-    c.fixture = nullptr;
-    c.points.clear();
-    m.freeColliders.push_back(static_cast<uint32_t>(i));
+  for (uint32_t i = 0; i < m.colliders.size(); ++i) {
+    m.colliders[i].fixture = nullptr;
+    m.colliders[i].points.clear();
   }
-  m.liveBodies = 0;
+  m.bodies.ReleaseAll();
+  m.colliders.ReleaseAll();
   for (uint32_t slot : m.busy) m.bodies[slot].busy = false;
   m.busy.clear();
   m.awake.clear();
@@ -121,14 +112,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, std::string* error) {
     Fail(error, "body position, angle, gravity scale and damping must be finite numbers");
     return {};
   }
-  uint32_t slot;
-  if (!m.freeBodies.empty()) {
-    slot = m.freeBodies.back();
-    m.freeBodies.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(m.bodies.size());
-    m.bodies.emplace_back();
-  }
+  const uint32_t slot = m.bodies.Acquire();
   Impl::BodyRec& r = m.bodies[slot];
   b2BodyDef def;
   def.type = ToB2(desc.type);
@@ -143,7 +127,6 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, std::string* error) {
   def.userData.pointer = uintptr_t{slot} + 1;
   r.body = m.world->CreateBody(&def);
   m.changed = true;
-  r.alive = true;
   r.serial = m.nextSerial++;
   r.userKey = desc.userKey;
   r.pendingForce = {};
@@ -152,8 +135,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc, std::string* error) {
   r.still = 0;
   r.awakeStep = 0;
   r.colliders.clear();
-  ++m.liveBodies;
-  return {slot, r.generation};
+  return {slot, m.bodies.Generation(slot)};
 }
 
 bool PhysicsWorld::DestroyBody(BodyId id) {
@@ -165,15 +147,12 @@ bool PhysicsWorld::DestroyBody(BodyId id) {
   m.world->DestroyBody(r->body);
   m.changed = true;
   r->body = nullptr;
-  r->alive = false;
-  if (++r->generation == 0) r->generation = 1;
-  m.freeBodies.push_back(id.slot);
-  --m.liveBodies;
+  m.bodies.Release(id.slot);
   return true;
 }
 
 bool PhysicsWorld::IsAlive(BodyId id) const { return impl_->Body(id) != nullptr; }
-size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
+size_t PhysicsWorld::BodyCount() const { return impl_->bodies.LiveCount(); }
 
 Vec2 PhysicsWorld::Position(BodyId id) const {
   auto* r = impl_->Body(id);
@@ -186,10 +165,6 @@ float PhysicsWorld::AngleDeg(BodyId id) const {
 void PhysicsWorld::SetPosition(BodyId id, Vec2 p) {
   auto* r = impl_->Body(id);
   if (r) SetTransform(id, p, r->body->GetAngle() * kRad2Deg);
-}
-void PhysicsWorld::SetAngle(BodyId id, float a) {
-  auto* r = impl_->Body(id);
-  if (r) SetTransform(id, impl_->Out(r->body->GetPosition()), a);
 }
 void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
   auto* r = impl_->Body(id);
@@ -273,10 +248,6 @@ void PhysicsWorld::SetConstantForce(BodyId id, Vec2 f) {
     r->body->SetAwake(true);
     impl_->MarkBusy(id.slot);
   }
-}
-Vec2 PhysicsWorld::ConstantForce(BodyId id) const {
-  auto* r = impl_->Body(id);
-  return r ? r->constantForce : Vec2{};
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, Vec2 target, float targetAngleDeg, float dt) {
@@ -386,10 +357,6 @@ uint64_t PhysicsWorld::BodyUserKey(BodyId id) const {
   auto* r = impl_->Body(id);
   return r ? r->userKey : 0;
 }
-void PhysicsWorld::SetBodyUserKey(BodyId id, uint64_t key) {
-  auto* r = impl_->Body(id);
-  if (r) r->userKey = key;
-}
 std::vector<ColliderId> PhysicsWorld::CollidersOf(BodyId id) const {
   std::vector<ColliderId> out;
   auto* r = impl_->Body(id);
@@ -426,8 +393,8 @@ void PhysicsWorld::Step(float dt) {
   m.stepping = true;
   for (int s = 0; s < n; ++s) {
     for (uint32_t slot : m.busy) {
+      if (!m.bodies.IsLive(slot)) continue;
       auto& r = m.bodies[slot];
-      if (!r.alive) continue;
       Vec2 f = r.pendingForce + r.constantForce;
       if (f.x != 0 || f.y != 0) r.body->ApplyForceToCenter(m.In(f), true);
     }
@@ -446,7 +413,7 @@ void PhysicsWorld::Step(float dt) {
   size_t kept = 0;
   for (uint32_t slot : m.busy) {
     auto& r = m.bodies[slot];
-    if (!r.alive) {
+    if (!m.bodies.IsLive(slot)) {
       r.busy = false;
       continue;
     }
@@ -470,10 +437,8 @@ const std::vector<BodyId>& PhysicsWorld::AwakeBodies() const { return impl_->awa
 uint64_t PhysicsWorld::StateHash() const {
   const Impl& m = *impl_;
   std::vector<std::pair<uint64_t, const b2Body*>> order;
-  order.reserve(m.liveBodies);
-  for (const auto& r : m.bodies) {
-    if (r.alive) order.push_back({r.serial, r.body});
-  }
+  order.reserve(m.bodies.LiveCount());
+  m.bodies.ForEachLive([&order](uint32_t, const Impl::BodyRec& r) { order.push_back({r.serial, r.body}); });
   std::sort(order.begin(), order.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   uint64_t hash = 1469598103934665603ull;  // FNV-1a

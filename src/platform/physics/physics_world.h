@@ -7,77 +7,12 @@
 // at `PhysicsSettings::lengthScale` (4) of its units per metre; every length, speed, force and
 // density is converted here, so callers never see it (see the stepping choice below).
 //
-// Stepping choice (bench/bench_physics.cpp, one core, per 0.02 s step; BM_Funnel: drops r 0.15
-// through two funnels; BM_ShippedDrops: the shipped water drop, r 0.135 at gravity x10, a block
-// released by a pin through a funnel into a cup, with its bare-Box2D twin BM_BareDrops):
-//   * Continuous collision is OFF. Box2D runs its continuous pass for every dynamic body against
-//     every static one; with piles of drops that is where the spikes come from. Measured p99/max:
-//     1,000 drops 13.4/28.8 ms with it, 4.6/7.2 ms without; 2,000 drops 50/54 ms vs 14/18 ms.
-//     `bullet` therefore only matters when `PhysicsSettings::continuous` is switched on.
-//   * Instead a fixed step is split into `subSteps` (3) Box2D steps and every dynamic body's
-//     speed is clamped to `maxSpeed` after each one. A drop tunnels when one sub-step carries its
-//     centre past the middle of a collider, so the safe travel per sub-step is drop radius + half
-//     the collider's thickness: 0.22 for the smallest drops (r 0.12) on a 0.2-thick pin.
-//     16 m/s over 0.0067 s is 0.11. Water drops use gravity scale 10 and would reach 54 m/s in a
-//     15-unit fall; the clamp is the liquid's terminal speed. Without clamp or sub-steps, 20 of
-//     100 drops (normal gravity) and 50 of 100 (scale 10) fell through a 0.2 pin; with them, none.
-//     One step (clamp 8) is cheaper at rest but the fall is much worse and drops escape.
-//   * Edges and chains have no thickness: the safe travel there is only the drop radius, so
-//     walls that liquid hits fast should be boxes at least 0.2 thick.
-//   * Box2D at 4 units per metre (`lengthScale`). Its tolerances are fixed in its own units and
-//     sized for bodies of about a metre; a drop is 0.27 across. Its AABB margin (0.1) made ~2/3
-//     of the contacts in a pool non-touching pairs (1,000 drops: ~8,000 contacts, ~2,750
-//     touching); at scale 4 the margin is 0.025 m and the pool keeps ~2,950. Same process, two
-//     runs, 2 sub-steps 8/3, scale 1 -> 4, mean (p99) ms: 1,000 drops 3.8-3.9 (6.3-8.2) ->
-//     3.2-3.3 (5.8-6.0), 2,000 drops 9.4-10.3 (21-23) -> 6.4-7.0 (13-17); bare Box2D 1,000
-//     3.5-3.8 -> 3.1, 2,000 8.2-9.5 -> 6.3-6.6. What else shrinks with it, in metres: linear slop
-//     0.00125 (drops overlap less), polygon skin 0.0025 (a polygon face sits 0.0075 closer in,
-//     a gap is 0.015 wider), max correction 0.05 per iteration, restitution threshold 0.25 m/s
-//     (bouncy colliders bounce at lower speeds), Box2D's own sleep tolerance 0.0025 m/s (ours
-//     is in metres, see below; a pool still settles: at 0.05 m/s the 400 pool slept 4.8 s after
-//     the pull against 15.9 s at scale 1), and max translation 0.5 m per sub-step: a kinematic
-//     body is limited to 75 m/s, MoveKinematic teleports a move faster than that. A power of
-//     two keeps the conversions exact: a position read back and written again is the same.
-//   * 3 sub-steps of 4 velocity / 1 position iterations. The falling crowd makes the p99: the
-//     drops' fat AABBs reach 4 sub-steps of travel ahead, so tens of thousands of pairs meet at
-//     the funnel, and fewer iterations barely help there; a shorter sub-step does. Engine,
-//     same process, two runs each, pools awake (before the sleep rule below), mean/p99/max ms:
-//       400:   2x 8/3 0.92-1.00 / 1.31-1.49 / 2.5-3.0;  3x 4/1 0.74-0.75 / 1.31 / 2.0-2.1
-//       1,000: 2x 8/3 2.45-2.56 / 4.46-4.78 / 10-12;    3x 4/1 2.13-2.31 / 4.04-4.25 / 5.8-6.0
-//       2,000: 2x 8/3 5.12-5.39 / 10.2-12.9 / 18-23;    3x 4/1 4.67-5.02 / 9.25-9.94 / 12-13
-//     3x 4/2 is as fast in the fall and ~10 % dearer at rest; 2x 4/2 and 2x 4/3 are cheaper at
-//     rest but keep the fall's spikes. Level verdicts decide too, and they hang on fine
-//     details of the flow: 2x 4/2, 2x 6/2 and 3x 3/1 lose level 35's solution, 2x 4/3 level
-//     28, 2x 6/3 level 25; 3x 4/1 and 3x 4/2 keep all 40. Piles stay as firm as at 2x 8/3.
-//     The fall's cost hangs on the exact trajectory: nudging the drops by micrometres moved bare
-//     Box2D's broadphase time over the fall of 1,000 drops between 129 and 192 ms. Engine and
-//     bare twin follow one trajectory bit for bit until our sleep rule first acts (bench_physics
-//     reports it as same_steps), so their ratio is our overhead alone: over the fall, callgrind
-//     counts the engine at 1.024-1.029x (400 drops), 1.020-1.023x (1,000) and 1.016-1.018x
-//     (2,000) bare Box2D's instructions over three nudged trajectories (bench_physics' third
-//     argument). Timed on a shared core the same pairs still spread 0.6-1.7.
-//   * Sleeping is our own on top of Box2D's (`sleepSpeed`, `sleepTravel`, `sleepSinkSpeed`,
-//     `sleepTime`, `hangTime`): Box2D also waits for overlaps to be solved, which a pool of
-//     drops at gravity x10 never reaches, so such pools stayed awake at full cost for ever. A
-//     deep pool jitters (going nowhere) and now and then slumps; seeping or sliding water sinks
-//     steadily, however slowly, and a jammed gap stands still for a moment before it runs on.
-//     So a body rests while slower than 0.3 m/s and not sinking steadily, and a group sleeps
-//     once all of it rested 1 s and its weight is not going down. The benchmark's 400, 1,000
-//     and 2,000-drop pools then sleep 5.5, 12 and 18 s after the pull (Box2D alone: 21 s,
-//     never, never). Half a second of rest froze a jammed gap that seeps on
-//     (tests/platform/PhysicsSleepTest.cpp); 0.5-0.7 m/s changed the late variants of the
-//     swing-hopper levels 28 and 35, whose water clings to the hinge. A jam that stood still
-//     for more than 1 s froze for good, where Box2D's own sleeping lets it drain a few seconds
-//     later. 3 s of rest for every group drains such jams but changes 24 of the 120 verdicts
-//     of the levels' solutions, every pin at once and the solutions backwards (level 19 is
-//     then won by pulling every pin at once). So only a group in which some body hangs over
-//     open space, with nothing straight below it for a body length (the lowest drops of an
-//     arch over a gap), waits `hangTime`, 3 s; a pool or heap has something under every drop
-//     and sleeps as before. All 40 idle levels and the benchmark's pools sleep at the same
-//     moment as without the wait, and all 120 verdicts stay. A jam that stands still longer
-//     than 3 s still freezes: of 13 turned tanks whose jam Box2D drains and 1 s of rest
-//     freezes, the wait drains 8 as Box2D does.
-//   * A world whose bodies all sleep, with nothing changed since, skips Box2D's step.
+// Stepping: no continuous collision; each step is `subSteps` Box2D steps with every dynamic
+// body's speed clamped to `maxSpeed` after each, so a drop cannot cross a 0.2-thick pin in one
+// sub-step. Edges and chains have no thickness: walls that liquid hits fast should be boxes.
+// Sleeping is our own on top of Box2D's (see `PhysicsSettings`), and a world whose bodies all
+// sleep, with nothing changed since, skips Box2D's step. docs/physics.md has the figures and the
+// history behind these choices.
 
 // Callbacks: Box2D is locked during a step, so nothing runs inside its callbacks. Contact
 // begins are recorded during `Step` and read afterwards from `Events()`; the list holds ids only,
@@ -215,7 +150,6 @@ class PhysicsWorld {
   float AngleDeg(BodyId body) const;
   // Teleports: no sweep, touching contacts are kept and re-evaluated at the next step.
   void SetPosition(BodyId body, Vec2 position);
-  void SetAngle(BodyId body, float angleDeg);
   void SetTransform(BodyId body, Vec2 position, float angleDeg);
 
   Vec2 Velocity(BodyId body) const;
@@ -229,7 +163,6 @@ class PhysicsWorld {
   void AddImpulse(BodyId body, Vec2 impulse);
   // Force applied at every step until changed; (0, 0) switches it off.
   void SetConstantForce(BodyId body, Vec2 force);
-  Vec2 ConstantForce(BodyId body) const;
 
   // Sets the velocity so a kinematic (or dynamic) body arrives at the target at the end of the
   // next Step(dt), then stops it there. Call from the fixed step with the fixed dt. A static
@@ -253,7 +186,6 @@ class PhysicsWorld {
   void SetBodyEnabled(BodyId body, bool enabled);
   float Mass(BodyId body) const;
   uint64_t BodyUserKey(BodyId body) const;
-  void SetBodyUserKey(BodyId body, uint64_t key);
   // Colliders of the body in creation order.
   std::vector<ColliderId> CollidersOf(BodyId body) const;
 
@@ -280,14 +212,10 @@ class PhysicsWorld {
 
   BodyId BodyOf(ColliderId collider) const;
   uint64_t ColliderUserKey(ColliderId collider) const;
-  void SetColliderUserKey(ColliderId collider, uint64_t key);
-  bool IsColliderEnabled(ColliderId collider) const;
   // A disabled collider has no mass, no contacts and is not found by queries.
   void SetColliderEnabled(ColliderId collider, bool enabled);
-  bool IsTrigger(ColliderId collider) const;
   void SetTrigger(ColliderId collider, bool trigger);
   void SetFriction(ColliderId collider, float friction);
-  void SetBounciness(ColliderId collider, float bounciness);
   void SetDensity(ColliderId collider, float density);
   int Layer(ColliderId collider) const;  // -1 for a dead id
   // Re-filters at once: contacts the matrix now forbids end at the next step.

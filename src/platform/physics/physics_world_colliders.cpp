@@ -189,14 +189,6 @@ uint64_t PhysicsWorld::ColliderUserKey(ColliderId id) const {
   auto* c = impl_->Collider(id);
   return c ? c->desc.userKey : 0;
 }
-void PhysicsWorld::SetColliderUserKey(ColliderId id, uint64_t key) {
-  auto* c = impl_->Collider(id);
-  if (c) c->desc.userKey = key;
-}
-bool PhysicsWorld::IsColliderEnabled(ColliderId id) const {
-  auto* c = impl_->Collider(id);
-  return c && c->desc.enabled;
-}
 void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
   Impl& m = *impl_;
   auto* c = m.Collider(id);
@@ -207,10 +199,6 @@ void PhysicsWorld::SetColliderEnabled(ColliderId id, bool enabled) {
   } else {
     m.DetachFixture(*c);
   }
-}
-bool PhysicsWorld::IsTrigger(ColliderId id) const {
-  auto* c = impl_->Collider(id);
-  return c && c->desc.isTrigger;
 }
 void PhysicsWorld::SetTrigger(ColliderId id, bool trigger) {
   auto* c = impl_->Collider(id);
@@ -224,12 +212,6 @@ void PhysicsWorld::SetFriction(ColliderId id, float friction) {
   if (!c || !Finite(friction) || friction < 0) return;
   c->desc.friction = friction;
   if (c->fixture) c->fixture->SetFriction(friction);
-}
-void PhysicsWorld::SetBounciness(ColliderId id, float b) {
-  auto* c = impl_->Collider(id);
-  if (!c || !Finite(b) || b < 0 || b > 1) return;
-  c->desc.bounciness = b;
-  if (c->fixture) c->fixture->SetRestitution(b);
 }
 void PhysicsWorld::SetDensity(ColliderId id, float d) {
   auto* c = impl_->Collider(id);
@@ -309,9 +291,9 @@ void PhysicsWorld::ResetLayerCollisions() {
   }
   if (!changed) return;
   m.changed = true;
-  for (auto& c : m.colliders) {
-    if (c.alive && c.fixture) c.fixture->SetFilterData(m.FilterFor(c.desc.layer));
-  }
+  m.colliders.ForEachLive([&m](uint32_t, Impl::ColliderRec& c) {
+    if (c.fixture) c.fixture->SetFilterData(m.FilterFor(c.desc.layer));
+  });
 }
 
 }  // namespace pf

@@ -148,16 +148,8 @@ bool PhysicsWorld::Impl::CheckDesc(const ColliderDesc& d, std::string* error) co
 
 ColliderId PhysicsWorld::Impl::NewCollider(BodyId bodyId, ShapeKind kind, const ColliderDesc& desc, float radius,
                                              b2Vec2 offset, std::vector<b2Vec2> points, bool loop) {
-  uint32_t slot;
-  if (!freeColliders.empty()) {
-    slot = freeColliders.back();
-    freeColliders.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(colliders.size());
-    colliders.emplace_back();
-  }
+  const uint32_t slot = colliders.Acquire();
   ColliderRec& c = colliders[slot];
-  c.alive = true;
   c.body = bodyId.slot;
   c.serial = nextSerial++;
   c.kind = kind;
@@ -169,24 +161,21 @@ ColliderId PhysicsWorld::Impl::NewCollider(BodyId bodyId, ShapeKind kind, const 
   c.fixture = nullptr;
   bodies[bodyId.slot].colliders.push_back(slot);
   if (desc.enabled) AttachFixture(slot);
-  return {slot, c.generation};
+  return {slot, colliders.Generation(slot)};
 }
 
 void PhysicsWorld::Impl::FreeCollider(uint32_t slot) {
   ColliderRec& c = colliders[slot];
-  c.alive = false;
   c.fixture = nullptr;
   c.points.clear();
-  if (++c.generation == 0) c.generation = 1;
-  freeColliders.push_back(slot);
+  colliders.Release(slot);
 }
 
 void PhysicsWorld::Impl::Refilter(int layerA, int layerB) {
   changed = true;
-  for (ColliderRec& c : colliders) {
-    if (!c.alive || !c.fixture) continue;
-    if (c.desc.layer == layerA || c.desc.layer == layerB) c.fixture->SetFilterData(FilterFor(c.desc.layer));
-  }
+  colliders.ForEachLive([&](uint32_t, ColliderRec& c) {
+    if (c.fixture && (c.desc.layer == layerA || c.desc.layer == layerB)) c.fixture->SetFilterData(FilterFor(c.desc.layer));
+  });
 }
 
 bool PhysicsWorld::Impl::Locked(const char* what) const {
@@ -293,7 +282,7 @@ void PhysicsWorld::Impl::Settle(float dt) {
     }
     const auto slot = static_cast<uint32_t>(b->GetUserData().pointer - 1);
     BodyRec& r = bodies[slot];
-    awake.push_back({slot, r.generation});
+    awake.push_back({slot, bodies.Generation(slot)});
     if (!sleeping) continue;
     const b2Vec2 p = b->GetPosition();
     if (r.awakeStep + 1 != stepCount) {  // asleep last step: counts again from here

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/key_set.h"
+#include "platform/core/slot_pool.h"
 #include "platform/physics/physics_world.h"
 
 namespace pf {
@@ -40,8 +41,6 @@ using namespace physics_detail;
 struct PhysicsWorld::Impl : public b2ContactListener {
   struct BodyRec {
     b2Body* body = nullptr;
-    uint32_t generation = 1;
-    bool alive = false;
     uint64_t serial = 0;
     uint64_t userKey = 0;
     Vec2 pendingForce;
@@ -60,8 +59,6 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   };
   struct ColliderRec {
     b2Fixture* fixture = nullptr;  // null while disabled
-    uint32_t generation = 1;
-    bool alive = false;
     uint32_t body = 0;
     uint64_t serial = 0;
     ShapeKind kind = ShapeKind::Circle;
@@ -74,12 +71,9 @@ struct PhysicsWorld::Impl : public b2ContactListener {
 
   PhysicsWorld& owner;
   std::unique_ptr<b2World> world;
-  std::vector<BodyRec> bodies;
-  std::vector<uint32_t> freeBodies;
-  std::vector<ColliderRec> colliders;
-  std::vector<uint32_t> freeColliders;
+  SlotPool<BodyRec> bodies;
+  SlotPool<ColliderRec> colliders;
   uint64_t nextSerial = 1;
-  size_t liveBodies = 0;
   std::string layerNames[kLayerCount];
   uint16_t masks[kLayerCount];
   std::vector<ContactEvent> events;
@@ -137,23 +131,17 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   // Contact recording: the world is locked here, so this only records.
   void BeginContact(b2Contact* contact) override;
 
-  BodyRec* Body(BodyId id) {
-    if (!id.Valid() || id.slot >= bodies.size()) return nullptr;
-    BodyRec& r = bodies[id.slot];
-    return r.alive && r.generation == id.generation ? &r : nullptr;
-  }
+  BodyRec* Body(BodyId id) { return id.Valid() ? bodies.Find(id.slot, id.generation) : nullptr; }
   const BodyRec* Body(BodyId id) const { return const_cast<Impl*>(this)->Body(id); }
   ColliderRec* Collider(ColliderId id) {
-    if (!id.Valid() || id.slot >= colliders.size()) return nullptr;
-    ColliderRec& r = colliders[id.slot];
-    return r.alive && r.generation == id.generation ? &r : nullptr;
+    return id.Valid() ? colliders.Find(id.slot, id.generation) : nullptr;
   }
   const ColliderRec* Collider(ColliderId id) const {
     return const_cast<Impl*>(this)->Collider(id);
   }
 
-  ColliderId IdOfSlot(uint32_t slot) const { return {slot, colliders[slot].generation}; }
-  BodyId BodyIdOfSlot(uint32_t slot) const { return {slot, bodies[slot].generation}; }
+  ColliderId IdOfSlot(uint32_t slot) const { return {slot, colliders.Generation(slot)}; }
+  BodyId BodyIdOfSlot(uint32_t slot) const { return {slot, bodies.Generation(slot)}; }
   static uint32_t SlotOf(b2Fixture* f) {
     return static_cast<uint32_t>(f->GetUserData().pointer - 1);
   }

@@ -126,7 +126,9 @@ TweenDesc PunchScale(GameObject* o, Vec3 amount, float duration, int vibrato, fl
   Ref<GameObject> ref = o;
   Vec3 s = o ? o->transform().localScale() : Vec3{1, 1, 1};
   float base[3] = {s.x, s.y, s.z};
-  float amp[3] = {amount.x, amount.y, amount.z};
+  // Calm motion keeps the punch's time (what waits for it still waits) but not its swing.
+  const float k = CalmMotion() ? 0.0f : 1.0f;
+  float amp[3] = {amount.x * k, amount.y * k, amount.z * k};
   TweenDesc d = TweenDesc::Punch(KeyOf(o), 3, base, amp, duration, vibrato, elasticity, [ref](const float* v) {
     if (GameObject* g = ref.get()) g->transform().SetLocalScale({v[0], v[1], v[2]});
   });

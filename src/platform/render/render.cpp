@@ -312,4 +312,11 @@ PF_REGISTER_COMPONENT(Text) {
   t.Field("outlineWidth", &Text::outlineWidth);
 }
 
+namespace {
+bool (*calmMotionSource)() = nullptr;
+}  // namespace
+
+void SetCalmMotionSource(bool (*source)()) { calmMotionSource = source; }
+bool CalmMotion() { return calmMotionSource && calmMotionSource(); }
+
 }  // namespace pf

@@ -156,6 +156,12 @@ class Text : public Graphic {
 // Registers the render/interface service (pointer routing, animator clocks).
 void InstallRenderComponents();
 
+// Calm motion: decorative motion the engine itself drives (animator wiggles, punches, drifting
+// gas, pulsing lava, sparkles) holds still while `source` says so; the game hands in the
+// player's reduced-motion setting. No source: never calm.
+void SetCalmMotionSource(bool (*source)());
+bool CalmMotion();
+
 // Where an interface object sits in a target of `viewport` pixels (origin top-left): its
 // RectTransform's rect, or for an object without one the rect it inherits (a Canvas: the
 // whole canvas). *pixelScale (optional) receives window pixels per local unit.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/render/render_fields.h"
 
@@ -176,12 +177,24 @@ float Animator::CurrentAlpha() const {
   return 1;
 }
 
+bool Animator::Collides() const {
+  for (Collider2D* c : gameObject()->GetComponentsInChildren<Collider2D>())
+    if (c->enabled()) return true;
+  return false;
+}
+
 void Animator::Update() {
   float dt = Time().deltaTime;
   if (wiggle_ >= 0 && wiggle_ < static_cast<int>(states.size()) && haveBase_) {
     const AnimatorState& s = states[static_cast<size_t>(wiggle_)];
-    wigglePhase_ += dt;
-    transform().SetLocalRotation(baseRotation_ + s.wiggleDegrees * std::sin(2 * kPi * s.wiggleRate * wigglePhase_));
+    // Calm motion: the wiggle holds at its rest and picks up again from there, unless it
+    // turns something that collides (the fish in its bowl): that is play, not decoration.
+    if (CalmMotion() && !Collides()) {
+      transform().SetLocalRotation(baseRotation_);
+    } else {
+      wigglePhase_ += dt;
+      transform().SetLocalRotation(baseRotation_ + s.wiggleDegrees * std::sin(2 * kPi * s.wiggleRate * wigglePhase_));
+    }
   }
   if (fading_) {
     fadeT_ += dt;

@@ -49,6 +49,7 @@ class Animator : public Component {
   void OnDisable() override;
 
  private:
+  bool Collides() const;
   void Apply(bool entry);
   void ApplyState(const AnimatorState& s);
   void SetAlpha(float a);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/input/input.h"
@@ -16,6 +17,10 @@
 namespace pf {
 
 namespace {
+
+// An object's generational handle as one number: unique for the object's life and never
+// shared with an earlier object, unlike its address.
+uint64_t HandleKey(const Object& o) { return (uint64_t{o.handleIndex()} << 32) | o.handleGeneration(); }
 
 // World point -> device pixel, origin top-left.
 struct Projector {
@@ -63,6 +68,22 @@ Vec2 BoxEdge(Vec2 c, float hw, float hh, float angle, bool ellipse) {
   return {c.x + dx * t, c.y + dy * t};
 }
 
+uint32_t Mix(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return x;
+}
+
+// Looks that hold without colour vision: lava is blotched with dark crust and glows in bright
+// bubbles, poison carries dark-ringed spores, water and steam stay smooth (steam far lighter
+// and without an edge).
+const Color kBubbleCore = Color::FromRGBA(0xfff0a0ff), kBubbleHalo = Color::FromRGBA(0xffb030d8);
+const Color kCrust = Color::FromRGBA(0x4a1204b0);
+const Color kSporeCore = Color::FromRGBA(0xeeffd8d0), kSporeRing = Color::FromRGBA(0x24481af0);
+
 }  // namespace
 
 void SceneRenderer::LiquidColors(int group, Color& body, Color& rim) {
@@ -71,9 +92,9 @@ void SceneRenderer::LiquidColors(int group, Color& body, Color& rim) {
       body = Color::FromRGBA(0xff5a1eff);
       rim = Color::FromRGBA(0x7a1e08ff);
       break;
-    case 2:  // gas: a pale green, see-through cloud
-      body = Color::FromRGBA(0xb8f0a08c);
-      rim = Color::FromRGBA(0xe4ffd4b0);
+    case 2:  // gas (steam off lava): a light, see-through cloud
+      body = Color::FromRGBA(0xe6eef2a0);
+      rim = Color::FromRGBA(0xffffffc8);
       break;
     default:  // water: glossy blue with a light surface
       body = Color::FromRGBA(0x2a8ae0f0);
@@ -140,6 +161,7 @@ void SceneRenderer::DrawWorld(RenderDevice& device, const Camera& cam, Vec2 vp) 
   frameDt_ = firstDraw_ ? 0.0f : std::clamp(now - lastDrawTime_, 0.0f, 0.25f);
   lastDrawTime_ = now;
   waterDrawn_ = false;
+  calmMotion_ = CalmMotion();
   std::vector<Item>& items = items_;
   items.clear();
   for (auto& [group, drops] : liquids_) drops.clear();
@@ -198,10 +220,13 @@ void SceneRenderer::DrawLiquid(RenderDevice& device, int group, const std::vecto
     Vec2 world = d->transform().position().xy();
     float r = d->size.x * 0.5f * scale;
     if (gas) {
-      // Puffs drift about their bodies, each on its own slow beat, so the cloud churns.
-      float phase = static_cast<float>(reinterpret_cast<uintptr_t>(d) % 997) * 0.37f;
-      world.x += 0.22f * r * std::sin(t * 0.7f + phase);
-      world.y += 0.18f * r * std::cos(t * 0.53f + phase * 1.7f);
+      // Puffs drift about their bodies, each on its own slow beat, so the cloud churns. The
+      // beat comes from the drop's handle, so the same play draws the same cloud.
+      float phase = static_cast<float>(HandleKey(*d) % 997) * 0.37f;
+      if (!calmMotion_) {
+        world.x += 0.22f * r * std::sin(t * 0.7f + phase);
+        world.y += 0.18f * r * std::cos(t * 0.53f + phase * 1.7f);
+      }
     } else if (auto* cc = d->gameObject()->GetComponent<CircleCollider2D>(); cc && cc->enabled()) {
       // Liquid is drawn from the drops' bodies, so a full bowl looks full to its rim and
       // no higher; the sprite size only counts for drops without a body.
@@ -216,8 +241,55 @@ void SceneRenderer::DrawLiquid(RenderDevice& device, int group, const std::vecto
   device.BeginLiquid(group);
   for (const PlacedDrop& p : placed)
     if (p.r > 0.05f) device.AddLiquidDrop(p.c, p.r);
+  const bool lava = group == 1;
+  if (lava) AddLavaBubbles(device, placed, alpha);
   device.EndLiquid(WithAlpha(body, alpha), WithAlpha(rim, alpha), gas ? LiquidStyle::Cloud : LiquidStyle::Surface);
   if (group == 0) waterDrawn_ = true;
+}
+
+void SceneRenderer::AddLavaBubbles(RenderDevice& device, const std::vector<PlacedDrop>& drops, float alpha) {
+  std::unordered_map<const SpriteRenderer*, uint32_t> seen;
+  seen.reserve(drops.size());
+  std::vector<uint32_t>& seeds = dropSeeds_;
+  seeds.clear();
+  for (const PlacedDrop& p : drops) {
+    auto was = markSeeds_.find(p.s);
+    uint32_t seed = was != markSeeds_.end() ? was->second : Mix(nextMarkSeed_++);
+    seen[p.s] = seed;
+    seeds.push_back(seed);
+  }
+  markSeeds_.swap(seen);
+  // Crust first, bubbles over it.
+  for (size_t n = 0; n < drops.size(); ++n) {
+    const PlacedDrop& p = drops[n];
+    if (seeds[n] % 3 == 1 && p.r > 0.05f)
+      device.AddLiquidMark({p.c, p.r * 1.5f, LiquidMarkShape::Patch, {}, WithAlpha(kCrust, alpha)});
+  }
+  const float t = static_cast<float>(Time().time);
+  for (size_t n = 0; n < drops.size(); ++n) {
+    const PlacedDrop& p = drops[n];
+    if (seeds[n] % 4 != 0 || p.r <= 0.05f) continue;
+    // Slow swells, each bubble on its own beat; still when motion is calmed.
+    float swell = calmMotion_ ? 1.0f : 1.0f + 0.18f * std::sin(t * 1.7f + static_cast<float>(seeds[n] % 628) * 0.01f);
+    device.AddLiquidMark({p.c, p.r * 1.05f * swell, LiquidMarkShape::Glow, WithAlpha(kBubbleCore, alpha),
+                          WithAlpha(kBubbleHalo, alpha)});
+  }
+}
+
+void SceneRenderer::AddPoisonSpores(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 vp) {
+  Projector px(cam, vp);
+  for (const Particle& p : ps.particles()) {
+    if (p.remainingLifetime <= 0 || !Visible(p.color)) continue;
+    // Size and life are drawn at random when a puff is born: a steady choice for its life.
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof p.size);
+    std::memcpy(&bits, &p.size, sizeof bits);
+    uint32_t lifeBits;
+    std::memcpy(&lifeBits, &p.startLifetime, sizeof lifeBits);
+    if (Mix(bits ^ Mix(lifeBits)) % 2 != 0) continue;
+    float r = std::max(0.5f, p.size * 0.5f * px.ppu);
+    device.AddLiquidMark({px(p.position.xy()), std::max(3.5f, r * 0.36f), LiquidMarkShape::Spore, kSporeCore, kSporeRing});
+  }
 }
 
 void SceneRenderer::FadeLoneDrops(std::vector<PlacedDrop>& drops) {
@@ -236,7 +308,7 @@ void SceneRenderer::FadeLoneDrops(std::vector<PlacedDrop>& drops) {
     grid[key(static_cast<int>(std::floor(drops[n].c.x / cellSize)), static_cast<int>(std::floor(drops[n].c.y / cellSize)))]
         .push_back(n);
   }
-  std::unordered_map<const SpriteRenderer*, float> still;
+  std::unordered_map<uint64_t, float> still;
   for (size_t n = 0; n < drops.size(); ++n) {
     PlacedDrop& d = drops[n];
     int ci = static_cast<int>(std::floor(d.c.x / cellSize)), cj = static_cast<int>(std::floor(d.c.y / cellSize));
@@ -255,9 +327,10 @@ void SceneRenderer::FadeLoneDrops(std::vector<PlacedDrop>& drops) {
       }
     }
     if (!alone || !d.resting) continue;
-    auto was = aloneFor_.find(d.s);
+    const uint64_t k = HandleKey(*d.s);
+    auto was = aloneFor_.find(k);
     float t = (was != aloneFor_.end() ? was->second : firstDraw_ ? kFadeAfter + kFadeFor : 0.0f) + frameDt_;
-    still[d.s] = t;
+    still[k] = t;
     d.r *= 1.0f - Clamp01((t - kFadeAfter) / kFadeFor);
   }
   aloneFor_.swap(still);
@@ -377,6 +450,7 @@ void SceneRenderer::DrawLine(RenderDevice& device, const LineRenderer& l, const 
 // density, in the puffs' mean colour; fading puffs shrink out of it.
 void SceneRenderer::DrawCloud(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 vp) {
   constexpr int kCloudLayer = 1000;
+  const bool poison = ps.look == "poison";
   Projector px(cam, vp);
   Color sum{0, 0, 0, 0};
   float weight = 0;
@@ -394,12 +468,13 @@ void SceneRenderer::DrawCloud(RenderDevice& device, const ParticleSystem& ps, co
   }
   Color body{sum.r / weight, sum.g / weight, sum.b / weight, 0.55f + 0.3f * sum.a};
   Color light = Color::Lerp(body, {1, 1, 1, body.a}, 0.45f);
+  if (poison) AddPoisonSpores(device, ps, cam, vp);
   device.EndLiquid(body, light, LiquidStyle::Cloud);
 }
 
 void SceneRenderer::DrawParticles(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 vp) {
   Projector px(cam, vp);
-  if (ps.look == "puff") {
+  if (ps.look == "puff" || ps.look == "poison") {
     DrawCloud(device, ps, cam, vp);
     return;
   }
@@ -413,9 +488,12 @@ void SceneRenderer::DrawParticles(RenderDevice& device, const ParticleSystem& ps
     if (ps.look == "puff") {
       continue;  // merged into one cloud below
     } else if (ps.look == "spark") {
+      // Calm motion: a looping glitter (embers over lava) is decoration and goes; one-off
+      // sparks tell of a burn or a blast and stay, without their streaks.
+      if (calmMotion_ && ps.loop) continue;
       Vec2 v{p.velocity.x, -p.velocity.y};  // screen y points down
       float len = v.Length();
-      if (len > 1e-4f) device.DrawLine(c, c - v / len * (r * 3), std::max(1.0f, r * 0.7f), WithAlpha(p.color, 0.7f));
+      if (len > 1e-4f && !calmMotion_) device.DrawLine(c, c - v / len * (r * 3), std::max(1.0f, r * 0.7f), WithAlpha(p.color, 0.7f));
       device.FillCircle(c, r * 0.6f, Color::Lerp(p.color, {1, 1, 0.9f, p.color.a}, 0.5f));
     } else {
       device.FillCircle(c, r, p.color);

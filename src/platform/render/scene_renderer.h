@@ -43,6 +43,9 @@ class SceneRenderer {
   void DrawLiquid(RenderDevice& device, int group, const std::vector<SpriteRenderer*>& drops, const Camera& cam,
                   Vec2 viewport);
   void DrawCloud(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 viewport);
+  // The marks that tell a hazard by more than its colour: lava's glowing bubbles, poison's spores.
+  void AddLavaBubbles(RenderDevice& device, const std::vector<PlacedDrop>& drops, float alpha);
+  void AddPoisonSpores(RenderDevice& device, const ParticleSystem& ps, const Camera& cam, Vec2 viewport);
   void FadeLoneDrops(std::vector<PlacedDrop>& drops);
   void DrawSprite(RenderDevice& device, const SpriteRenderer& s, const Camera& cam, Vec2 viewport);
   void DrawLine(RenderDevice& device, const LineRenderer& l, const Camera& cam, Vec2 viewport);
@@ -75,10 +78,18 @@ class SceneRenderer {
   std::unordered_map<std::string, TexturePtr> textures_;  // null entries: failed, not retried
   const RenderDevice* textureDevice_ = nullptr;
   std::vector<PlacedDrop> placed_;
-  std::unordered_map<const SpriteRenderer*, float> aloneFor_;  // seconds each lone drop has been alone
+  // Seconds each lone drop has been alone, by the drop's handle (slot and generation): a new
+  // drop never inherits the time of a dead one that lived in the same memory or slot.
+  std::unordered_map<uint64_t, float> aloneFor_;
   float lastDrawTime_ = -1, frameDt_ = 0;
   bool firstDraw_ = true;
   bool waterDrawn_ = false;  // this frame, so particles can hide under it
+  // A lasting number per lava drop, in the order they were first drawn, so the same drops
+  // keep their bubbles from frame to frame and run to run.
+  std::unordered_map<const SpriteRenderer*, uint32_t> markSeeds_;
+  uint32_t nextMarkSeed_ = 0;
+  std::vector<uint32_t> dropSeeds_;  // this frame's, beside placed_
+  bool calmMotion_ = false;  // this frame's CalmMotion()
 };
 
 }  // namespace pf

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -13,7 +14,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <unistd.h>
+
 #include "platform/core/log.h"
+#include "platform/core/safe_file.h"
 #include "platform/store/settings_checkpointer.h"
 #include "platform/store/settings_file_impl.h"
 
@@ -33,6 +37,8 @@ struct KeyEq {
 };
 
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
+// A full disk or a read-only folder is not over in a moment: no need to hammer it.
+constexpr auto kTroubleRetryDelay = std::chrono::milliseconds(500);
 constexpr int kBackgroundBusyMs = 1000;
 constexpr int kOpenBusyMs = 2000;
 
@@ -40,23 +46,32 @@ constexpr int kOpenBusyMs = 2000;
 
 struct SettingsStore::Impl {
   std::string path = ":memory:";
+  // Backed by a file, even while the file cannot be opened for writing.
+  bool persistent = false;
   mutable std::mutex mutex;
   std::unordered_map<std::string, Row, KeyHash, KeyEq> rows;
   mutable std::unordered_set<std::string, KeyHash, KeyEq> reported;  // keys already logged as unreadable
 
-  // The file side; null for an in-memory store.
+  // The frame's connection; null for an in-memory store, and while the file cannot be written
+  // (writes then queue for the background thread, which keeps trying).
   std::unique_ptr<Connection> file;
   // Writes the file has not taken yet, oldest first. While any are pending (or being written by
   // the background thread) new writes queue behind them, so the file sees them in order.
   std::vector<Op> pending;
   bool inFlight = false;
   bool busyLogged = false;
+  // Saving fails for a reason other than a lock (full disk, read-only file or folder): said once
+  // in the log and once to the player per spell of trouble.
+  bool troubleLogged = false;
+  bool noticeWaiting = false;
   std::condition_variable wake;
   bool stop = false;
   std::thread background;  // writes what the file refused on the frame
   SettingsCheckpointer checkpointer;
 
   ~Impl() { Shutdown(); }
+
+  void RecallMovedAside();
 
   void Shutdown() {
     if (background.joinable()) {
@@ -67,24 +82,53 @@ struct SettingsStore::Impl {
       wake.notify_all();
       background.join();
     }
-    if (file && !pending.empty()) {
+    if (persistent && !pending.empty()) {
       std::unique_lock lock(mutex);
       FlushLocked(lock, kOpenBusyMs);
       if (!pending.empty()) {
         std::string keys;
-        for (const Op& op : pending) keys += (keys.empty() ? "" : ", ") + op.entry.key;
-        LogError("settings: " + std::to_string(pending.size()) + " writes could not be saved before closing (" +
-                 keys + "): " + file->Error());
+        size_t listed = 0;
+        for (const Op& op : pending) {
+          if (++listed > 10) {
+            keys += ", ...";
+            break;
+          }
+          keys += (keys.empty() ? "" : ", ") + op.entry.key;
+        }
+        LogError("settings: quitting with " + std::to_string(pending.size()) +
+                 " changes that could not be saved (" + keys + "): " + (file ? file->Error() : lastProblem));
       }
     }
     checkpointer.Stop();
     file.reset();
   }
 
+  std::string lastProblem;
+
+  // Said once per spell of trouble; a lock held by another process is not trouble of this kind.
+  void Trouble(const std::string& why) {
+    lastProblem = why;
+    if (troubleLogged) return;
+    troubleLogged = true;
+    noticeWaiting = true;
+    LogError("settings: progress cannot be saved right now (" + why +
+             "); keeping this run's changes in memory and trying again");
+  }
+
+  void Recovered(size_t written) {
+    if (troubleLogged || busyLogged)
+      LogInfo("settings: the store took the " + std::to_string(written) + " changes kept in memory");
+    troubleLogged = false;
+    busyLogged = false;
+    noticeWaiting = false;
+  }
+
   void StartBackground() {
     background = std::thread([this] { BackgroundLoop(); });
     checkpointer.Start(path);
   }
+
+  size_t writtenSinceTrouble = 0;
 
   void BackgroundLoop() {
     std::unique_ptr<Connection> conn;
@@ -101,9 +145,13 @@ struct SettingsStore::Impl {
         int rc = c->Open(path, kBackgroundBusyMs, message);
         lock.lock();
         if (rc != SQLITE_OK) {
-          if (!openLogged) LogError("settings: background writer cannot open " + path + " yet: " + message);
-          openLogged = true;
-          wake.wait_for(lock, kRetryDelay, [&] { return stop; });
+          if (IsBusy(rc)) {
+            if (!openLogged) LogError("settings: background writer cannot open " + path + " yet: " + message);
+            openLogged = true;
+          } else {
+            Trouble(message);
+          }
+          wake.wait_for(lock, IsBusy(rc) ? kRetryDelay : kTroubleRetryDelay, [&] { return stop; });
           continue;
         }
         conn = std::move(c);
@@ -118,16 +166,18 @@ struct SettingsStore::Impl {
         inFlight = false;
         if (rc == SQLITE_OK) {
           checkpointer.NoteSets(static_cast<int>(ops.size()));
-          if (pending.empty() && busyLogged) {
-            LogInfo("settings: the store took the writes kept in memory");
-            busyLogged = false;
+          writtenSinceTrouble += ops.size();
+          if (pending.empty()) {
+            Recovered(writtenSinceTrouble);
+            writtenSinceTrouble = 0;
           }
         } else {
+          if (!IsBusy(rc)) Trouble(conn->Error());
           // Put them back in front of anything queued meanwhile, and try again shortly.
           ops.insert(ops.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
           pending.swap(ops);
           wake.notify_all();
-          wake.wait_for(lock, kRetryDelay, [&] { return stop; });
+          wake.wait_for(lock, IsBusy(rc) ? kRetryDelay : kTroubleRetryDelay, [&] { return stop; });
           continue;
         }
         wake.notify_all();
@@ -137,42 +187,69 @@ struct SettingsStore::Impl {
 
   // Writes `op` now, or queues it behind earlier writes. Caller holds the lock.
   bool Write(Op op) {
-    if (!file) return true;
-    if (!pending.empty() || inFlight) {
-      pending.push_back(std::move(op));
+    if (!persistent) return true;
+    if (batchDepth > 0) {
+      batch.push_back(std::move(op));
+      return true;
+    }
+    std::vector<Op> one;
+    one.push_back(std::move(op));
+    return WriteAll(std::move(one));
+  }
+
+  // Writes `ops` in one transaction now, or queues them behind earlier writes.
+  bool WriteAll(std::vector<Op> ops) {
+    if (ops.empty()) return true;
+    if (!file || !pending.empty() || inFlight) {
+      for (Op& op : ops) pending.push_back(std::move(op));
       wake.notify_all();
       return false;
     }
-    int rc = file->Apply(op);
+    int rc = ops.size() == 1 ? file->Apply(ops.front()) : file->ApplyAll(ops);
     if (rc == SQLITE_OK) {
-      checkpointer.NoteSets(1);
+      checkpointer.NoteSets(static_cast<int>(ops.size()));
       return true;
     }
-    if (!busyLogged) {
-      LogError("settings: the store refused a write ('" + op.entry.key + "': " + file->Error() +
-               "); keeping changes in memory and retrying");
-      busyLogged = true;
+    if (IsBusy(rc)) {
+      if (!busyLogged) {
+        LogError("settings: the store refused a write ('" + ops.front().entry.key + "': " + file->Error() +
+                 "); keeping changes in memory and retrying");
+        busyLogged = true;
+      }
+    } else {
+      Trouble(file->Error());
     }
-    pending.push_back(std::move(op));
+    for (Op& op : ops) pending.push_back(std::move(op));
     wake.notify_all();
     return false;
   }
 
+  // Changes made inside a batch, written together when the outermost batch ends.
+  int batchDepth = 0;
+  std::vector<Op> batch;
+
   bool FlushLocked(std::unique_lock<std::mutex>& lock, int waitMs) {
-    if (!file) return true;
+    if (!persistent) return true;
     wake.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return !inFlight; });
     if (inFlight) return false;
     if (pending.empty()) return true;
+    if (!file) {
+      auto c = std::make_unique<Connection>();
+      std::string message;
+      if (c->Open(path, waitMs, message) != SQLITE_OK) {
+        lastProblem = message;
+        return false;
+      }
+      file = std::move(c);
+    }
     file->SetBusyTimeout(waitMs);
     int rc = file->ApplyAll(pending);
     file->SetBusyTimeout(kFrameBusyMs);
     if (rc != SQLITE_OK) return false;
     checkpointer.NoteSets(static_cast<int>(pending.size()));
+    Recovered(writtenSinceTrouble + pending.size());
+    writtenSinceTrouble = 0;
     pending.clear();
-    if (busyLogged) {
-      LogInfo("settings: the store took the writes kept in memory");
-      busyLogged = false;
-    }
     return true;
   }
 
@@ -229,12 +306,86 @@ bool CopyIntoFresh(Connection& conn, const Salvage& salvage) {
   return ops.empty() || conn.ApplyAll(ops) == SQLITE_OK;
 }
 
+std::string LostText(const Salvage& salvage, size_t) {
+  if (salvage.rowsInPages < 0) return "how many were lost cannot be told";
+  std::string text = std::to_string(salvage.rowsLost) + " lost";
+  if (salvage.pagesUnreadable > 0)
+    text += ", and " + std::to_string(salvage.pagesUnreadable) +
+            (salvage.pagesUnreadable == 1 ? " page" : " pages") + " of rows destroyed (how many rows cannot be told)";
+  if (salvage.headerRebuilt) text += "; the file's header was rebuilt from its pages";
+  return text;
+}
+
 }  // namespace
+
+// The newest store an earlier start set aside, when it holds more than the store now open
+// and is not newer than it: a store moved aside by mistake, or one whose salvage failed then,
+// comes back instead of being forgotten. Its rows win over the young store's; the file is
+// renamed *.restored so it is offered once.
+void SettingsStore::Impl::RecallMovedAside() {
+  Impl& impl = *this;
+  const fs::path db(impl.path);
+  std::error_code ec;
+  const std::string prefix = db.filename().string() + ".corrupt-";
+  fs::path newest;
+  fs::file_time_type newestTime{};
+  for (const auto& e : fs::directory_iterator(db.parent_path().empty() ? "." : db.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    bool companion = false;
+    for (const char* tail : {"-wal", "-shm", "-journal", ".restored", ".ignored", ".damaged", ".salvaged"})
+      if (name.size() > std::strlen(tail) && name.compare(name.size() - std::strlen(tail), std::string::npos, tail) == 0)
+        companion = true;
+    std::error_code tec;
+    // Salvaged when it was set aside: its rows are in the store already, perhaps changed since.
+    if (companion || !e.is_regular_file(tec) || fs::exists(e.path().string() + ".salvaged", tec)) continue;
+    auto t = e.last_write_time(tec);
+    if (!tec && (newest.empty() || t > newestTime)) {
+      newest = e.path();
+      newestTime = t;
+    }
+  }
+  if (newest.empty()) return;
+  std::error_code tec;
+  if (newestTime > fs::last_write_time(db, tec) && !tec) return;
+  Salvage old = ReadWhatCanBeRead(newest.string());
+  if (old.rows.size() <= impl.rows.size()) return;
+  std::vector<Op> ops;
+  for (const Row& r : old.rows) ops.push_back({Op::Type::Set, r.entry});
+  if (impl.file->ApplyAll(ops) != SQLITE_OK) {
+    LogError("settings: could not bring back the rows of " + newest.string() + ": " + impl.file->Error());
+    return;
+  }
+  const size_t before = impl.rows.size();
+  for (Row& r : old.rows) {
+    std::string key = r.entry.key;
+    impl.rows[key] = std::move(r);
+  }
+  std::string target = newest.string() + ".restored";
+  fs::rename(newest, target, tec);
+  for (const char* c : {"-wal", "-shm", "-journal"}) {
+    std::error_code cec;
+    if (fs::exists(newest.string() + c, cec)) fs::rename(newest.string() + c, target + c, cec);
+  }
+  LogError("settings: brought back " + std::to_string(old.rows.size()) + " keys from " + newest.string() +
+           ", which an earlier start had set aside (the store in use held " + std::to_string(before) + ")" +
+           (tec ? "" : "; it is now " + target));
+}
 
 std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& dbPath) {
   std::error_code ec;
+  // A link or a foreign file in the save's place is set aside, never written through; a new
+  // save is private to the player.
+  for (const char* companion : {"", "-wal", "-shm", "-journal"})
+    if (!SafeFile::Vet(dbPath + companion)) return nullptr;
+  if (!fs::exists(fs::symlink_status(dbPath, ec))) {
+    int fd = SafeFile::CreateFresh(dbPath);
+    if (fd >= 0) close(fd);
+  }
   std::optional<Salvage> salvaged;
   std::string movedTo;
+  // Set when the file is there but cannot be written now: it is read from its pages instead.
+  std::string trouble;
   if (fs::file_size(dbPath, ec) > 0 && !ec) {
     Check check = CheckReadOnly(dbPath);
     if (check.rc != SQLITE_OK && !check.damaged && !IsBusy(check.rc)) {
@@ -251,56 +402,69 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& dbPath
       if (!MoveAside(dbPath, "corrupt", movedTo)) return nullptr;
       salvaged = ReadWhatCanBeRead(movedTo);
     } else if (check.rc != SQLITE_OK) {
-      LogError("settings: cannot open " + dbPath + ": " + check.message);
-      return nullptr;
-    } else if (WalIsGarbage(dbPath)) {
-      std::string walMoved;
-      std::error_code wec;
-      std::string target = dbPath + "-wal.ignored";
-      fs::rename(dbPath + "-wal", target, wec);
-      LogError("settings: " + dbPath + "-wal is not a write-ahead log; ignored it" +
-               (wec ? " (cannot move it aside: " + wec.message() + ")" : " and moved it to " + target));
+      trouble = check.message;
+    } else {
+      KeepGoodWalFrames(dbPath);
+      if (WalIsGarbage(dbPath)) {
+        std::error_code wec;
+        std::string target = dbPath + "-wal.ignored";
+        fs::rename(dbPath + "-wal", target, wec);
+        LogError("settings: " + dbPath + "-wal is not a write-ahead log; ignored it" +
+                 (wec ? " (cannot move it aside: " + wec.message() + ")" : " and moved it to " + target));
+      }
     }
   }
 
   auto impl = std::make_unique<Impl>();
   impl->path = dbPath;
-  impl->file = std::make_unique<Connection>();
-  std::string message;
-  int rc = impl->file->Open(dbPath, kOpenBusyMs, message);
-  if (rc != SQLITE_OK) {
-    // Damage found only now (e.g. a table of another shape): set aside and start again once.
-    if (IsDamage(rc) && !salvaged) {
-      impl.reset();
+  impl->persistent = true;
+  if (trouble.empty()) {
+    impl->file = std::make_unique<Connection>();
+    std::string message;
+    int rc = impl->file->Open(dbPath, kOpenBusyMs, message);
+    // Damage found only now: set aside and start again once.
+    if (rc != SQLITE_OK && IsDamage(rc) && !salvaged) {
+      impl->file.reset();
       LogError("settings: " + dbPath + " is damaged (" + message + ")");
       if (!MoveAside(dbPath, "corrupt", movedTo)) return nullptr;
       salvaged = ReadWhatCanBeRead(movedTo);
-      impl = std::make_unique<Impl>();
-      impl->path = dbPath;
       impl->file = std::make_unique<Connection>();
       rc = impl->file->Open(dbPath, kOpenBusyMs, message);
     }
     if (rc != SQLITE_OK) {
-      LogError("settings: cannot open " + dbPath + ": " + message);
-      return nullptr;
+      trouble = message;
+      impl->file.reset();
     }
   }
+
+  if (!trouble.empty()) {
+    // Full disk, read-only folder, no permission, a lock: the file stays where it is, the
+    // player sees what it holds, and this run's changes wait in memory until it takes them.
+    std::vector<Row> loaded;
+    std::string why;
+    if (!LoadFromPages(dbPath, loaded, why)) LogError("settings: cannot read " + dbPath + " either: " + why);
+    for (Row& r : loaded) {
+      std::string key = r.entry.key;
+      impl->rows.emplace(std::move(key), std::move(r));
+    }
+    impl->Trouble("cannot open " + dbPath + " for writing: " + trouble);
+    impl->StartBackground();
+    return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
+  }
+
   if (salvaged) {
     size_t saved = salvaged->rows.size();
     if (!CopyIntoFresh(*impl->file, *salvaged)) {
       LogError("settings: could not copy the readable rows into the fresh store: " + impl->file->Error());
       saved = 0;
     }
-    std::string lost = salvaged->rowsInPages < 0
-                           ? "how many were lost cannot be told"
-                           : "about " +
-                                 std::to_string(std::max<long long>(0, salvaged->rowsInPages - static_cast<long long>(saved))) +
-                                 " lost";
     LogError("settings: moved the damaged file to " + movedTo + "; saved " + std::to_string(saved) +
-             " keys into a fresh store, " + lost);
+             " keys into a fresh store, " + LostText(*salvaged, saved));
+    // Marks the copy as salvaged, so a later start does not offer its old rows back.
+    if (int fd = SafeFile::CreateFresh(movedTo + ".salvaged"); fd >= 0) close(fd);
   }
   std::vector<Row> loaded;
-  rc = impl->file->LoadAll(loaded);
+  int rc = impl->file->LoadAll(loaded);
   if (rc != SQLITE_OK) {
     LogError("settings: cannot read " + dbPath + ": " + impl->file->Error());
     return nullptr;
@@ -309,6 +473,7 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenFile(const std::string& dbPath
     std::string key = r.entry.key;
     impl->rows.emplace(std::move(key), std::move(r));
   }
+  if (!salvaged) impl->RecallMovedAside();
   impl->file->SetBusyTimeout(kFrameBusyMs);
   impl->StartBackground();
   return std::unique_ptr<SettingsStore>(new SettingsStore(std::move(impl)));
@@ -321,10 +486,9 @@ bool g_fileBacked = false;
 
 bool SettingsStore::Open(const std::string& dataDir) {
   Close();
-  std::error_code ec;
-  if (!dataDir.empty()) fs::create_directories(dataDir, ec);
-  if (ec) {
-    LogError("settings: cannot create data directory " + dataDir + ": " + ec.message());
+  std::string why;
+  if (!SafeFile::MakeDirectory(dataDir, why)) {
+    LogError("settings: cannot create data directory " + dataDir + ": " + why);
   } else {
     fs::path file = fs::path(dataDir.empty() ? "." : dataDir) / kFileName;
     g_store = OpenFile(file.string());
@@ -420,6 +584,8 @@ bool SettingsStore::DeleteAll() {
 
 bool SettingsStore::ReplaceAll(const std::vector<Entry>& entries, int waitMs) {
   std::lock_guard lock(impl_->mutex);
+  // A file that cannot be written now (full disk, read-only folder) cannot take it either.
+  if (impl_->persistent && !impl_->file) return false;
   if (impl_->file) {
     if (!impl_->pending.empty() || impl_->inFlight) return false;
     std::vector<Op> ops;
@@ -478,8 +644,33 @@ bool SettingsStore::FlushPending(int waitMs) {
   return impl_->FlushLocked(lock, waitMs);
 }
 
-bool SettingsStore::IsPersistent() const { return impl_->file != nullptr; }
-const std::string& SettingsStore::FilePath() const { return impl_->path; }
+bool SettingsStore::IsPersistent() const { return impl_->persistent; }
+
+std::string SettingsStore::TakeSaveNotice() {
+  std::lock_guard lock(impl_->mutex);
+  if (!impl_->noticeWaiting) return {};
+  impl_->noticeWaiting = false;
+  return kSaveNotice;
+}
+
+bool SettingsStore::SavingHeldBack() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->troubleLogged;
+}
+
+void SettingsStore::BeginBatch() {
+  std::lock_guard lock(impl_->mutex);
+  ++impl_->batchDepth;
+}
+
+bool SettingsStore::EndBatch() {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->batchDepth == 0) return true;
+  if (--impl_->batchDepth > 0) return true;
+  std::vector<Op> ops;
+  ops.swap(impl_->batch);
+  return impl_->WriteAll(std::move(ops));
+}
 
 const char* SettingsStore::KindName(Kind kind) {
   switch (kind) {

@@ -10,8 +10,8 @@
 // handed to the OS before the call returns, so a returned set survives kill -9 of the game; after
 // a power cut the file stays consistent (WAL frames are checksummed) and at worst the last sets
 // before the cut are missing. synchronous=FULL would add an fsync to every set on the frame
-// thread (measured: p99 0.5-2 ms, spikes of 5-11 ms) to protect only those last sets against power
-// loss, which a game save does not need. Checkpoints (which do sync) run on a thread of their own at
+// thread (docs/settings.md) to protect only those last sets against power loss, which a game save
+// does not need. Checkpoints (which do sync) run on a thread of their own at
 // the scheduler's idle priority, never on the frame and never taking the core from it.
 //
 // A store another process holds locked does not freeze the frame: the frame connection waits at
@@ -23,8 +23,12 @@
 // log line naming the key.
 //
 // Opening repairs what a crash can leave (a hot rollback journal, a WAL needing recovery) before
-// deciding the file is damaged; real damage moves the file aside and copies every row that can
-// still be read into the fresh store.
+// deciding the file is damaged. Only a definite sign of damage (SQLite's "corrupt" or "not a
+// database") moves the file aside, copying every row that can still be read into a fresh store;
+// a store set aside earlier comes back at the next start when the store in use is emptier. Any
+// other failure (full disk, read-only folder, permissions, locks) leaves the file in place: its
+// rows are read from its pages, the run's changes wait in memory and a background thread keeps
+// trying to write them.
 //
 // Main thread use is the design; calls are still serialised so a stray worker cannot corrupt it.
 #include <cstdint>
@@ -109,9 +113,21 @@ class SettingsStore {
   // left pending.
   bool FlushPending(int waitMs);
 
+  // Changes between BeginBatch and EndBatch reach the file in one transaction, all or none, so a
+  // payout and its claim state cannot be split by a kill. Reads see them at once; batches nest
+  // (the outermost end writes). EndBatch returns what a set returns. SettingsBatch does both.
+  void BeginBatch();
+  bool EndBatch();
+
+  // The file cannot take changes right now for a reason other than a lock (full disk, read-only
+  // folder, permissions): kSaveNotice once per spell of such trouble, for the player; else empty.
+  std::string TakeSaveNotice();
+  static constexpr const char* kSaveNotice = "Progress cannot be saved right now";
+  // True while that trouble lasts (changes wait in memory).
+  bool SavingHeldBack() const;
+
+  // True for a store backed by a file, also while the file refuses changes.
   bool IsPersistent() const;
-  // The database file, or ":memory:".
-  const std::string& FilePath() const;
 
   static const char* KindName(Kind kind);  // "int", "float", "string"
 

@@ -1,9 +1,8 @@
 #pragma once
 // Private to the platform. Copies the settings WAL back into the main file on a thread of its own, at
 // the scheduler's idle priority, so a checkpoint never takes the core from the frame: on a machine
-// with one core free a waking normal-priority thread preempts the game (measured: the set that woke
-// it waited 1-1.6 ms with 0.05 ms of its own CPU). The game leaves idle time in every frame, which is
-// where the checkpoint now runs. Nothing here takes the store's mutex, so the frame never waits on a
+// with one core free a waking normal-priority thread preempts the game (docs/settings.md). The game
+// leaves idle time in every frame, which is where the checkpoint runs. Nothing here takes the store's mutex, so the frame never waits on a
 // checkpoint that the scheduler holds back.
 #include <atomic>
 #include <chrono>

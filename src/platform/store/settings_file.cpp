@@ -10,6 +10,7 @@
 
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
+#include "platform/store/settings_pages_impl.h"
 
 namespace pf::settings_file {
 namespace fs = std::filesystem;
@@ -81,7 +82,6 @@ uint32_t Be32(const std::string& b, size_t at) {
   return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) | (uint32_t(uint8_t(b[at + 2])) << 8) |
          uint32_t(uint8_t(b[at + 3]));
 }
-uint32_t Be16(const std::string& b, size_t at) { return (uint32_t(uint8_t(b[at])) << 8) | uint32_t(uint8_t(b[at + 1])); }
 
 std::string ReadBytes(const std::string& path, size_t limit) {
   std::ifstream in(path, std::ios::binary);
@@ -94,79 +94,12 @@ std::string ReadBytes(const std::string& path, size_t limit) {
   return out;
 }
 
-// Counts the entries the settings table's pages hold, straight from the file format (the newest
-// committed copy of each page from the -wal wins). Index b-tree pages (the table is WITHOUT ROWID)
-// hold one row per cell, interior pages included; pages on the free list are skipped, destroyed
-// or missing pages count as an average leaf. An estimate for the log's "lost" figure only.
-long long CountRowsInPages(const std::string& path) {
-  constexpr size_t kLimit = 256u << 20;
-  std::string file = ReadBytes(path, kLimit);
-  if (file.size() < 100 || file.compare(0, 16, std::string("SQLite format 3\0", 16)) != 0) return -1;
-  uint32_t pageSize = Be16(file, 16);
-  if (pageSize == 1) pageSize = 65536;
-  if (pageSize < 512 || (pageSize & (pageSize - 1))) return -1;
-  std::map<uint32_t, std::string> pages;
-  for (uint32_t n = 0; (size_t(n) + 1) * pageSize <= file.size(); ++n) pages[n + 1] = file.substr(size_t(n) * pageSize, pageSize);
-
-  std::string wal = ReadBytes(path + "-wal", kLimit);
-  if (wal.size() >= 32 && (Be32(wal, 0) & ~1u) == 0x377f0682u && Be32(wal, 8) == pageSize) {
-    uint32_t salt1 = Be32(wal, 16), salt2 = Be32(wal, 20);
-    std::map<uint32_t, std::string> uncommitted;
-    for (size_t at = 32; at + 24 + pageSize <= wal.size(); at += 24 + pageSize) {
-      if (Be32(wal, at + 8) != salt1 || Be32(wal, at + 12) != salt2) break;
-      uncommitted[Be32(wal, at)] = wal.substr(at + 24, pageSize);
-      if (Be32(wal, at + 4) != 0) {  // a commit frame: everything so far counts
-        for (auto& [n, p] : uncommitted) pages[n] = std::move(p);
-        uncommitted.clear();
-      }
-    }
-  }
-  const std::string& first = pages.count(1) ? pages[1] : file;
-  std::set<uint32_t> freePages;
-  uint32_t trunk = first.size() >= 40 ? Be32(first, 32) : 0;
-  for (int guard = 0; trunk != 0 && guard < 100000 && pages.count(trunk); ++guard) {
-    const std::string& t = pages[trunk];
-    freePages.insert(trunk);
-    uint32_t leaves = Be32(t, 4);
-    for (uint32_t i = 0; i < leaves && 8 + 4 * size_t(i) + 4 <= t.size(); ++i) freePages.insert(Be32(t, 8 + 4 * size_t(i)));
-    trunk = Be32(t, 0);
-  }
-  long long rows = 0, leafPages = 0, leafCells = 0, unknownPages = 0;
-  for (const auto& [n, p] : pages) {
-    if (freePages.count(n)) continue;
-    size_t h = n == 1 ? 100 : 0;
-    uint8_t type = uint8_t(p[h]);
-    if (type == 0x05 || type == 0x0D) continue;  // the schema's table pages
-    if (type != 0x0A && type != 0x02) {
-      // Overflow pages start with a page number (high byte 0 in any file this size); anything
-      // else is a page whose header the damage destroyed.
-      if (type != 0) ++unknownPages;
-      continue;
-    }
-    uint32_t cells = Be16(p, h + 3);
-    if (cells > (pageSize - 8) / 4) {
-      ++unknownPages;
-      continue;
-    }
-    rows += cells;
-    if (type == 0x0A) {
-      ++leafPages;
-      leafCells += cells;
-    }
-  }
-  // Pages the header promises but the file no longer has (a truncated store).
-  uint32_t promised = Be32(first, 28);
-  if (promised > pages.size() && promised < (1u << 24)) unknownPages += promised - static_cast<long long>(pages.size());
-  // A destroyed or missing page most likely held as many rows as an average leaf.
-  if (leafPages > 0) rows += unknownPages * leafCells / leafPages;
-  return rows;
-}
-
 }  // namespace
 
 bool IsDamage(int rc) {
   int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
+  // An I/O error is a full disk, a failing device or a file that vanished: trouble, not damage.
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 bool IsBusy(int rc) {
@@ -236,7 +169,7 @@ int Connection::Open(const std::string& path, int busyMs, std::string& message) 
     message = std::string(step) + ": " + Sqlerr(db_);
     return rc;
   };
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   if (rc != SQLITE_OK) return fail(rc, "open");
   sqlite3_extended_result_codes(db_, 1);
@@ -375,8 +308,81 @@ Check CheckReadOnly(const std::string& path) {
     c.rc = SQLITE_CORRUPT;
     c.damaged = true;
     c.message = "quick_check: " + first;
+    return c;
+  }
+  // A table of our name but another shape is not a store we can use: found here, before the
+  // read-write open would change the file (journal mode, version) on its way to failing.
+  sqlite3_stmt* rawShape = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('settings') ORDER BY cid", -1, &rawShape, nullptr);
+  Stmt shape{rawShape};
+  if (rc != SQLITE_OK) return fail(rc, "table_info");
+  std::string columns;
+  while ((rc = sqlite3_step(shape.s)) == SQLITE_ROW) columns += ColumnText(shape.s, 0) + ",";
+  if (rc != SQLITE_DONE) return fail(rc, "table_info");
+  if (!columns.empty() && columns != "key,kind,ivalue,fvalue,svalue,") {
+    c.rc = SQLITE_CORRUPT;
+    c.damaged = true;
+    c.message = "the settings table has other columns (" + columns.substr(0, columns.size() - 1) + ")";
   }
   return c;
+}
+
+bool LoadFromPages(const std::string& path, std::vector<Row>& rows, std::string& message) {
+  SettingsPages pages = SettingsPages::Read(path);
+  if (pages.Empty()) {
+    message = "no database pages in it";
+    return false;
+  }
+  sqlite3* db = pages.OpenInMemory();
+  struct Closer {
+    sqlite3*& db;
+    ~Closer() { sqlite3_close(db); }
+  } closer{db};
+  if (!db) {
+    message = "cannot make an in-memory copy";
+    return false;
+  }
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr);
+  Stmt st{raw};
+  if (rc != SQLITE_OK) {
+    message = Sqlerr(db);
+    // A file with no settings table yet holds nothing to show.
+    return std::string(message).find("no such table") != std::string::npos;
+  }
+  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) rows.push_back(DecodeRow(st.s, 0));
+  if (rc != SQLITE_DONE) {
+    message = Sqlerr(db);
+    return false;
+  }
+  return true;
+}
+
+void KeepGoodWalFrames(const std::string& path) {
+  std::error_code ec;
+  if (fs::file_size(path + "-wal", ec) == 0 || ec) return;
+  SettingsPages pages = SettingsPages::Read(path);
+  if (!pages.walDamaged) return;
+  // SQLite reads the log up to the damaged frame and ignores the rest; a checkpoint puts the
+  // good part into the file, and the log itself is kept aside for whoever wants the rest.
+  const std::string aside = path + "-wal.damaged";
+  fs::copy_file(path + "-wal", aside, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    LogError("settings: " + path + "-wal has a damaged frame; cannot keep a copy (" + ec.message() +
+             "), leaving it as it is");
+    return;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 2000);
+    rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  LogError("settings: " + path + "-wal has a damaged frame: kept the " + std::to_string(pages.walCommits) +
+           " commits before it, dropped " + std::to_string(pages.walCommitsDropped) +
+           " after it; the log is kept as " + aside +
+           (rc == SQLITE_OK ? std::string() : " (the checkpoint failed: " + std::string(sqlite3_errstr(rc)) + ")"));
 }
 
 bool RepairInterrupted(const std::string& path, std::string& message) {
@@ -426,40 +432,60 @@ bool MoveAside(const std::string& path, const std::string& why, std::string& mov
 
 Salvage ReadWhatCanBeRead(const std::string& path) {
   Salvage out;
-  out.rowsInPages = CountRowsInPages(path);
-  sqlite3* db = nullptr;
+  SettingsPages pages = SettingsPages::Read(path);
+  SettingsPages::Scan scan = pages.ScanRows();
+  if (!pages.Empty()) out.rowsInPages = scan.rowsHeld;
+  out.rowsLost = scan.rowsLost;
+  out.pagesUnreadable = scan.pagesUnreadable;
+  out.headerRebuilt = pages.headerRebuilt;
+  std::map<std::string, Row> found;
+  for (Row& r : scan.rows) {
+    std::string key = r.entry.key;
+    found.emplace(std::move(key), std::move(r));
+  }
+
+  // What SQLite reaches through the table wins: it is the tree as last committed.
+  sqlite3* db = pages.OpenInMemory();
+  if (!db && sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    db = nullptr;
+  }
   struct Closer {
     sqlite3*& db;
     ~Closer() { sqlite3_close(db); }
   } closer{db};
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-  sqlite3_busy_timeout(db, 500);
-  // As .dump does: lets SQLite read a file shorter than its header says (a truncated store).
-  sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
-  std::map<std::string, Row> found;
-  // What .dump does, and a little more: scans from many starting keys, forwards and backwards,
-  // each going until it meets a damaged page. Rows between two damaged pages are reached from a
-  // start that falls between them.
-  auto scan = [&](const char* sql, const std::string* from) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return;
-    Stmt st{raw};
-    if (from) sqlite3_bind_text(st.s, 1, from->c_str(), static_cast<int>(from->size()), SQLITE_TRANSIENT);
-    for (int n = 0; n < 1000000 && sqlite3_step(st.s) == SQLITE_ROW; ++n) {
-      Row r = DecodeRow(st.s, 0);
-      if (r.readable) found.emplace(r.entry.key, std::move(r));
+  if (db) {
+    sqlite3_busy_timeout(db, 500);
+    // As .dump does: lets SQLite read a file shorter than its header says (a truncated store).
+    sqlite3_exec(db, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
+    // Scans from many starting keys, forwards and backwards, each going until it meets a damaged
+    // page. Rows between two damaged pages are reached from a start that falls between them.
+    auto tableScan = [&](const char* sql, const std::string* from) {
+      sqlite3_stmt* raw = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return;
+      Stmt st{raw};
+      if (from) sqlite3_bind_text(st.s, 1, from->c_str(), static_cast<int>(from->size()), SQLITE_TRANSIENT);
+      for (int n = 0; n < 1000000 && sqlite3_step(st.s) == SQLITE_ROW; ++n) {
+        Row r = DecodeRow(st.s, 0);
+        // SQLite hands back a damaged page's cells as they are: text that is not text is not kept.
+        if (!r.readable || !SettingsPages::PlausibleText(r.entry.key) ||
+            (r.entry.kind == SettingsStore::Kind::String && !SettingsPages::PlausibleText(r.entry.stringValue)))
+          continue;
+        std::string key = r.entry.key;
+        found[key] = std::move(r);
+      }
+    };
+    tableScan("SELECT key, kind, ivalue, fvalue, svalue FROM settings ORDER BY key", nullptr);
+    tableScan("SELECT key, kind, ivalue, fvalue, svalue FROM settings ORDER BY key DESC", nullptr);
+    std::vector<std::string> starts;
+    for (int c = 0x20; c < 0x7f; ++c) {
+      starts.push_back(std::string(1, char(c)));
+      for (int d : {'0', '5', 'A', 'N', 'a', 'n'}) starts.push_back(std::string{char(c), char(d)});
     }
-  };
-  scan("SELECT key, kind, ivalue, fvalue, svalue FROM settings ORDER BY key", nullptr);
-  scan("SELECT key, kind, ivalue, fvalue, svalue FROM settings ORDER BY key DESC", nullptr);
-  std::vector<std::string> starts;
-  for (int c = 0x20; c < 0x7f; ++c) {
-    starts.push_back(std::string(1, char(c)));
-    for (int d : {'0', '5', 'A', 'N', 'a', 'n'}) starts.push_back(std::string{char(c), char(d)});
-  }
-  for (const std::string& s : starts) {
-    scan("SELECT key, kind, ivalue, fvalue, svalue FROM settings WHERE key >= ?1 ORDER BY key", &s);
-    scan("SELECT key, kind, ivalue, fvalue, svalue FROM settings WHERE key < ?1 ORDER BY key DESC", &s);
+    for (const std::string& s : starts) {
+      tableScan("SELECT key, kind, ivalue, fvalue, svalue FROM settings WHERE key >= ?1 ORDER BY key", &s);
+      tableScan("SELECT key, kind, ivalue, fvalue, svalue FROM settings WHERE key < ?1 ORDER BY key DESC", &s);
+    }
   }
   for (auto& [k, r] : found) out.rows.push_back(std::move(r));
   return out;

@@ -82,17 +82,28 @@ struct Check {
 Check CheckReadOnly(const std::string& path);
 // A read-write open that rolls back a hot journal or recovers the WAL, keeping the -wal file.
 bool RepairInterrupted(const std::string& path, std::string& message);
+// The rows of the file read from its pages (main file plus the -wal's committed frames) through
+// a private in-memory copy: what a reader sees, where SQLite itself cannot open the file.
+bool LoadFromPages(const std::string& path, std::vector<Row>& rows, std::string& message);
+// A -wal with a damaged frame and commits after it: keeps the commits before the frame in the
+// file, a copy of the log as <path>-wal.damaged, and says how many commits were dropped.
+void KeepGoodWalFrames(const std::string& path);
 // A -wal that is not a write-ahead log at all (SQLite would silently ignore it).
 bool WalIsGarbage(const std::string& path);
 
 // Moves the database and its -wal/-shm/-journal out of the way with a time-stamped suffix.
 bool MoveAside(const std::string& path, const std::string& why, std::string& movedTo);
 
-// Every row that can still be read from a damaged file (raw values, so copies are exact), and
-// the number of rows its pages held (-1 when the pages cannot be counted).
+// Every row that can still be read from a damaged file (raw values, so copies are exact): those
+// SQLite reaches through the table (over a rebuilt header when the file's is gone), and those
+// whose cells parse on any page. The loss is counted page by page: cells a readable page holds
+// that did not parse, and pages that held rows but cannot say how many.
 struct Salvage {
   std::vector<Row> rows;
-  long long rowsInPages = -1;
+  long long rowsInPages = -1;  // -1 when the file has no pages to read
+  long long rowsLost = 0;
+  int pagesUnreadable = 0;
+  bool headerRebuilt = false;
 };
 Salvage ReadWhatCanBeRead(const std::string& path);
 

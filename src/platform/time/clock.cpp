@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include "platform/core/run_state.h"
+
 namespace pf {
 namespace {
 
@@ -152,8 +154,6 @@ void DeviceClock::SetZoneOffset(int utcOffsetSeconds) {
   g_zoneOffset = utcOffsetSeconds;
 }
 
-void DeviceClock::UseSystemZone() { g_zoneSet = false; }
-
 void DeviceClock::UseSystemTime() {
   g_fixed = false;
   g_jumpTicks = 0;
@@ -200,6 +200,8 @@ bool ParseIsoTime(std::string_view text, double& unixSeconds, int& utcOffsetSeco
     if (i < text.size() && text[i] == ':') ++i;
     if (!digits(2, om) || oh > 18 || om > 59) return false;
     offset = sign * (oh * 3600 + om * 60);
+    // The zones clocks use run from UTC-12:00 to UTC+14:00.
+    if (offset > 14 * 3600 || offset < -12 * 3600) return false;
   } else {
     return false;  // a time with no zone is ambiguous
   }
@@ -303,6 +305,9 @@ Random& GameRandom() {
   static Random r;
   return r;
 }
+// Every run starts from the same numbers, as the first run of the process did; a host that
+// wants others seeds after the run starts.
+static RunStateReset g_resetGameRandom([] { GameRandom().Seed(Random::kDefaultSeed); });
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes) {
   return Base64Encode(bytes.data(), bytes.size());

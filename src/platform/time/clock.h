@@ -52,7 +52,6 @@ class DeviceClock {
   static void Jump(double seconds);
   // A zone of a fixed offset east of UTC in place of the system's, pinned clock or not.
   static void SetZoneOffset(int utcOffsetSeconds);
-  static void UseSystemZone();
   // Back to the system's clock and zone: no pin, no jump, no zone of our own.
   static void UseSystemTime();
   static bool IsFixed();

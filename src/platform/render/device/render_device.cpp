@@ -663,9 +663,6 @@ void RenderDevice::FillCapsule(Vec2 a, Vec2 b, float radius, Color c) {
   FillPath(c);
 }
 
-void RenderDevice::StrokeRect(Rect r, float w, Color c) {
-  StrokeRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, 0, 0, w, c);
-}
 void RenderDevice::StrokeRoundedRect(Rect r, float radius, float w, Color c) {
   StrokeRotatedRoundedRect({r.x + r.w / 2, r.y + r.h / 2}, {r.w, r.h}, radius, 0, w, c);
 }
@@ -879,6 +876,10 @@ void RenderDevice::AddLiquidDrop(Vec2 center, float radiusPx) {
   if (openLiquid_) openLiquid_->field.AddDrop(center, radiusPx);
 }
 
+void RenderDevice::AddLiquidMark(const LiquidMark& mark) {
+  if (openLiquid_) openLiquid_->field.AddMark(mark);
+}
+
 void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
   Liquid* l = openLiquid_;
   openLiquid_ = nullptr;
@@ -901,6 +902,12 @@ void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
     t.clipY1 = static_cast<int>(std::lround(r.y + r.h));
   }
   LiquidBox box = l->field.Draw(t, body, rim, style);
+  if (!box.Empty()) cairo_surface_mark_dirty_rectangle(canvas_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  if (l->field.MarkCount() > 0) DrawLiquidMarks(*l, t, style);
+}
+
+void RenderDevice::DrawLiquidMarks(Liquid& l, const LiquidTarget& t, LiquidStyle style) {
+  LiquidBox box = l.field.DrawMarks(t, style);
   if (!box.Empty()) cairo_surface_mark_dirty_rectangle(canvas_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
 }
 

@@ -74,8 +74,8 @@ class RenderDevice {
 
   // Anti-aliased edges; on by default.
   void SetAntialias(bool on);
-  // How cairo works out edge coverage. Fast ships: measured in bench_frame it is a fifth
-  // cheaper than cairo's default and differs only in the last bits of edge pixels.
+  // How cairo works out edge coverage. Fast ships: cheaper than cairo's default, and it differs
+  // only in the last bits of edge pixels (docs/rendering.md).
   enum class EdgeQuality { Fast, Default, Good };
   void SetEdgeQuality(EdgeQuality q);
   // On (the default): big plain rects, discs, ellipses and specks are blended by the device
@@ -107,7 +107,6 @@ class RenderDevice {
   void FillCapsule(Vec2 a, Vec2 b, float radius, Color color);
 
   // ---- outlines, centred on the shape's edge ----
-  void StrokeRect(Rect rect, float width, Color color);
   void StrokeRoundedRect(Rect rect, float radius, float width, Color color);
   void StrokeRotatedRect(Vec2 center, Vec2 size, float rotationDeg, float width, Color color);
   void StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rotationDeg, float width, Color color);
@@ -150,6 +149,8 @@ class RenderDevice {
   // cellPx > 0 gives this layer its own grid cell (a soft cloud needs less detail).
   void BeginLiquid(int layerId, int cellPx = 0);
   void AddLiquidDrop(Vec2 center, float radiusPx);
+  // A mark over the open liquid (a bubble, a spore), drawn at End over the liquid only.
+  void AddLiquidMark(const LiquidMark& mark);
   void EndLiquid(Color bodyColor, Color rimColor, LiquidStyle style = LiquidStyle::Surface);
   // Screen pixels per density cell (1..8); 3 by default.
   void SetLiquidCellSize(int px);
@@ -162,6 +163,7 @@ class RenderDevice {
     int cell;
     explicit Liquid(int c) : field(c), cell(c) {}
   };
+  void DrawLiquidMarks(Liquid& l, const LiquidTarget& t, LiquidStyle style);
   struct Gradient {
     int x = 0, y = 0, w = 0, h = 0;
     uint32_t top = 0, bottom = 0;

@@ -31,7 +31,17 @@ constexpr float kCloudMax = 2.4f;
 
 LiquidField::LiquidField(int cellPx) : cellPx_(std::max(1, cellPx)) {}
 
-void LiquidField::Begin() { drops_.clear(); }
+void LiquidField::Begin() {
+  drops_.clear();
+  marks_.clear();
+}
+
+void LiquidField::AddMark(const LiquidMark& m) {
+  const float r = m.radius;
+  // Huge marks would cost a pass over the whole frame for nothing a player could read.
+  if (!(r > 0.0f) || r > 512.0f || !std::isfinite(m.center.x) || !std::isfinite(m.center.y)) return;
+  marks_.push_back(m);
+}
 
 void LiquidField::AddDrop(Vec2 c, float r) {
   if (!(r > 0.0f) || !std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(r)) return;
@@ -131,12 +141,31 @@ void LiquidField::BuildColors(Color body, Color rim, LiquidStyle style) {
 }
 
 LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, LiquidStyle style) {
+  gw_ = gh_ = 0;
+  if (drops_.empty() || target.width <= 0 || target.height <= 0 || !target.pixels) return {};
+  if (!PlaceGrid(target.width, target.height)) return {};
+  Splat();
+  FindDistances();
+  // Pixels, from cell centres by bilinear interpolation, only inside the clip.
+  const int cell = cellPx_;
+  const int px0 = gx0_ * cell, py0 = gy0_ * cell;
+  const int pw = std::min(gw_ * cell, target.width - px0), ph = std::min(gh_ * cell, target.height - py0);
+  const int cx0 = std::max({target.clipX0, px0, 0}), cy0 = std::max({target.clipY0, py0, 0});
+  const int cx1 = std::min({target.clipX1, px0 + pw, target.width}), cy1 = std::min({target.clipY1, py0 + ph, target.height});
+  if (pw <= 0 || ph <= 0 || cx1 <= cx0 || cy1 <= cy0) return {};
+  BuildColors(body, rim, style);
+  PlaceColumns(pw);
+  LiquidBox touched = ShadeRows(target, style == LiquidStyle::Cloud, px0, py0, cx0, cy0, cx1, cy1);
+  if (touched.y1 <= touched.y0) return {};
+  // Columns: the whole clipped width of the grid (cheap to name, and cairo only needs a bound).
+  touched.x0 = cx0;
+  touched.x1 = cx1;
+  return touched;
+}
+
+bool LiquidField::PlaceGrid(int viewW, int viewH) {
   const int cell = cellPx_;
   const float fcell = static_cast<float>(cell);
-  const int viewW = target.width, viewH = target.height;
-  gw_ = gh_ = 0;
-  if (drops_.empty() || viewW <= 0 || viewH <= 0 || !target.pixels) return {};
-
   float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
   for (const Drop& d : drops_) {
     float R = d.r * kInfluence;
@@ -150,12 +179,15 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
   gy0_ = std::max(static_cast<int>(std::floor(minY / fcell)) - 1, 0);
   int gx1 = std::min(static_cast<int>(std::ceil(maxX / fcell)) + 1, (viewW + cell - 1) / cell);
   int gy1 = std::min(static_cast<int>(std::ceil(maxY / fcell)) + 1, (viewH + cell - 1) / cell);
-  if (gx1 <= gx0_ || gy1 <= gy0_) return {};
+  if (gx1 <= gx0_ || gy1 <= gy0_) return false;
   gw_ = gx1 - gx0_;
   gh_ = gy1 - gy0_;
-  const int w = gw_, h = gh_;
-  Splat();
+  return true;
+}
 
+void LiquidField::FindDistances() {
+  const float fcell = static_cast<float>(cellPx_);
+  const int w = gw_, h = gh_;
   // Per cell: signed distance to the surface in px (from the field and its gradient) and
   // how much the surface there faces up. Deep inside a pile the estimate would pick out the
   // ripples between drops, so it fades to "deep" as the field rises well above threshold.
@@ -189,21 +221,12 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
       up[i] = g > 1e-5f ? Clamp01(gy / g) : 0.0f;
     }
   }
+}
 
-  // Pixels, from cell centres by bilinear interpolation, only inside the clip.
-  const int px0 = gx0_ * cell, py0 = gy0_ * cell;
-  const int pw = std::min(w * cell, viewW - px0), ph = std::min(h * cell, viewH - py0);
-  const int cx0 = std::max({target.clipX0, px0, 0}), cy0 = std::max({target.clipY0, py0, 0});
-  const int cx1 = std::min({target.clipX1, px0 + pw, viewW}), cy1 = std::min({target.clipY1, py0 + ph, viewH});
-  if (pw <= 0 || ph <= 0 || cx1 <= cx0 || cy1 <= cy0) return {};
-  BuildColors(body, rim, style);
-  const bool isCloud = style == LiquidStyle::Cloud;
-  const float invCell = 1.0f / fcell;
-  const float deepFrom = deepFrom_;
-  const uint32_t deepColor = deepColor_;
-  const int sdCount = sdCount_;
-  const uint32_t* lut = lut_.data();
-  const int lastCell = std::max(w - 2, 0);
+void LiquidField::PlaceColumns(int pw) {
+  const int cell = cellPx_;
+  const float invCell = 1.0f / static_cast<float>(cell);
+  const int lastCell = std::max(gw_ - 2, 0);
   // A square's pixels run from its left cell centre to the next; the first and the last
   // square reach out to the edges of the grid. Where each pixel column sits between its
   // square's two cell centres is the same for every row. Three words of slack take the
@@ -215,45 +238,58 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
   for (int i = 0, x = 0; i <= lastCell; ++i)
     for (; x < squareEnd_[i]; ++x)
       columnT_[x] = Clamp01((static_cast<float>(x) + 0.5f) * invCell - 0.5f - static_cast<float>(i));
+}
+
+void LiquidField::FindRuns(const float* a0, const float* a1, bool isCloud, int xLo, int xHi) {
+  const int w = gw_;
+  const int lastCell = std::max(w - 2, 0);
   const int* squareEnd = squareEnd_.data();
-  const float* txs = columnT_.data();
+  const float deepFrom = deepFrom_;
+  runs_.clear();
+  for (int i = 0; i <= lastCell; ++i) {
+    const int i1 = std::min(i + 1, w - 1);
+    const int xs = std::max(i == 0 ? 0 : squareEnd[i - 1], xLo), xe = std::min(squareEnd[i], xHi);
+    if (xe <= xs) continue;
+    float lo = std::min(std::min(a0[i], a0[i1]), std::min(a1[i], a1[i1]));
+    float hi = std::max(std::max(a0[i], a0[i1]), std::max(a1[i], a1[i1]));
+    Span k = isCloud ? (hi < 0.35f ? kSpanOutside : kSpanEdge)
+                     : (hi <= -0.5f ? kSpanOutside : lo >= deepFrom ? kSpanDeep : kSpanEdge);
+    if (k == kSpanOutside) continue;
+    if (!runs_.empty() && runs_.back().kind == k && runs_.back().x1 == xs) {
+      runs_.back().x1 = xe;
+      runs_.back().i1 = i;
+    } else {
+      runs_.push_back({k, i, i, xs, xe});
+    }
+  }
+}
+
+LiquidBox LiquidField::ShadeRows(const LiquidTarget& target, bool isCloud, int px0, int py0, int cx0, int cy0, int cx1,
+                                 int cy1) {
+  const int w = gw_, h = gh_;
+  const float invCell = 1.0f / static_cast<float>(cellPx_);
+  const uint32_t deepColor = deepColor_;
+  const int* squareEnd = squareEnd_.data();
   const int xLo = cx0 - px0, xHi = cx1 - px0;
   int bandRow = -1;
   LiquidBox touched{cx1, cy1, cx0, cy0};
   for (int y = cy0 - py0; y < cy1 - py0; ++y) {
     float gyf = (static_cast<float>(y) + 0.5f) * invCell - 0.5f;
     int j = std::clamp(static_cast<int>(std::floor(gyf)), 0, std::max(h - 2, 0));
-    float ty = Clamp01(gyf - static_cast<float>(j));
+    Band band;
+    band.ty = Clamp01(gyf - static_cast<float>(j));
     int j1 = std::min(j + 1, h - 1);
-    const float* d0 = &dist_[static_cast<size_t>(j) * w];
-    const float* d1 = &dist_[static_cast<size_t>(j1) * w];
-    const float* f0 = &density_[static_cast<size_t>(j) * w];
-    const float* f1 = &density_[static_cast<size_t>(j1) * w];
-    const float* u0 = &up_[static_cast<size_t>(j) * w];
-    const float* u1 = &up_[static_cast<size_t>(j1) * w];
+    band.d0 = &dist_[static_cast<size_t>(j) * w];
+    band.d1 = &dist_[static_cast<size_t>(j1) * w];
+    band.f0 = &density_[static_cast<size_t>(j) * w];
+    band.f1 = &density_[static_cast<size_t>(j1) * w];
+    band.u0 = &up_[static_cast<size_t>(j) * w];
+    band.u1 = &up_[static_cast<size_t>(j1) * w];
     // What the squares hold is the same for all pixel rows between two rows of cells: runs
     // of deep squares and of surface squares, inside the clip; the rest is never visited.
     if (j != bandRow) {
       bandRow = j;
-      runs_.clear();
-      const float* a0 = isCloud ? f0 : d0;
-      const float* a1 = isCloud ? f1 : d1;
-      for (int i = 0; i <= lastCell; ++i) {
-        const int i1 = std::min(i + 1, w - 1);
-        const int xs = std::max(i == 0 ? 0 : squareEnd[i - 1], xLo), xe = std::min(squareEnd[i], xHi);
-        if (xe <= xs) continue;
-        float lo = std::min(std::min(a0[i], a0[i1]), std::min(a1[i], a1[i1]));
-        float hi = std::max(std::max(a0[i], a0[i1]), std::max(a1[i], a1[i1]));
-        Span k = isCloud ? (hi < 0.35f ? kSpanOutside : kSpanEdge)
-                         : (hi <= -0.5f ? kSpanOutside : lo >= deepFrom ? kSpanDeep : kSpanEdge);
-        if (k == kSpanOutside) continue;
-        if (!runs_.empty() && runs_.back().kind == k && runs_.back().x1 == xs) {
-          runs_.back().x1 = xe;
-          runs_.back().i1 = i;
-        } else {
-          runs_.push_back({k, i, i, xs, xe});
-        }
-      }
+      FindRuns(isCloud ? band.f0 : band.d0, isCloud ? band.f1 : band.d1, isCloud, xLo, xHi);
     }
     if (runs_.empty()) continue;
     const int sy = py0 + y;
@@ -266,84 +302,175 @@ LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, L
       }
       // Surface squares: shaded into the row's colours, then blended at once.
       for (int i = run.i0; i <= run.i1; ++i) {
-        const int i1 = std::min(i + 1, w - 1);
         const int xs = std::max(i == 0 ? 0 : squareEnd[i - 1], run.x0), e = std::min(squareEnd[i], run.x1);
-#if defined(__SSE2__)
-        // Four pixels at a time with the very sums of the one-by-one code in the #else: the
-        // lanes past the square's end are written into the row's slack, then overwritten by
-        // the next square or never blended.
-        const float* p = isCloud ? f0 : d0;
-        const float* q = isCloud ? f1 : d1;
-        const __m128 vty = _mm_set1_ps(ty);
-        const __m128 p0 = _mm_set1_ps(p[i]), dp = _mm_set1_ps(p[i1] - p[i]);
-        const __m128 q0 = _mm_set1_ps(q[i]), dq = _mm_set1_ps(q[i1] - q[i]);
-        if (isCloud) {
-          const __m128 scale = _mm_set1_ps(kCloudSteps / kCloudMax), most = _mm_set1_ps(static_cast<float>(kCloudSteps));
-          for (int x = xs; x < e; x += 4) {
-            const __m128 tx = _mm_loadu_ps(txs + x);
-            const __m128 top = _mm_add_ps(p0, _mm_mul_ps(dp, tx)), bot = _mm_add_ps(q0, _mm_mul_ps(dq, tx));
-            const __m128 v = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bot, top), vty));
-            const __m128i k = _mm_cvttps_epi32(_mm_min_ps(_mm_mul_ps(v, scale), most));
-            colors[x] = lut[_mm_extract_epi16(k, 0)];
-            colors[x + 1] = lut[_mm_extract_epi16(k, 2)];
-            colors[x + 2] = lut[_mm_extract_epi16(k, 4)];
-            colors[x + 3] = lut[_mm_extract_epi16(k, 6)];
-          }
-          continue;
-        }
-        const __m128 a0 = _mm_set1_ps(u0[i]), da = _mm_set1_ps(u0[i1] - u0[i]);
-        const __m128 b0 = _mm_set1_ps(u1[i]), db = _mm_set1_ps(u1[i1] - u1[i]);
-        const __m128 kMost = _mm_set1_ps(static_cast<float>(sdCount - 1)), half = _mm_set1_ps(0.5f);
-        const __m128 vSd = _mm_set1_ps(kSdSteps), vUp = _mm_set1_ps(kUpSteps), edge = _mm_set1_ps(-0.5f);
-        const __m128i rowLen = _mm_set1_epi32(sdCount);
-        for (int x = xs; x < e; x += 4) {
-          const __m128 tx = _mm_loadu_ps(txs + x);
-          const __m128 top = _mm_add_ps(p0, _mm_mul_ps(dp, tx)), bot = _mm_add_ps(q0, _mm_mul_ps(dq, tx));
-          const __m128 v = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bot, top), vty));
-          __m128 k = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, half), vSd), half);
-          k = _mm_min_ps(_mm_max_ps(k, _mm_setzero_ps()), kMost);
-          const __m128 utop = _mm_add_ps(a0, _mm_mul_ps(da, tx)), ubot = _mm_add_ps(b0, _mm_mul_ps(db, tx));
-          const __m128 uv = _mm_add_ps(utop, _mm_mul_ps(_mm_sub_ps(ubot, utop), vty));
-          const __m128i u = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(uv, vUp), half));
-          // Row of the table: u * sdCount, small enough for 16-bit products.
-          const __m128i index = _mm_add_epi32(_mm_mullo_epi16(u, rowLen), _mm_cvttps_epi32(k));
-          const int outside = _mm_movemask_ps(_mm_cmple_ps(v, edge));
-          colors[x] = outside & 1 ? 0u : lut[_mm_extract_epi16(index, 0)];
-          colors[x + 1] = outside & 2 ? 0u : lut[_mm_extract_epi16(index, 2)];
-          colors[x + 2] = outside & 4 ? 0u : lut[_mm_extract_epi16(index, 4)];
-          colors[x + 3] = outside & 8 ? 0u : lut[_mm_extract_epi16(index, 6)];
-        }
-#else
-        for (int x = xs; x < e; ++x) {
-          const float tx = txs[x];
-          auto lerp2 = [&](const float* p, const float* q) {
-            float top = p[i] + (p[i1] - p[i]) * tx, bot = q[i] + (q[i1] - q[i]) * tx;
-            return top + (bot - top) * ty;
-          };
-          uint32_t c;
-          if (isCloud) {
-            float f = lerp2(f0, f1);
-            c = lut[std::min(static_cast<int>(f * (kCloudSteps / kCloudMax)), kCloudSteps)];
-          } else {
-            float sd = lerp2(d0, d1);
-            int kk = std::clamp(static_cast<int>((sd + 0.5f) * kSdSteps + 0.5f), 0, sdCount - 1);
-            int u = static_cast<int>(lerp2(u0, u1) * kUpSteps + 0.5f);
-            c = sd <= -0.5f ? 0u : lut[static_cast<size_t>(u) * sdCount + kk];  // past the edge: nothing
-          }
-          colors[x] = c;
-        }
-#endif
+        ShadeSquare(band, isCloud, i, xs, e, colors);
       }
       BlendOver(out + run.x0, colors + run.x0, run.x1 - run.x0);
     }
     touched.y0 = std::min(touched.y0, sy);
     touched.y1 = std::max(touched.y1, sy + 1);
   }
-  if (touched.y1 <= touched.y0) return {};
-  // Columns: the whole clipped width of the grid (cheap to name, and cairo only needs a bound).
-  touched.x0 = cx0;
-  touched.x1 = cx1;
   return touched;
+}
+
+float LiquidField::SmoothDensityAt(float x, float y) const {
+  if (gw_ <= 0 || gh_ <= 0) return 0.0f;
+  const float fcell = static_cast<float>(cellPx_);
+  float gx = x / fcell - 0.5f - static_cast<float>(gx0_), gy = y / fcell - 0.5f - static_cast<float>(gy0_);
+  if (gx < 0 || gy < 0 || gx > static_cast<float>(gw_ - 1) || gy > static_cast<float>(gh_ - 1)) return 0.0f;
+  int i = std::min(static_cast<int>(gx), gw_ - 1), j = std::min(static_cast<int>(gy), gh_ - 1);
+  int i1 = std::min(i + 1, gw_ - 1), j1 = std::min(j + 1, gh_ - 1);
+  float tx = gx - static_cast<float>(i), ty = gy - static_cast<float>(j);
+  const float* r0 = &density_[static_cast<size_t>(j) * gw_];
+  const float* r1 = &density_[static_cast<size_t>(j1) * gw_];
+  float top = r0[i] + (r0[i1] - r0[i]) * tx, bot = r1[i] + (r1[i1] - r1[i]) * tx;
+  return top + (bot - top) * ty;
+}
+
+LiquidBox LiquidField::DrawMarks(const LiquidTarget& target, LiquidStyle style) {
+  if (marks_.empty() || gw_ <= 0 || gh_ <= 0 || !target.pixels) return {};
+  const int cx0 = std::max(target.clipX0, 0), cy0 = std::max(target.clipY0, 0);
+  const int cx1 = std::min(target.clipX1, target.width), cy1 = std::min(target.clipY1, target.height);
+  // Where the liquid is solid enough to carry a mark: well inside a surface, or the thicker
+  // part of a cloud.
+  const float from = style == LiquidStyle::Cloud ? 0.6f : kThreshold + 0.1f;
+  const float full = style == LiquidStyle::Cloud ? 1.3f : kThreshold + 0.8f;
+  LiquidBox touched{cx1, cy1, cx0, cy0};
+  for (const LiquidMark& mark : marks_) {
+    const Drop m{mark.center.x, mark.center.y, mark.radius};
+    const Color core = mark.core, edge = mark.edge;
+    const int x0 = std::max(static_cast<int>(std::floor(m.x - m.r - 1)), cx0);
+    const int x1 = std::min(static_cast<int>(std::ceil(m.x + m.r + 1)), cx1);
+    const int y0 = std::max(static_cast<int>(std::floor(m.y - m.r - 1)), cy0);
+    const int y1 = std::min(static_cast<int>(std::ceil(m.y + m.r + 1)), cy1);
+    if (x1 <= x0 || y1 <= y0) continue;
+    const float aa = 1.0f / m.r;  // one pixel, in mark radii
+    bool drew = false;
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
+      for (int x = x0; x < x1; ++x) {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const float d = std::sqrt((px - m.x) * (px - m.x) + (py - m.y) * (py - m.y)) / m.r;
+        if (d >= 1.0f + aa) continue;
+        const float inside = Smooth(from, full, SmoothDensityAt(px, py));
+        if (inside <= 0.0f) continue;
+        float r, g, b, a;
+        if (mark.shape == LiquidMarkShape::Patch) {
+          r = edge.r;
+          g = edge.g;
+          b = edge.b;
+          a = edge.a * (1.0f - Smooth(0.4f, 1.0f, d));
+        } else if (mark.shape == LiquidMarkShape::Glow) {
+          // A hot core, then a halo of the edge colour fading into the body.
+          const float coreW = 1.0f - Smooth(0.35f, 0.55f, d);
+          const float halo = 1.0f - Smooth(0.45f, 1.0f, d);
+          r = edge.r + (core.r - edge.r) * coreW;
+          g = edge.g + (core.g - edge.g) * coreW;
+          b = edge.b + (core.b - edge.b) * coreW;
+          a = halo * (edge.a + (core.a - edge.a) * coreW);
+        } else {
+          // A dark ring, crisp on both sides, round a pale core.
+          const float ring = Smooth(0.55f - aa, 0.55f + aa, d) * (1.0f - Smooth(1.0f - aa, 1.0f + aa, d));
+          const float fill = 1.0f - Smooth(0.55f - aa, 0.55f + aa, d);
+          r = edge.r * ring + core.r * fill;
+          g = edge.g * ring + core.g * fill;
+          b = edge.b * ring + core.b * fill;
+          a = edge.a * ring + core.a * fill;
+          if (a > 0) {
+            r /= ring + fill;
+            g /= ring + fill;
+            b /= ring + fill;
+          }
+        }
+        a *= inside;
+        if (a <= 0.004f) continue;
+        const uint32_t c = Premultiplied(r, g, b, a);
+        BlendOver(row + x, &c, 1);
+        drew = true;
+      }
+    }
+    if (!drew) continue;
+    touched.x0 = std::min(touched.x0, x0);
+    touched.y0 = std::min(touched.y0, y0);
+    touched.x1 = std::max(touched.x1, x1);
+    touched.y1 = std::max(touched.y1, y1);
+  }
+  if (touched.Empty()) return {};
+  return touched;
+}
+
+void LiquidField::ShadeSquare(const Band& band, bool isCloud, int i, int xs, int e, uint32_t* colors) const {
+  const int i1 = std::min(i + 1, gw_ - 1);
+  const float ty = band.ty;
+  const float *d0 = band.d0, *d1 = band.d1, *f0 = band.f0, *f1 = band.f1, *u0 = band.u0, *u1 = band.u1;
+  const float* txs = columnT_.data();
+  const uint32_t* lut = lut_.data();
+  const int sdCount = sdCount_;
+#if defined(__SSE2__)
+  // Four pixels at a time with the very sums of the one-by-one code in the #else: the
+  // lanes past the square's end are written into the row's slack, then overwritten by
+  // the next square or never blended.
+  const float* p = isCloud ? f0 : d0;
+  const float* q = isCloud ? f1 : d1;
+  const __m128 vty = _mm_set1_ps(ty);
+  const __m128 p0 = _mm_set1_ps(p[i]), dp = _mm_set1_ps(p[i1] - p[i]);
+  const __m128 q0 = _mm_set1_ps(q[i]), dq = _mm_set1_ps(q[i1] - q[i]);
+  if (isCloud) {
+    const __m128 scale = _mm_set1_ps(kCloudSteps / kCloudMax), most = _mm_set1_ps(static_cast<float>(kCloudSteps));
+    for (int x = xs; x < e; x += 4) {
+      const __m128 tx = _mm_loadu_ps(txs + x);
+      const __m128 top = _mm_add_ps(p0, _mm_mul_ps(dp, tx)), bot = _mm_add_ps(q0, _mm_mul_ps(dq, tx));
+      const __m128 v = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bot, top), vty));
+      const __m128i k = _mm_cvttps_epi32(_mm_min_ps(_mm_mul_ps(v, scale), most));
+      colors[x] = lut[_mm_extract_epi16(k, 0)];
+      colors[x + 1] = lut[_mm_extract_epi16(k, 2)];
+      colors[x + 2] = lut[_mm_extract_epi16(k, 4)];
+      colors[x + 3] = lut[_mm_extract_epi16(k, 6)];
+    }
+    return;
+  }
+  const __m128 a0 = _mm_set1_ps(u0[i]), da = _mm_set1_ps(u0[i1] - u0[i]);
+  const __m128 b0 = _mm_set1_ps(u1[i]), db = _mm_set1_ps(u1[i1] - u1[i]);
+  const __m128 kMost = _mm_set1_ps(static_cast<float>(sdCount - 1)), half = _mm_set1_ps(0.5f);
+  const __m128 vSd = _mm_set1_ps(kSdSteps), vUp = _mm_set1_ps(kUpSteps), edge = _mm_set1_ps(-0.5f);
+  const __m128i rowLen = _mm_set1_epi32(sdCount);
+  for (int x = xs; x < e; x += 4) {
+    const __m128 tx = _mm_loadu_ps(txs + x);
+    const __m128 top = _mm_add_ps(p0, _mm_mul_ps(dp, tx)), bot = _mm_add_ps(q0, _mm_mul_ps(dq, tx));
+    const __m128 v = _mm_add_ps(top, _mm_mul_ps(_mm_sub_ps(bot, top), vty));
+    __m128 k = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, half), vSd), half);
+    k = _mm_min_ps(_mm_max_ps(k, _mm_setzero_ps()), kMost);
+    const __m128 utop = _mm_add_ps(a0, _mm_mul_ps(da, tx)), ubot = _mm_add_ps(b0, _mm_mul_ps(db, tx));
+    const __m128 uv = _mm_add_ps(utop, _mm_mul_ps(_mm_sub_ps(ubot, utop), vty));
+    const __m128i u = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(uv, vUp), half));
+    // Row of the table: u * sdCount, small enough for 16-bit products.
+    const __m128i index = _mm_add_epi32(_mm_mullo_epi16(u, rowLen), _mm_cvttps_epi32(k));
+    const int outside = _mm_movemask_ps(_mm_cmple_ps(v, edge));
+    colors[x] = outside & 1 ? 0u : lut[_mm_extract_epi16(index, 0)];
+    colors[x + 1] = outside & 2 ? 0u : lut[_mm_extract_epi16(index, 2)];
+    colors[x + 2] = outside & 4 ? 0u : lut[_mm_extract_epi16(index, 4)];
+    colors[x + 3] = outside & 8 ? 0u : lut[_mm_extract_epi16(index, 6)];
+  }
+#else
+  for (int x = xs; x < e; ++x) {
+    const float tx = txs[x];
+    auto lerp2 = [&](const float* p, const float* q) {
+      float top = p[i] + (p[i1] - p[i]) * tx, bot = q[i] + (q[i1] - q[i]) * tx;
+      return top + (bot - top) * ty;
+    };
+    uint32_t c;
+    if (isCloud) {
+      float f = lerp2(f0, f1);
+      c = lut[std::min(static_cast<int>(f * (kCloudSteps / kCloudMax)), kCloudSteps)];
+    } else {
+      float sd = lerp2(d0, d1);
+      int kk = std::clamp(static_cast<int>((sd + 0.5f) * kSdSteps + 0.5f), 0, sdCount - 1);
+      int u = static_cast<int>(lerp2(u0, u1) * kUpSteps + 0.5f);
+      c = sd <= -0.5f ? 0u : lut[static_cast<size_t>(u) * sdCount + kk];  // past the edge: nothing
+    }
+    colors[x] = c;
+  }
+#endif
 }
 
 float LiquidField::DensityAt(Vec2 p) const {

@@ -16,6 +16,17 @@ namespace pf {
 // Cloud: no edge, opacity follows the density (gas).
 enum class LiquidStyle { Surface, Cloud };
 
+// Marks inside a liquid that tell it from the others by shape and light, not only by colour.
+// Glow: a bright core in a soft halo (lava's bubbles). Spore: a dark ring round a pale core
+// (poison). Patch: a soft-edged blot of the edge colour (lava's crust).
+enum class LiquidMarkShape { Glow, Spore, Patch };
+struct LiquidMark {
+  Vec2 center;  // px
+  float radius = 0;
+  LiquidMarkShape shape = LiquidMarkShape::Glow;
+  Color core, edge;
+};
+
 // A frame to draw into: premultiplied 0xAARRGGBB words (cairo's image format), rows top to
 // bottom, and the box that may be drawn, [clipX0, clipX1) x [clipY0, clipY1).
 struct LiquidTarget {
@@ -43,11 +54,18 @@ class LiquidField {
   void Begin();
   void AddDrop(Vec2 centerPx, float radiusPx);
   size_t DropCount() const { return drops_.size(); }
+  // A mark to draw over the liquid after it, in the order added (see DrawMarks); cleared by Begin.
+  void AddMark(const LiquidMark& mark);
+  size_t MarkCount() const { return marks_.size(); }
 
   // Works out the field over the drops' bounds (clipped to the target) and blends its colours
   // over the target inside the clip, as cairo's "over" does. The grid is anchored to screen
   // multiples of the cell size so the surface does not shimmer as the bounds move.
   LiquidBox Draw(const LiquidTarget& target, Color body, Color rim, LiquidStyle style = LiquidStyle::Surface);
+
+  // Blends the marks over the target inside the clip, each only where the last Draw put
+  // liquid and fading out towards its edge, so a mark never shows outside the liquid.
+  LiquidBox DrawMarks(const LiquidTarget& target, LiquidStyle style);
 
   // Field value at a screen point from the last Draw (0 outside the grid).
   float DensityAt(Vec2 screenPx) const;
@@ -56,9 +74,31 @@ class LiquidField {
   struct Drop { float x, y, r; };
   // What a square between four cell centres holds: nothing, only deep inside, or the surface.
   enum Span : uint8_t { kSpanOutside, kSpanDeep, kSpanEdge };
+  // Two rows of cells and where a pixel row lies between them (0 at the first).
+  struct Band {
+    const float *d0, *d1;  // distance to the surface
+    const float *f0, *f1;  // density
+    const float *u0, *u1;  // facing up
+    float ty;
+  };
+  // The steps of a Draw, in order. PlaceGrid: the cells the drops reach, clipped to the view
+  // (false when none).
+  bool PlaceGrid(int viewW, int viewH);
   void Splat();
+  // Per cell: distance to the surface and how much it faces up.
+  void FindDistances();
   void BuildColors(Color body, Color rim, LiquidStyle style);
+  float SmoothDensityAt(float x, float y) const;  // bilinear between cell centres
+  // Per pixel column of the grid's `pw` pixels: its square and its place in it.
+  void PlaceColumns(int pw);
+  // The runs of deep and of surface squares between two rows of cells, in [xLo, xHi).
+  void FindRuns(const float* a0, const float* a1, bool isCloud, int xLo, int xHi);
+  // Shades and blends every pixel row of the clip; the rows it touched.
+  LiquidBox ShadeRows(const LiquidTarget& target, bool isCloud, int px0, int py0, int cx0, int cy0, int cx1, int cy1);
+  // Colours of one surface square's pixels [xs, e) of a row into `colors`.
+  void ShadeSquare(const Band& band, bool isCloud, int i, int xs, int e, uint32_t* colors) const;
   std::vector<Drop> drops_;
+  std::vector<LiquidMark> marks_;
   int cellPx_;
   int gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;  // the grid, in cells
   std::vector<float> density_;
