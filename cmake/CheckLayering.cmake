@@ -63,7 +63,7 @@ function(owning_folder path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-set(third_party "SDL[^/]*\\.h|SDL2/|cairo|box2d/|sqlite3|curl/|pugixml|pugiconfig|libnotify/|glib|gio/")
+set(third_party "SDL[^/]*\\.h|SDL2/|cairo|box2d/|sqlite3|curl/|pugixml|pugiconfig|libnotify/|glib|gio/|X11/")
 file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(bad "")
 foreach(f ${files})

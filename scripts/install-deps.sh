@@ -7,7 +7,9 @@ PKGS=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libcairo2-
       xvfb xauth libnotify-dev
       # Packaging and its checks: cpack's .deb (dpkg-shlibdeps, file, fakeroot), the desktop entry
       # and metainfo validators, and real key and mouse events in a window under Xvfb.
-      dpkg-dev file fakeroot desktop-file-utils appstream xdotool)
+      dpkg-dev file fakeroot desktop-file-utils appstream xdotool
+      # A window manager for the full-screen checks that run with one (tests/app/WindowFitTest.cpp).
+      openbox)
 # The optional libFuzzer build (fuzz/CMakeLists.txt) needs clang; CI's fuzz runs do not.
 if [ "${PINFISH_FUZZ:-0}" = "1" ]; then PKGS+=(clang libclang-rt-14-dev); fi
 missing=()

@@ -30,6 +30,7 @@
 #include "platform/net/picture_decoder.h"
 #include "platform/net/web.h"
 #include "ui/KeyFocus.h"
+#include "ui/PlanHints.h"
 #include "ui/UIHandlerBase.h"
 
 using namespace pf;
@@ -311,12 +312,58 @@ bool GameHost::StartWatch() {
   return true;
 }
 
+bool GameHost::StartGhost(const std::string& script) {
+  const InputRecord& rec = LevelRecord();
+  if (replaying_ || watching_ || !rec.Rewindable() || rec.LastPressFrame() < 1 ||
+      engine().ActiveSceneName() != kLevelScene || GameManager::verdict != GameManager::Verdict::None)
+    return false;
+  std::string err;
+  if (!watch_.Parse(script, err)) {
+    LogError("hint: the level's plan does not read as a script (" + err + ")");
+    return false;
+  }
+  int64_t last = 0;
+  for (const ScriptStep& st : watch_.steps()) last = std::max(last, static_cast<int64_t>(st.time * 60));
+  watchRecord_ = rec;
+  watchReturn_ = rec.LastPressFrame();  // the HINT press: the level comes back to just before it
+  watchEnd_ = last + kGhostAfterLastMoveFrames;
+  rewind_.CaptureNow();
+  replaying_ = true;
+  keepHeldNow_ = true;
+  bool ok = engine().LoadSceneNow(kLevelScene);
+  replaying_ = false;
+  keepHeldNow_ = false;
+  if (!ok) {
+    engine().ClearFatalError();
+    LogError("hint: the level scene does not load again: " + engine().LastError());
+    return false;
+  }
+  SceneLoaded();
+  LevelRecord() = watchRecord_;
+  LevelRecord().SetPaused(true);
+  watching_ = true;
+  ghost_ = true;
+  ghostVerdictFrame_ = -1;
+  watchStop_ = false;
+  marks_.clear();
+  return true;
+}
+
 void GameHost::EndWatch() {
   watching_ = false;
   marks_.clear();
+  const bool ghost = ghost_;
+  ghost_ = false;
   InputRecord kept = watchRecord_;
   kept.TruncateFrom(watchReturn_);
-  if (!ReplayTo(kept, watchReturn_, true)) LevelRecord().SetPaused(false);
+  if (!ReplayTo(kept, watchReturn_, true)) {
+    LevelRecord().SetPaused(false);
+    return;
+  }
+  if (ghost) {
+    verdictPrinted_ = false;  // back in play
+    if (PlanHints::Instance) PlanHints::Instance->GhostShown();
+  }
 }
 
 void GameHost::DrawTapMarks(RenderDevice& device) const {
@@ -384,7 +431,11 @@ void GameHost::Frame(float dt) {
   if (options_.clockGiven) DeviceClock::AdvanceFixedTime(dt);
   engine().Frame(dt);
   if (watching_) {
-    if (watchStop_ || SceneFrame() >= watchEnd_ || engine().SceneLoadCount() != sceneLoads_) EndWatch();
+    // A plan watched ends a little after its verdict (or, should it never come, at the cap).
+    if (ghost_ && ghostVerdictFrame_ < 0 && GameManager::verdict != GameManager::Verdict::None)
+      ghostVerdictFrame_ = SceneFrame();
+    const bool ghostDone = ghost_ && ghostVerdictFrame_ >= 0 && SceneFrame() >= ghostVerdictFrame_ + kWatchAfterWinFrames;
+    if (watchStop_ || ghostDone || SceneFrame() >= watchEnd_ || engine().SceneLoadCount() != sceneLoads_) EndWatch();
     return;
   }
   // Every load restarts the clocks, a reload of the same scene (retry, next level) too.
@@ -399,6 +450,7 @@ void GameHost::Frame(float dt) {
   }
   if (LevelRecord().TakeRewindRequest()) Rewind();
   if (LevelRecord().TakeWatchRequest()) StartWatch();
+  if (std::string plan; LevelRecord().TakeGhostRequest(plan)) StartGhost(plan);
   ReportVerdictIfAny();
 }
 

@@ -76,6 +76,7 @@ class GameHost {
   static void DrawFocusRing(pf::RenderDevice& device);
   // A solve being watched (WATCH REPLAY): its presses as rings that widen and fade, over the scene.
   bool Watching() const { return watching_; }
+  bool WatchingPlan() const { return watching_ && ghost_; }
   void DrawTapMarks(pf::RenderDevice& device) const;
 
  private:
@@ -94,13 +95,19 @@ class GameHost {
   LevelRewind rewind_;
   bool ReplayTo(const pf::InputRecord& kept, int64_t target, bool endingWatch);
   bool StartWatch();
+  // A hint's grade 3: the level's winning plan plays by itself from the load, its taps shown,
+  // then the level comes back to the frame of the press that asked.
+  bool StartGhost(const std::string& script);
   void EndWatch();
+  bool ghost_ = false;  // the solve watched is a hint's plan, not the player's
   bool replaying_ = false;
   bool keepHeldNow_ = false;
   size_t focusEvents_ = 0;  // events the keyboard focus queued in the last frame
   // WATCH REPLAY: the solve up to a little after its win, fed at normal speed; then the page
   // comes back by a replay of the whole run to the press that asked.
   static constexpr int64_t kWatchAfterWinFrames = 150;
+  static constexpr int64_t kGhostAfterLastMoveFrames = 20 * 60;  // a plan with no verdict by then stops
+  int64_t ghostVerdictFrame_ = -1;
   static constexpr float kTapMarkSeconds = 0.8f;
   struct TapMark {
     pf::Vec2 at;   // input pixels, origin bottom-left

@@ -17,6 +17,7 @@
 #include "platform/render/device/render_device.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/core/time.h"
+#include "platform/store/settings.h"
 
 using namespace pf;
 
@@ -58,6 +59,37 @@ void DrawStatsOverlay(RenderDevice& device, const FrameStats& stats, double fps)
   float pad = size * 0.5f;
   device.FillRoundedRect({pad, pad, m.x + 2 * pad, m.y + 2 * pad}, pad, Color{0.02f, 0.06f, 0.08f, 0.72f});
   device.DrawText(text, size, false, {2 * pad, 2 * pad}, TextAlignH::Left, TextAlignV::Top, Color{1, 1, 1, 1});
+}
+
+// The window's state kept across runs in the settings store: "WindowSize" ("WxH", points,
+// the size when not full screen) and "WindowFullScreen" (1 or 0).
+const char* const kWindowSizeKey = "WindowSize";
+const char* const kWindowFullScreenKey = "WindowFullScreen";
+
+void RestoreWindowState(RenderDevice& device, bool sizeGiven) {
+  int w = 0, h = 0;
+  std::string size = Settings().GetString(kWindowSizeKey, "");
+  if (!sizeGiven && std::sscanf(size.c_str(), "%dx%d", &w, &h) == 2 && w >= 200 && h >= 200 && w <= 16384 && h <= 16384)
+    device.SetWindowedSize(w, h);
+  if (Settings().HasKey(kWindowFullScreenKey)) OS::Get().SetFullScreen(Settings().GetInt(kWindowFullScreenKey, 0) != 0);
+}
+
+// What the game asked of the OS service (the first run's switch, F11) reaches the window;
+// the state is stored as soon as the window has it.
+void ApplyFullScreen(RenderDevice& device) {
+  bool want = OS::Get().FullScreen();
+  if (want == device.FullScreen()) return;
+  if (!device.SetFullScreen(want)) {
+    OS::Get().SetFullScreen(device.FullScreen());
+    return;
+  }
+  Settings().SetInt(kWindowFullScreenKey, want ? 1 : 0);
+}
+
+void SaveWindowSize(const RenderDevice& device) {
+  Vec2 s = device.WindowedSize();
+  if (s.x <= 0 || s.y <= 0) return;
+  Settings().SetString(kWindowSizeKey, std::to_string(static_cast<int>(s.x)) + "x" + std::to_string(static_cast<int>(s.y)));
 }
 
 // What one windowed run holds, shared by its steps. Made once the window is open: the
@@ -118,16 +150,13 @@ void Play(WindowSession& s, GameHost& host, double seconds) {
   double last = WallClockSeconds();
   bool running = true;
   double played = 0;
-  bool fullScreen = false;  // what the window shows; the game asks through the OS service
   while (running && !OS::Get().QuitRequested()) {
-    if (OS::Get().FullScreen() != fullScreen) {
-      fullScreen = OS::Get().FullScreen();
-      s.device->SetFullScreen(fullScreen);
-    }
+    ApplyFullScreen(*s.device);
     // --seconds closes the window after that much play (for scripted checks under Xvfb).
     if (seconds >= 0 && played >= seconds) break;
     running = s.events.Pump(s.device->WindowSize(), s.device->PixelSize());
     if (s.events.StatsKeyPressed()) s.showStats = !s.showStats;
+    if (s.events.FullScreenKeyPressed()) OS::Get().SetFullScreen(!s.device->FullScreen());
     double now = WallClockSeconds();
     double dt = now - last;
     last = now;
@@ -192,8 +221,10 @@ int WindowRunner::Run(const HostOptions& o) {
   GameHost host(options);
   int code = 1;
   if (host.Start(false)) {
+    RestoreWindowState(*s.device, o.sizeGiven);
     DrawEveryFrame(s, host);
     Play(s, host, options.seconds);
+    SaveWindowSize(*s.device);
     code = WriteOutputs(s, options, host);
   } else {
     // A bad asset is shown, not just logged: the player sees why nothing starts.

@@ -321,7 +321,8 @@ void GameManager::MakeFishVerySad() {
 void GameManager::Update() {
   PopUpArbiter::AddPlayTime(Timer::TakeCounted());
   PopUpArbiter::Tick();
-  if (Input().GetMouseButtonDown(0) && gameActive &&
+  // A tap on the level hides the fish button; one that a pop-up's control took does not.
+  if (Input().GetMouseButtonDown(0) && !Input().PointerConsumed() && gameActive &&
       Input().mousePosition().y > 0.2f * static_cast<float>(Screen().height)) {
     if (UiHandler* ui = _uiHandler.get()) ui->ShowFishBtn(false);
   }

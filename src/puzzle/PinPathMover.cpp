@@ -28,9 +28,12 @@ void PinPathMover::Start() {
 }
 
 void PinPathMover::Update() {
-  if (!LevelState::gameActive) return;
-  if (Input().GetMouseButtonDown(0) && !Input().PointerConsumed() &&
-      PinRules::IsOwnPinCollider(PinRules::FirstAtPointer(), gameObject())) {
+  if (!LevelState::gameActive) {
+    if (!sawPlay_) PinRules::KeepEarlyTap(gameObject());
+    return;
+  }
+  sawPlay_ = true;
+  if (PinRules::TappedPin() == gameObject()) {
     pf::LevelRecord().MarkAction();
     PinPulled();
   }

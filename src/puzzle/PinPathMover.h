@@ -30,4 +30,5 @@ class PinPathMover : public pf::Component {
  private:
   // One frame of travel towards path[myPathIndex]; `facingOffset` is added to the heading.
   void Step(int indexStep, float facingOffset);
+  bool sawPlay_ = false;  // taps before the first frame of play are kept for it
 };

@@ -10,7 +10,11 @@ void PinPuller::Start() { PinRules::SetUp(*this); }
 
 void PinPuller::Update() {
   // Nothing at all while play is stopped: a sliding pin halts where it is.
-  if (!LevelState::gameActive) return;
+  if (!LevelState::gameActive) {
+    if (!sawPlay_) PinRules::KeepEarlyTap(gameObject());
+    return;
+  }
+  sawPlay_ = true;
   PinRules::Taps(*this);
   if (pinTriggered && _pinType == pinType::puller) PinMover();
   else if (_pinType == pinType::dragger) PindDragger();

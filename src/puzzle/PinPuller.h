@@ -14,4 +14,6 @@ class PinPuller : public PinFieldSet<PinPuller> {
   void PinFreezTo(bool toOrigin);
   void PinMover();
   void PindDragger();
+ private:
+  bool sawPlay_ = false;  // taps before the first frame of play are kept for it
 };

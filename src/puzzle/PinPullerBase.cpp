@@ -1,5 +1,8 @@
 #include "puzzle/PinPullerBase.h"
 
+#include <algorithm>
+#include <cmath>
+
 
 #include "platform/input/input.h"
 #include "platform/input/input_record.h"
@@ -85,6 +88,95 @@ void PlayPinSound() {
 // A press that a control of the interface took does not reach the pins behind it.
 static bool PointerWentDown() { return Input().GetMouseButtonDown(0) && !Input().PointerConsumed(); }
 
+static bool PointerWorld(Vec2& world) {
+  Camera* cam = Camera::main();
+  if (!cam) return false;
+  world = cam->ScreenToWorldPoint(Input().mousePosition()).xy();
+  return true;
+}
+
+float DistanceToPin(const GameObject* pin, Vec2 world) {
+  float best = 1e9f;
+  for (const Collider2D* c : pin->GetComponents<Collider2D>()) {
+    if (!c->enabled()) continue;
+    // In the pin's own frame the bar is an upright box and the ring a circle.
+    Vec2 local = pin->transform().InverseTransformPoint(world);
+    Vec2 scale = pin->transform().lossyScale().xy();
+    Vec2 d = local - c->offset;
+    if (const auto* box = dynamic_cast<const BoxCollider2D*>(c)) {
+      float ex = std::max(0.0f, std::fabs(d.x) - box->size.x / 2) * std::fabs(scale.x);
+      float ey = std::max(0.0f, std::fabs(d.y) - box->size.y / 2) * std::fabs(scale.y);
+      best = std::min(best, std::sqrt(ex * ex + ey * ey));
+    } else if (const auto* circle = dynamic_cast<const CircleCollider2D*>(c)) {
+      float r = circle->radius * std::fabs(scale.x);
+      float len = std::sqrt(d.x * d.x * scale.x * scale.x + d.y * d.y * scale.y * scale.y);
+      best = std::min(best, std::max(0.0f, len - r));
+    } else if (c->OverlapPoint(world)) {
+      best = 0;
+    }
+  }
+  return best;
+}
+
+GameObject* PinAt(Vec2 world) {
+  static uint64_t version = 0;
+  static std::vector<Ref<GameObject>> pins;
+  if (version != engine().StructureVersion()) {
+    version = engine().StructureVersion();
+    pins.clear();
+    engine().ForEachObject([&](GameObject* g) {
+      if (g->CompareTag("Pin")) pins.push_back(g);
+    });
+  }
+  GameObject* best = nullptr;
+  float bestDistance = kTapReach;
+  for (const Ref<GameObject>& r : pins) {
+    GameObject* g = r.get();
+    if (!g || g->IsDying() || !g->activeInHierarchy()) continue;
+    float d = DistanceToPin(g, world);
+    if (d < bestDistance || (d == 0 && bestDistance == 0 && !best)) {
+      bestDistance = d;
+      best = g;
+    }
+  }
+  return best;
+}
+
+namespace {
+struct KeptTap {
+  bool has = false;
+  Vec2 world;
+  Ref<GameObject> keeper;
+};
+KeptTap& Kept() {
+  static KeptTap k;
+  return k;
+}
+}  // namespace
+
+GameObject* TappedPin() {
+  static uint64_t frame = ~0ull;
+  static Ref<GameObject> winner;
+  if (frame == Time().frame) return winner.get();
+  frame = Time().frame;
+  winner = nullptr;
+  Vec2 world;
+  if (PointerWentDown() && PointerWorld(world)) {
+    Kept().has = false;
+    winner = PinAt(world);
+  } else if (Kept().has) {
+    Kept().has = false;
+    if (Kept().keeper.get()) winner = PinAt(Kept().world);
+  }
+  return winner.get();
+}
+
+void KeepEarlyTap(GameObject* keeper) {
+  Vec2 world;
+  if (!PointerWentDown() || !PointerWorld(world)) return;
+  Kept() = {true, world, keeper};
+}
+
 template <class P>
 void SetUp(P& pin) {
   pin.originPos = pin.transform().position();
@@ -97,15 +189,13 @@ void SetUp(P& pin) {
 
 template <class P>
 void Taps(P& pin) {
-  if (!PointerWentDown() || pin._pinType != pinType::puller || pin.isPinFreezed) return;
-  // Every qualifying hit counts: a pin whose own colliders overlap at the point is pulled twice.
-  for (Collider2D* c : AllAtPointer()) {
-    if (!IsOwnPinCollider(c, pin.gameObject())) continue;
-    LevelRecord().MarkAction();
-    pin.PinPulled();
-    if (auto* link = pin.linkPin.get()) link->PinPulled();
-    if (auto* other = pin.pinToFreez.get()) other->PinFreezTo(pin.freezPinToOrigin);
-  }
+  if (pin._pinType != pinType::puller || pin.isPinFreezed) return;
+  // One pull per tap, for the pin nearest the finger.
+  if (TappedPin() != pin.gameObject()) return;
+  LevelRecord().MarkAction();
+  pin.PinPulled();
+  if (auto* link = pin.linkPin.get()) link->PinPulled();
+  if (auto* other = pin.pinToFreez.get()) other->PinFreezTo(pin.freezPinToOrigin);
 }
 
 static void StepTowards(GameObject* obj, Vec3 target, float step) {
@@ -134,7 +224,8 @@ void Dragger(P& pin, bool hintOnRelease) {
   InputState& in = Input();
   Transform& t = pin.transform();
   if (PointerWentDown()) {
-    if (IsOwnPinCollider(FirstAtPointer(), pin.gameObject())) {
+    Vec2 world;
+    if (PointerWorld(world) && PinAt(world) == pin.gameObject()) {
       pin.dragStarted = true;
       LevelRecord().MarkAction();
       Vec2 m = in.mousePosition();

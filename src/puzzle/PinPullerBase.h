@@ -37,6 +37,21 @@ bool IsOwnPinCollider(const pf::Collider2D* c, const pf::GameObject* own);
 float ClampUnordered(float v, float min, float max);
 pf::Vec3 ClampToDragBox(pf::Vec3 p, pf::Vec3 orig, pf::Vec3 end, bool isCrossMove);
 pf::Vec3 Normalized(pf::Vec3 v);
+// A finger's reach: a pin takes a tap this far (world units) beyond its colliders, around the
+// ring and along the bar. The world is scaled by the window's height, so the reach is too
+// (0.4 units is 26 px at 1280 px high).
+constexpr float kTapReach = 0.4f;
+// How far `world` lies from the pin's colliders (0 inside one); a large number without any.
+float DistanceToPin(const pf::GameObject* pin, pf::Vec2 world);
+// The pin a tap at `world` is for: of the pins whose reach holds it, the nearest. Every pin
+// counts (frozen and drag pins too), so a tap on one never pulls its neighbour.
+pf::GameObject* PinAt(pf::Vec2 world);
+// The pin this frame's tap is for, or null: a fresh press the interface did not take, or a tap
+// kept from before the level accepted input, handed out in its first frame of play.
+pf::GameObject* TappedPin();
+// While the level does not yet accept input: keeps this frame's press for the first frame
+// of play (the latest press wins). `keeper` is the pin that saw it; its death drops the tap.
+void KeepEarlyTap(pf::GameObject* keeper);
 // Closes the tutorial hint when a hint controller exists.
 void FinishHint();
 // The pin sound: clip 1 of the third effects source, no delay.

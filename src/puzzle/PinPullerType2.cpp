@@ -30,9 +30,13 @@ Vec3 EulerOf(const GameObject* o) { return {0, 0, Angle360(o->transform().rotati
 void PinPullerType2::Start() { originAngles = EulerOf(gameObject()); }
 
 void PinPullerType2::Update() {
-  if (!LevelState::gameActive) return;
-  if (Input().GetMouseButtonDown(0) && !Input().PointerConsumed() &&
-      PinRules::IsOwnPinCollider(PinRules::FirstAtPointer(), gameObject())) {
+  if (!LevelState::gameActive) {
+    if (!sawPlay_) PinRules::KeepEarlyTap(gameObject());
+    return;
+  }
+  sawPlay_ = true;
+  // The whole swing pin is its handle, the hinge included.
+  if (PinRules::TappedPin() == gameObject()) {
     pf::LevelRecord().MarkAction();
     pinTriggered = true;
     _switch = !_switch;

@@ -13,4 +13,6 @@ class PinPullerType2 : public pf::Component {
   void Start() override;
   void Update() override;
   void PinMover();
+ private:
+  bool sawPlay_ = false;  // taps before the first frame of play are kept for it
 };

@@ -401,6 +401,12 @@ bool UIHandlerBase::CanRewind() const {
   return (playing || failPage) && OnlyPageShowing(currentPageIndex);
 }
 
+bool UIHandlerBase::CanHint() const {
+  if (!InLevelScene() || Time().timeScale == 0) return false;
+  return currentPageIndex == 0 && LevelState::gameActive && !LevelState::isPause &&
+         LevelState::verdict == LevelState::Verdict::None && OnlyPageShowing(0);
+}
+
 void UIHandlerBase::RewindLevel() {
   if (CanRewind()) pf::LevelRecord().RequestRewind();
 }

@@ -115,6 +115,8 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   // play with nothing over the in-game page, and on the fail page; anywhere else it does nothing.
   void RewindLevel();
   bool CanRewind() const;
+  // HINT (ui/PlanHints): in play only, with nothing over the in-game page.
+  bool CanHint() const;
   // WATCH REPLAY: on the level-complete page, the player's own solve plays back at normal
   // speed, then the page is as it was.
   void WatchReplay();

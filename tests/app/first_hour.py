@@ -50,6 +50,11 @@ class Failure(Exception):
     pass
 
 
+def reached(button):
+    """A tap at the button's centre reaches it (the dump names what takes that tap)."""
+    return button.get("hit") == button["path"]
+
+
 # The pages a level or the menu is made of: what sits on them is no overlay.
 BASE = ("Canvas/MenuPage", "Canvas/InGame", "Canvas/Complete", "Canvas/Fail", "HouseBanner", "Canvas/LoadingDelay")
 
@@ -148,7 +153,8 @@ class Game:
     # ---- what the dump shows --------------------------------------------------------------
     def buttons(self, st=None):
         st = st or self.state
-        return [b for b in st["screen"]["buttons"] if b.get("hit") and b["interactable"] and b["name"] not in NOT_CONTROLS]
+        return [b for b in st["screen"]["buttons"]
+                if reached(b) and b["interactable"] and b["name"] not in NOT_CONTROLS]
 
     def button(self, name, st=None):
         for b in self.buttons(st):
@@ -171,7 +177,7 @@ class Game:
                 found.add(o)
         for b in st["screen"]["buttons"]:
             o = overlay_of(b["path"])
-            if o and b.get("hit"):
+            if o and reached(b):
                 found.add(o)
         return found
 

@@ -67,7 +67,7 @@ TEST(KeyFocusRing, ShowsAfterAFocusKeyAndHidesAtThePointer) {
       {"nothing pressed", "", false, nullptr},
       {"a press of the pointer", "1.0 down 360 1200\n1.1 up\n", false, nullptr},
       {"the first Tab shows the first control", "1.0 key tab\n", true, "PauseBtn"},
-      {"Shift+Tab starts from the last", "1.0 key backtab\n", true, "RewindBtn"},
+      {"Shift+Tab starts from the last", "1.0 key backtab\n", true, "HintBtn"},
       {"Down moves to what is below", "1.0 key tab\n1.2 key down\n", true, "SoundOnBtn"},
       {"the pointer puts the ring away", "1.0 key tab\n1.2 key tab\n1.4 down 360 1200\n1.5 up\n", false, "GiftBtn"},
   };

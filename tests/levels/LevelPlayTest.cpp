@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -125,6 +128,46 @@ std::vector<Step> Offset(std::vector<Step> steps, int dx, int dy) {
   return steps;
 }
 
+// Where each tap pin's ring sits from the centre of its bar, in pixels of the headless
+// 720 x 1280 frame (64 per world unit, y down), read from the level file.
+std::map<std::string, std::pair<double, double>> RingOffsets(const nlohmann::json& o) {
+  std::map<std::string, std::pair<double, double>> out;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& g) {
+    if (!g.is_object()) return;
+    if (g.value("tag", "") == "Pin" && g.contains("components")) {
+      for (const auto& c : g["components"]) {
+        if (c.value("type", "") != "CircleCollider2D" || !c.contains("offset")) continue;
+        double a = g.value("rotation", 0.0) * 3.14159265358979 / 180.0, ox = c["offset"][0].get<double>();
+        out[g.value("name", "")] = {std::cos(a) * ox * 64, -std::sin(a) * ox * 64};
+      }
+    }
+    if (g.contains("children"))
+      for (const auto& ch : g["children"]) walk(ch);
+  };
+  walk(o);
+  return out;
+}
+
+// Taps on a ringed pin land (dx, dy) pixels off its ring's centre; other steps stay.
+std::vector<Step> OffRing(std::vector<Step> steps, const std::map<std::string, std::pair<double, double>>& rings, int dx,
+                          int dy) {
+  for (Step& s : steps) {
+    if (s.verb != "tap" || s.args.empty()) continue;
+    auto it = rings.find(s.args[0]);
+    if (it == rings.end()) continue;
+    s.args.resize(1);
+    s.args.push_back(std::to_string(static_cast<int>(std::lround(it->second.first + dx))));
+    s.args.push_back(std::to_string(static_cast<int>(std::lround(it->second.second + dy))));
+  }
+  return steps;
+}
+
+// The first action as early as the level's first second allows.
+std::vector<Step> FirstAtOneSecond(std::vector<Step> steps) {
+  if (!steps.empty() && steps.front().verb == "tap") steps.front().time = 1.0;
+  return steps;
+}
+
 // The player's actions: a tap, or a whole press-drag-release gesture.
 std::vector<std::vector<Step>> Actions(const std::vector<Step>& steps) {
   std::vector<std::vector<Step>> out;
@@ -217,6 +260,20 @@ TEST_P(LevelCheck, Plays) {
   EXPECT_TRUE(Won(n, out)) << "taps 5 px right, 4 px up\n" << out;
   out = Play(n, Write(Offset(solution, -4, 5)));
   EXPECT_TRUE(Won(n, out)) << "taps 4 px left, 5 px down\n" << out;
+
+  // A finger, not a pointer: well off the bar, well off the ring, and before play begins.
+  for (int d : {16, -16}) {
+    out = Play(n, Write(Offset(solution, d, d)));
+    EXPECT_TRUE(Won(n, out)) << "taps " << d << " px off the bar both ways\n" << out;
+  }
+  std::ifstream levelFile(LevelFile(n, "json"));
+  const auto rings = RingOffsets(nlohmann::json::parse(levelFile, nullptr, false));
+  for (auto [dx, dy] : {std::pair{0, 30}, std::pair{0, -30}, std::pair{30, 0}}) {
+    out = Play(n, Write(OffRing(solution, rings, dx, dy)));
+    EXPECT_TRUE(Won(n, out)) << "taps (" << dx << ", " << dy << ") px off the ring\n" << out;
+  }
+  out = Play(n, Write(FirstAtOneSecond(solution)));
+  EXPECT_TRUE(Won(n, out)) << "first tap at 1.0 s\n" << out;
 
   if (kNotAPuzzle.count(n)) return;
   std::string all = Play(n, Write(AllPinsAtOnce(n)), 30);

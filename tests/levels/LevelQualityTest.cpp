@@ -58,7 +58,7 @@ const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {9, {Rule::WinShare}},
     {10, {Rule::WinShare}},
     {11, {Rule::WinShare}},
-    {12, {Rule::FirstTry, Rule::AllAtOnce, Rule::WinShare}},
+    {12, {Rule::AllAtOnce, Rule::WinShare}},
     {13, {Rule::FirstTry, Rule::WinShare}},
     {16, {Rule::FirstTry, Rule::WinShare}},
     {17, {Rule::WinShare}},

@@ -240,16 +240,62 @@ TEST_F(PinTest, BaseTwinIsSilent) {
   EXPECT_EQ(Probe() - before - 1, 0);
 }
 
-TEST_F(PinTest, TwoOwnCollidersUnderThePointPullTwice) {
+TEST_F(PinTest, OneTapPullsOnceEvenOverTwoOwnColliders) {
   auto* pin = MakePin<PinPuller>("Pin", {0, 0}, {10, 0});
   pin->gameObject()->AddComponent<CircleCollider2D>();  // overlaps the box at the centre
   Frames(2);
   int before = Probe();
   Tap({0, 0});
-  EXPECT_EQ(Probe() - before - 1, 2);
+  EXPECT_EQ(Probe() - before - 1, 1);
+  EXPECT_TRUE(pin->_switch);
+}
+
+// A finger lands beside what it aims at: a pin takes taps within its reach of the bar, and of
+// two pins in reach the nearer one is pulled, never both.
+TEST_F(PinTest, TapWithinReachPullsTheNearerPin) {
+  struct Case {
+    const char* name;
+    Vec3 tap;
+    bool upper, lower;
+  };
+  // Bars 0.4 high at y = 0 and y = 1.2: 0.8 of gap, each reaching 0.4 into it.
+  const Case cases[] = {
+      {"on the upper bar", {0, 1.2f}, true, false},
+      {"0.35 above the upper bar", {0, 1.4f + 0.35f}, true, false},
+      {"0.5 above the upper bar: out of reach", {0, 1.4f + 0.5f}, false, false},
+      {"0.35 beyond the bar's end", {1.5f + 0.35f, 1.2f}, true, false},
+      {"in the gap, nearer the lower", {0, 0.55f}, false, true},
+      {"in the gap, nearer the upper", {0, 0.65f}, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto* lower = MakePin<PinPuller>("Lower", {0, 0}, {0, -10});
+    auto* upper = MakePin<PinPuller>("Upper", {0, 1.2f}, {0, 10});
+    Frames(2);
+    Tap(k.tap);
+    EXPECT_EQ(upper->pinTriggered, k.upper);
+    EXPECT_EQ(lower->pinTriggered, k.lower);
+    Destroy(lower->gameObject());
+    Destroy(upper->gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(PinTest, TapBeforePlayIsKeptForTheFirstFrameOfPlay) {
+  GameManager::gameActive = false;  // the level is still being shown
+  auto* pin = MakePin<PinPuller>("Pin", {0, 0}, {10, 0});
+  auto* other = MakePin<PinPuller>("Other", {0, 3}, {10, 3});
+  Frames(2);
+  Tap({0, 3});
+  Tap({0, 0});  // the latest press is the one kept
+  Frames(5);
+  EXPECT_FALSE(pin->pinTriggered);
+  GameManager::gameActive = true;
+  Frames(1);
   EXPECT_TRUE(pin->pinTriggered);
-  EXPECT_FALSE(pin->_switch);  // two reversals: still heading home
-  EXPECT_EQ(pin->transform().position(), Vec3(0, 0, 0));
+  EXPECT_FALSE(other->pinTriggered);
+  Frames(1);  // handed out once
+  EXPECT_TRUE(pin->_switch);
 }
 
 // A dragger sits in a track from (0, 0) down to (0, -4) (vertical) or across to (4, 0).

@@ -492,9 +492,10 @@ def padlock_quench(n):
         lava_in(0.1, 1.7, -2.5, 5),
         water_block(0.4, 5.4, 5, 10, name="Quench"),
         w, wt, g, gt, q, qt,
-        link_chain("KeyChain", (2.85, -2.5), (-2.3, 3.6)),
         ramp("RampL", -5.3, 2.6, -1.35, -1.85),
     ]
+    # The chain hangs from the gate: pulled, the gate takes it along and the padlock is free.
+    g["children"].append(link_chain("KeyChain", (2.85, -2.5), (-2.3, 3.6)) | {"position": [-1.15, 2.5]})
     return ch, lines("# quench the lava, then the gate unlocks the water", "1.5 tap Pin3", "6.0 tap Pin2"), \
         lines("# the gate drops the lava on the fish", "1.5 tap Pin2")
 

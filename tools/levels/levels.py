@@ -269,8 +269,9 @@ def l12():
     drag, _ = pin("Pin1", -3.45, 2.55, 3.3)
     comp = drag["components"][3]
     comp.update({"_pinType": 1, "targetPoint": "Pin1End", "dragOrig": "Pin1Start", "dragEnd": "Pin1End"})
-    # Swing pin: the floor of the hopper, hinged at its right end, swings down.
-    swing_len = 3.3
+    # Swing pin: most of the hopper's floor, hinged at its right end, swings down; a fixed stub
+    # closes the rest, so the pin hanging down stays clear of the bowl below.
+    swing_len = 2.35
     swing = obj("Pin2", (1.75, -1.0), [
         {"type": "Rigidbody2D", "bodyType": 1},
         box_collider(swing_len, 0.3, offset=(swing_len / 2, 0)),
@@ -294,6 +295,7 @@ def l12():
                   enumerate((-2.0, 2.0))])
     path = obj("LidPath", (0, 0), children=[obj("P0", (0, -2.5)), obj("P1", (3.6, -2.5)), obj("P2", (3.6, 0.6))])
     ch = box("WaterTank", -4.9, -2.1, 2.2, 6.4) + box("Hopper", -1.55, 1.6, -1.35, 0.2, SLATE) + [
+        wall("HopperStub", -1.55, -1.15, 1.75 - swing_len + 0.05, -0.85, SLATE),
         water_block(-4.7, 5.86, 9, 11),
         groove("Pin1Groove", -5.1, -1.8 + 3.3, 2.55),
         drag, obj("Pin1Start", (-3.45, 2.55)), obj("Pin1End", (-0.15, 2.55)),

@@ -251,8 +251,10 @@ def glass_pane(name, cx, cy, w, h, order=8):
         shape_obj("Glint2", (0, 0), sprite(POLY, None, "#ffffff70", order=order + 1,
                                            points=[(-w * 0.05, -h * 0.45), (0.0, -h * 0.45), (w * 0.1, h * 0.45),
                                                    (w * 0.05, h * 0.45)])),
+        # The shards land on what is below (the sand, the bowl) instead of falling through it.
         obj("Shards", (0, 0), [particle("#d8fbffff", "#9ee8f500", burst=18, speed=3.5, size=0.14, life=0.8,
-                                        gravity=1.5, play=False, look="spark")]),
+                                        gravity=1.5, play=False, look="spark",
+                                        extra={"collisionEnabled": True, "collidesWith": 1, "bounce": 0.3})]),
     ]
     return obj(name, (cx, cy), [box_collider(w, h), sprite(RRECT, (w, h), "#c4f3ffa0", "#3f9fb5ff", 0.05, order, corner=0.06)],
                children=kids, tag="Glass")

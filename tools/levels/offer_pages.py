@@ -115,13 +115,13 @@ def coins_added_popup():
     pop = panel((600, 760), [
         text("Title", (0, 300), (560, 90), "COINS!", 64, "#fff59dff"),
         text("Desc", (0, 225), (560, 60), "Here are your coins", 34, bold=False),
-        sparkles("Sparkle", 115, 10, active=True) | {"position": [0, 40]},
-        coin_pile("Pile", (0, 40), 6, active=True),
-        obj("Value", (0, -95), [rt((340, 90))], children=[
+        sparkles("Sparkle", 100, 10, active=True) | {"position": [0, 60]},
+        coin_pile("Pile", (0, 60), 6, active=True),
+        obj("Value", (0, -110), [rt((340, 90))], children=[
             coin("Coin", (-110, 0), 64), text("RewardDesc", (30, 0), (240, 90), "0", 64, "#fff59dff")]),
-        video_button("Claim2XBtn", (0, -200), (400, 100), "CLAIM x2",
+        video_button("Claim2XBtn", (0, -215), (400, 100), "CLAIM x2",
                      click("CoinsAdded", "CoinsAddedPopUp", "Claim2XBtnClick")),
-        button("ClaimBtn", (0, -310), (300, 90), "CLAIM", GREEN, GREEN_EDGE,
+        button("ClaimBtn", (0, -320), (300, 90), "CLAIM", GREEN, GREEN_EDGE,
                click("CoinsAdded", "CoinsAddedPopUp", "ClaimBtnClick"), 40),
     ])
     return obj("CoinsAdded", (0, 0), [full_rt(), {
@@ -143,7 +143,8 @@ def watch_to_unlock_popup(colours):
     ], active=False)
     done = obj("CongratulationsPop", (0, 0), [rt((600, 820))], children=[
         text("Title", (0, 330), (560, 90), "CONGRATULATIONS!", 52, "#fff59dff"),
-        sparkles("Sparkle", 170, 12, active=True),
+        # Around the fish shown above, clear of the words below it.
+        sparkles("Sparkle", 150, 12, active=True) | {"position": [0, 120]},
         text("Sub", (0, -80), (560, 60), "A new fish joins your bowl", 32, bold=False),
         button("ContinueBtn", (0, -200), (320, 100), "CONTINUE", GREEN, GREEN_EDGE,
                click("WatchToUnlock", "WatchToUnlockPopUp", "ContinueBtnClick"), 42),
@@ -214,9 +215,10 @@ SPECIAL_OFFERS = ("1000 COINS", "1500 COINS", "SPECIAL FISH", "3000 COINS")
 
 
 def ladder_step(i, label, colours):
-    icon = (fish_picture("Fish", colours, SPECIAL_FISH, 90, active=True) if i == 2 else
+    # The fish with its tail fits the tile: the body is offset right to make room for the tail.
+    icon = (fish_picture("Fish", colours, SPECIAL_FISH, 72, active=True) if i == 2 else
             coin_pile("Coins", (0, 0), (2, 3, 0, 6)[i], active=True))
-    icon["position"] = [0, 22]
+    icon["position"] = [10 if i == 2 else 0, 22]
     if i != 2:
         icon["scale"] = [0.62, 0.62]
     return obj("Step%d" % (i + 1), (-225 + 150 * i, -20), [rt((136, 150)), image(RRECT, "#f4d58dff", "#8a5a19ff", 4, 20)],
@@ -351,8 +353,9 @@ def menu_ad_page():
                                               "CloseBtn": "~/Page/CloseBtn"}], children=[page])
 
 
-def more_games_tile(pos=(-250, -40)):
-    """The rotating more-games tile: one downloaded picture; hidden while none is there."""
+def more_games_tile(pos=(-255, 70)):
+    """The rotating more-games tile: one downloaded picture; hidden while none is there. It sits
+    beside the menu's fish, clear of the GIFT / SPECIAL / FREE COINS row below."""
     return obj("MoreGamesTile", pos, [rt((180, 210)), image(RRECT, TEAL_PANEL, "#fff59dff", 5, 24, hit=True),
                                       {"type": "OtherGameController", "OtherGameImage": "~/Picture"},
                                       promo_click("MoreGamesTile", "OtherGameController", "MGBtnClick")], children=[

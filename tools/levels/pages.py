@@ -209,9 +209,11 @@ def uibase(top=(), bottom=(), left=(), right=(), fade=(), scale=(), buttons=(), 
 # ---- page 0: in game -----------------------------------------------------------------------
 
 def ingame_page():
-    keys = obj("Keys", (0, -150), [rt((200, 70), (0.5, 1)), image("#0a2f3bff", 3, 30, raycast=False)],
-               children=[key_icon("KeySlot%dBg" % (i + 1), (-60 + 60 * i, 0), 40, color="#2b5866ff") for i in range(3)] +
-                        [key_icon("Key%d" % (i + 1), (-60 + 60 * i, 0), 40, active=False) for i in range(3)])
+    # The key counter shares the top row with the clock, the level's number and pause: the
+    # row below belongs to the level's art.
+    keys = obj("Keys", (-160, -70), [rt((136, 56), (0.5, 1)), image("#0a2f3bff", 3, 26, raycast=False)],
+               children=[key_icon("KeySlot%dBg" % (i + 1), (-42 + 42 * i, 0), 34, color="#2b5866ff") for i in range(3)] +
+                        [key_icon("Key%d" % (i + 1), (-42 + 42 * i, 0), 34, active=False) for i in range(3)])
     sound_on = button("SoundOnBtn", (300, -180), (90, 90), "ON", BLUE, [click("SoundOff")], 30)
     sound_off = button("SoundOffBtn", (300, -180), (90, 90), "OFF", GREY, [click("SoundOn")], 30, active=False)
     for b in (sound_on, sound_off):
@@ -223,16 +225,21 @@ def ingame_page():
     # Back to just before the last pull (free): the host replays the level up to there.
     rewind = button("RewindBtn", (250, 150), (190, 96), "REWIND", BLUE, [click("RewindLevel")], 34)
     rewind["components"][0]["anchorMin"] = rewind["components"][0]["anchorMax"] = [0.5, 0]
+    # Graded help from the solver's plan (ui/PlanHints on /HelpCanvas/PlanHints owns it and its costs).
+    # Bottom middle, under the tutorial labels' band and a row below REWIND: the keyboard reaches it last.
+    hint = button("HintBtn", (0, 78), (170, 76), "HINT", GREEN,
+                  [click("NextGrade", target="/HelpCanvas/PlanHints", component="PlanHints")], 32)
+    hint["components"][0]["anchorMin"] = hint["components"][0]["anchorMax"] = [0.5, 0]
     boss = obj("BossIntro", (0, 260), [rt((520, 120)), image("#6a1b9aee", 3, 40, GOLD, 5, raycast=False),
                                        {"type": "ScaleTweenAnim", "AnimTime": 0.5}],
                children=[obj("Text", (0, 0), [rt((500, 110)), text("BOSS LEVEL!", 60, GOLD)])], active=False)
     return obj("InGame", None, [full(), uibase(top=["Clock", "LevelTxt", "PauseBtn", "Keys", "SoundOnBtn", "SoundOffBtn"],
-                                               buttons=["PauseBtn", "SoundOnBtn", "SoundOffBtn", "FishBtn", "RewindBtn"])],
+                                               buttons=["PauseBtn", "SoundOnBtn", "SoundOffBtn", "FishBtn", "RewindBtn", "HintBtn"])],
                children=[
-                   obj("LevelTxt", (0, -70), [rt((400, 80), (0.5, 1)), text("LEVEL", 56)]),
-                   obj("Clock", (-250, -70), [rt((200, 60), (0.5, 1)), text("00:00", 36, bold=False), {"type": "Timer", "totalseconds": 30}]),
+                   obj("LevelTxt", (60, -70), [rt((300, 80), (0.5, 1)), text("LEVEL", 52)]),
+                   obj("Clock", (-300, -70), [rt((110, 56), (0.5, 1)), text("00:00", 32, bold=False), {"type": "Timer", "totalseconds": 30}]),
                    obj("ScoreTxt", (0, -130), [rt((300, 50), (0.5, 1)), text("", 32, GOLD)]),
-                   pause, sound_on, sound_off, keys, fish_btn, rewind, boss,
+                   pause, sound_on, sound_off, keys, fish_btn, rewind, hint, boss,
                ], active=False)
 
 
@@ -282,7 +289,7 @@ def fail_page():
 def video_badge():
     return obj("Video", (0, 0), [rt((46, 34)), image("#e53935ff", 3, 8, "#ffffffff", 3, raycast=False)],
                children=[obj("Play", (2, 0), [rt((16, 18)), image("#ffffffff", 4, 0, raycast=False,
-                                                                  points=[[-0.5, 0.5], [0.5, 0], [-0.5, -0.5]])])]) | {"position": [100, 34]}
+                                                                  points=[[-0.5, 0.5], [0.5, 0], [-0.5, -0.5]])])]) | {"position": [100, 20]}
 
 
 # ---- page 2: level complete ----------------------------------------------------------------
@@ -313,23 +320,29 @@ def boss_meter():
 def fish_meter():
     return obj("FishMeter", (0, -150), [rt((500, 80)), image("#06303dff", 3, 30, raycast=False)], children=[
         obj("Caption", (-170, 0), [rt((140, 40)), text("NEW FISH", 24, "#b3e5fcff")]),
-        obj("Track", (50, 0), [rt((280, 30)), image("#2f5f6eff", 3, 15, raycast=False)]),
-        obj("Bar", (50, 0), [rt((280, 30)), image("#4fc3f7ff", 3, 15, raycast=False, filled=True, fillAmount=0)]),
-        obj("Percent", (215, 0), [rt((90, 40)), text("0%", 28)]),
+        # The bar ends before the percentage starts, "100%" included.
+        obj("Track", (25, 0), [rt((250, 30)), image("#2f5f6eff", 3, 15, raycast=False)]),
+        obj("Bar", (25, 0), [rt((250, 30)), image("#4fc3f7ff", 3, 15, raycast=False, filled=True, fillAmount=0)]),
+        obj("Percent", (200, 0), [rt((90, 40)), text("0%", 28)]),
     ])
 
 
 def chest_button():
-    chest = obj("Chest", (-70, 0), [rt((76, 60)), image("#8d6e63ff", 3, 10, "#3e2723ff", 4, raycast=False)],
+    # The chest at the left end, the caption and the keys beside it: nothing over the words.
+    chest = obj("Chest", (-125, 0), [rt((76, 60)), image("#8d6e63ff", 3, 10, "#3e2723ff", 4, raycast=False)],
                 children=[obj("Lid", (0, 18), [rt((80, 26)), image("#a1887fff", 3, 10, "#3e2723ff", 4, raycast=False)]),
                           obj("Lock", (0, 0), [rt((18, 22)), image(GOLD, 3, 4, GOLD_DARK, 2, raycast=False)])])
-    b = button("ChestBtn", (0, -470), (330, 96), "    OPEN CHEST", ("#ffb300ff", "#6d4c00ff", INK), [], 32,
-               active=False, children=[chest] + [key_icon("Key%d" % (i + 1), (40 + 40 * i, -36), 26) for i in range(3)])
+    b = button("ChestBtn", (0, -470), (340, 96), "OPEN CHEST", ("#ffb300ff", "#6d4c00ff", INK), [], 32,
+               active=False, children=[chest] + [key_icon("Key%d" % (i + 1), (0 + 36 * i, -26), 22) for i in range(3)])
+    label = b["children"][0]
+    label["position"] = [40, 14]
+    label["components"][0]["sizeDelta"] = [230, 50]
     return b
 
 
 def complete_page():
-    stars = [star_slot(0, -150, 300, 130), star_slot(1, 0, 335, 160), star_slot(2, 150, 300, 130)]
+    # The big star stays below the level's number.
+    stars = [star_slot(0, -150, 270, 130), star_slot(1, 0, 295, 150), star_slot(2, 150, 270, 130)]
     coming = obj("ComingSoon", (0, 0), [rt((620, 360)), image(PANEL, 3, 40, GOLD, 5)], active=False, children=[
         obj("Text", (0, 70), [rt((580, 140)), text("More levels coming soon!", 42, GOLD)]),
         button("HomeBtn", (0, -90), (260, 96), "HOME", GREY, [click("HomeBtnClick")], 40),
@@ -338,8 +351,8 @@ def complete_page():
                                     fade=["Rows", "BossMeter", "FishMeter"],
                                     bottom=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn", "WatchReplayBtn"],
                                     buttons=["NextBtn", "BossBtn", "CoinsVideoBtn", "ChestBtn", "MenuBtn", "WatchReplayBtn"])], [
-        obj("Title", (0, 470), [rt((640, 110)), text("LEVEL COMPLETE", 60, "#fff59dff")]),
-        obj("LevelNum", (0, 405), [rt((600, 60)), text("", 40)]),
+        obj("Title", (0, 490), [rt((640, 100)), text("LEVEL COMPLETE", 60, "#fff59dff")]),
+        obj("LevelNum", (0, 415), [rt((600, 50)), text("", 40)]),
         *stars,
         obj("Rows", (0, 120), [rt((480, 200))], children=score_rows("Complete", 62)),
         boss_meter(), fish_meter(),
@@ -415,7 +428,8 @@ def fish_select_page(fish_names):
         button("CoinsVideoBtn", (0, -580), (300, 80), "1000", BLUE,
                [click("WatchToAddCoins", None, "/Canvas/FishSelect", "UpgradeHandler", "/Canvas/FishSelect/CoinsVideoBtn")], 36,
                children=[video_badge(), coin_icon("Coin", (-110, 0), 40)]),
-        coin_counter("CoinCounter", (210, 470)) | {"position": [210, 470]},
+        # The balance sits in the gap under the preview, clear of the fish shown in it.
+        coin_counter("CoinCounter", (210, 180)) | {"position": [210, 180]},
         coin_icon("CoinRef", (0, -580), 48, active=False),
         obj("LockPicture", (0, 0), [rt((10, 10)), image("#263238ff", 1, 0, "#000000aa", 3, enabled=False)]),
         obj("Black", (0, 0), [full(), image("#00000000", 2, 0, raycast=False)]),

@@ -1,40 +1,82 @@
-# The shell's pages side by side in docs/shell_pages.png, each taken headless from the built game
-# the way a player reaches it (taps and keys by a script).
+# Every page the screen check walks (tests/app/ScreenCheckTest.cpp, same scripts), taken
+# headless from the built game the way a player reaches it, tiled into two contact sheets:
+# docs/pages_portrait.png (270x480 windows) and docs/pages_landscape.png (480x270 windows).
 #   python3 tools/levels/pages_sheet.py build/pinfish
 import os, subprocess, sys, tempfile
 
 from contact_sheet import read_png, write_png, REPO
 
-W, H, GAP = 180, 320, 6
-# (scene, seconds, script)
+GAP, COLS = 6, 6
+# The same pages and scripts as the screen check (tests/app/ScreenCheckTest.cpp).
+CLOSE_ALL = "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
+
+
+def OPEN(what):
+    return CLOSE_ALL + "10.5 " + what + "\n14.5 tap Close\n"
+
+
+# (name, levels done, seconds, script[, "KEY int VALUE" stored first])
 PAGES = [
-    ("MenuScene", 2.0, ""),
-    ("MenuScene", 3.0, "2 tap SettingsBtn\n"),
-    ("MenuScene", 4.0, "2 tap RateBtn\n3 tap Star4\n"),
-    ("MainGame_New", 2.0, "1 key escape\n"),
-    ("AdsTestMenu", 1.0, ""),
+    ("start-up", 0, 1.0, ""),
+    ("house-advert", 8, 3.5, ""),
+    ("menu", 8, 14, CLOSE_ALL),
+    ("settings", 8, 19, OPEN("tap SettingsBtn")),
+    ("rate", 8, 19, OPEN("tap RateBtn")),
+    ("gift", 8, 19, OPEN("tap GiftPageBtn")),
+    ("special-rewards", 8, 19, OPEN("tap SpecialBtn")),
+    ("free-coins", 8, 19, OPEN("tap FreeCoinsBtn")),
+    ("exit-panel", 8, 14, CLOSE_ALL + "10.5 key escape\n"),
+    ("daily-reward", 0, 20, OPEN("tap Pin1")),
+    ("level-in-game", 0, 14, CLOSE_ALL),
+    ("pause", 0, 19, OPEN("tap PauseBtn")),
+    ("fish-selection", 4, 19, OPEN("tap FishBtn")),
+    ("level-gift", 0, 19, OPEN("tap GiftBtn")),
+    ("level-exit-panel", 0, 14, CLOSE_ALL + "10.5 key escape\n"),
+    ("level-complete", 0, 24, OPEN("tap Pin1") + "18.5 tap CloseBtn\n"),
+    ("level-fail", 3, 24, OPEN("tap Pin2")),
+    ("chests", 0, 26, OPEN("tap Pin1") + "18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "_keysCollected int 3"),
+    ("chests-opened", 0, 31, OPEN("tap Pin1") + "18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n"
+     "24 tap Chest3\n", "_keysCollected int 3"),
 ]
+
+
+def shoot(binary, tmp, i, page, size):
+    name, done, seconds, script = page[:4]
+    data = os.path.join(tmp, "d%d_%s" % (i, size))
+    script_file, shot = os.path.join(tmp, "s%d.txt" % i), os.path.join(tmp, "p%d_%s.png" % (i, size))
+    with open(script_file, "w") as f:
+        f.write(script)
+    if done:
+        subprocess.run([binary, "settings", "set", "challangesDone", "int", str(done), "--data-dir", data], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if len(page) > 4:
+        subprocess.run([binary, "settings", "set"] + page[4].split() + ["--data-dir", data], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([binary, "--headless", "--quick-start", "--seconds", str(seconds), "--size", size, "--script",
+                    script_file, "--data-dir", data, "--screenshot", shot],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return read_png(shot)
+
+
+def sheet(binary, size, out):
+    W, H = (int(v) for v in size.split("x"))
+    rows_n = (len(PAGES) + COLS - 1) // COLS
+    sw, sh = COLS * (W + GAP) + GAP, rows_n * (H + GAP) + GAP
+    canvas = [bytearray(b"\x20\x2a\x33" * sw) for _ in range(sh)]
+    with tempfile.TemporaryDirectory() as tmp:
+        for i, page in enumerate(PAGES):
+            w, h, rows = shoot(binary, tmp, i, page, size)
+            x0, y0 = GAP + (i % COLS) * (W + GAP), GAP + (i // COLS) * (H + GAP)
+            for y in range(min(h, H)):
+                canvas[y0 + y][x0 * 3:(x0 + min(w, W)) * 3] = rows[y][:min(w, W) * 3]
+    write_png(out, sw, sh, [bytes(r) for r in canvas])
+    print("contact sheet:", out)
 
 
 def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, "build", "pinfish")
-    sw, sh = len(PAGES) * (W + GAP) + GAP, H + 2 * GAP
-    sheet = [bytearray(b"\x20\x2a\x33" * sw) for _ in range(sh)]
-    with tempfile.TemporaryDirectory() as tmp:
-        for i, (scene, seconds, script) in enumerate(PAGES):
-            script_file, shot = os.path.join(tmp, "s%d.txt" % i), os.path.join(tmp, "p%d.png" % i)
-            with open(script_file, "w") as f:
-                f.write(script)
-            subprocess.run([binary, "--headless", "--scene", scene, "--seconds", str(seconds), "--size", "%dx%d" % (W, H),
-                            "--script", script_file, "--data-dir", os.path.join(tmp, "d%d" % i), "--screenshot", shot],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            w, h, rows = read_png(shot)
-            x0 = GAP + i * (W + GAP)
-            for y in range(min(h, H)):
-                sheet[GAP + y][x0 * 3:(x0 + min(w, W)) * 3] = rows[y][:min(w, W) * 3]
-    out = os.path.join(REPO, "docs", "shell_pages.png")
-    write_png(out, sw, sh, [bytes(r) for r in sheet])
-    print("contact sheet:", out)
+    sheet(binary, "270x480", os.path.join(REPO, "docs", "pages_portrait.png"))
+    sheet(binary, "480x270", os.path.join(REPO, "docs", "pages_landscape.png"))
 
 
 if __name__ == "__main__":

@@ -32,7 +32,7 @@ def path(a, b, n):
 
 def tap_on_wall(x, y):
     """The hose's fixed end: a brass tap on a sand post."""
-    return [wall("TapPost", x - 0.35, y - 0.6, x + 0.35, y + 3.0),
+    return [wall("TapPost", x - 0.35, y - 0.6, x + 0.35, y + 1.2),
             shape_obj("Tap", (x + 0.45, y), sprite(RRECT, (0.9, 0.45), "#ffca28ff", "#8a5a00ff", 0.05, order=9, corner=0.12),
                       children=[shape_obj("Wheel", (0.0, 0.35), sprite(CIRCLE, (0.4, 0.4), "#e53935ff", "#7f0000ff", 0.05, order=10))])]
 

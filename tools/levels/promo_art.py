@@ -6,6 +6,7 @@ import math, struct, zlib
 from lib import emit
 
 W, H = 360, 640
+SS = 2  # drawn at twice the size and averaged down: smooth edges when the game scales it
 
 
 def hex_rgb(h):
@@ -17,10 +18,22 @@ def mix(a, b, t):
 
 
 def picture():
+    px = big_picture()
+    out = []
+    for y in range(H):
+        r0, r1 = px[y * SS], px[y * SS + 1]
+        out.append([tuple((r0[x * SS][i] + r0[x * SS + 1][i] + r1[x * SS][i] + r1[x * SS + 1][i] + 2) // 4 for i in range(3))
+                    for x in range(W)])
+    return out
+
+
+def big_picture():
+    W, H = globals()["W"] * SS, globals()["H"] * SS
     top, bottom = hex_rgb("#125a6e"), hex_rgb("#a6ece6")
     px = [[mix(top, bottom, y / (H - 1)) for _ in range(W)] for y in range(H)]
 
     def disc(cx, cy, r, col, edge=None, ew=0):
+        cx, cy, r, ew = cx * SS, cy * SS, r * SS, ew * SS
         for y in range(max(0, int(cy - r - ew)), min(H, int(cy + r + ew) + 1)):
             for x in range(max(0, int(cx - r - ew)), min(W, int(cx + r + ew) + 1)):
                 d = math.hypot(x - cx, y - cy)
@@ -30,6 +43,7 @@ def picture():
                     px[y][x] = col
 
     def ellipse(cx, cy, rx, ry, col, edge, ew):
+        cx, cy, rx, ry, ew = cx * SS, cy * SS, rx * SS, ry * SS, ew * SS
         for y in range(max(0, int(cy - ry)), min(H, int(cy + ry) + 1)):
             for x in range(max(0, int(cx - rx)), min(W, int(cx + rx) + 1)):
                 d = ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2
@@ -37,7 +51,7 @@ def picture():
                     px[y][x] = edge if d > (1 - ew / min(rx, ry)) ** 2 else col
 
     def triangle(p, col):
-        (x1, y1), (x2, y2), (x3, y3) = p
+        (x1, y1), (x2, y2), (x3, y3) = [(x * SS, y * SS) for x, y in p]
         for y in range(max(0, int(min(y1, y2, y3))), min(H, int(max(y1, y2, y3)) + 1)):
             for x in range(max(0, int(min(x1, x2, x3))), min(W, int(max(x1, x2, x3)) + 1)):
                 d1 = (x - x2) * (y1 - y2) - (x1 - x2) * (y - y2)
@@ -47,9 +61,9 @@ def picture():
                     px[y][x] = col
 
     sand, sand_edge = hex_rgb("#ecc98c"), hex_rgb("#5b3c1e")
-    for y in range(540, H):
+    for y in range(540 * SS, H):
         for x in range(W):
-            px[y][x] = sand_edge if y < 546 else sand
+            px[y][x] = sand_edge if y < 546 * SS else sand
     weed = hex_rgb("#2e7d32")
     for bx in (40, 70, 300, 325):
         ellipse(bx, 490, 14, 60, weed, hex_rgb("#1b5e20"), 3)

@@ -29,8 +29,9 @@ def rt(size, anchor=(0.5, 0.5)):
 
 def hint(i, text, point, off):
     hx, hy = point[0] * 64, point[1] * 64
-    # The label sits on the sand under the bowl, where it never covers the puzzle,
-    tx, ty = 95, -445  # above the bottom banner strip, right of the fish button
+    # The label sits on the sand under the bowl, where it never covers the puzzle, above the
+    # row of the FISH and REWIND buttons (the banner strip below them is kept free by the layout).
+    tx, ty = 0, -392
     hand = obj("Hand", (hx + 20, hy - 60), [rt((90, 110)),
                                             {"type": "LoopScaleTweenAnim", "_xx": 1.15, "_yy": 1.15, "_time": 0.5,
                                              "_delay": 0, "_easetype": 14, "_looptype": 2}],
@@ -44,9 +45,9 @@ def hint(i, text, point, off):
                                                   "outlineColor": "#fff59dff", "outlineWidth": 6, "raycastTarget": False},
                                   {"type": "LoopScaleTweenAnim", "_xx": 1.35, "_yy": 1.35, "_time": 0.6, "_delay": 0,
                                    "_easetype": 21, "_looptype": 1}])
-    label = obj("Label", (tx, ty), [rt((510, 110)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
+    label = obj("Label", (tx, ty), [rt((560, 96)), {"type": "Image", "shape": 3, "cornerRadius": 30, "color": "#0d3b4ccc",
                                                      "outlineColor": "#ffffffaa", "outlineWidth": 3, "raycastTarget": False}],
-                children=[obj("Text", (0, 0), [rt((490, 100)), {"type": "Text", "text": text, "fontSize": 28,
+                children=[obj("Text", (0, 0), [rt((540, 86)), {"type": "Text", "text": text, "fontSize": 28,
                                                                 "color": "#ffffffff"}])])
     return obj("Help%d" % (i + 1), (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
                children=[ring, hand, label], active=False)
@@ -173,10 +174,38 @@ def stars():
     return {"name": "Stars", "children": kids}
 
 
+# What each grade of the HINT control costs (grade 1, 2, 3): 0 free, 1 a reward video where one is
+# ready (free where none is). The one place this is decided.
+HINT_GRADE_COSTS = [0, 1, 1]
+PLAN_RINGS = 10  # rings for the longest plan a level may ship
+
+
+def plan_ring(i):
+    """One move of a plan: a pulsing ring (the tutorial's) with its number and the wait before it."""
+    ring = obj("Ring", (0, 0), [rt((96, 96)), {"type": "Image", "shape": 0, "color": "#00000000",
+                                               "outlineColor": "#fff59dff", "outlineWidth": 6, "raycastTarget": False},
+                                {"type": "LoopScaleTweenAnim", "_xx": 1.35, "_yy": 1.35, "_time": 0.6, "_delay": 0,
+                                 "_easetype": 21, "_looptype": 1}])
+    badge = obj("Badge", (-44, 44), [rt((50, 50)), {"type": "Image", "shape": 0, "color": "#f57f17ff",
+                                                    "outlineColor": "#ffffffff", "outlineWidth": 3, "raycastTarget": False}])
+    number = obj("Number", (-44, 44), [rt((50, 50)), {"type": "Text", "text": str(i + 1), "fontSize": 30, "color": "#ffffffff"}])
+    wait = obj("Wait", (0, -66), [rt((190, 40)), {"type": "Image", "shape": 3, "cornerRadius": 14, "color": "#0d3b4cdd",
+                                                  "raycastTarget": False}],
+               children=[obj("Text", (0, 0), [rt((184, 36)), {"type": "Text", "text": "", "fontSize": 24, "color": "#fff59dff"}])])
+    return obj("Step%d" % (i + 1), (0, 0), [rt((96, 96))], children=[ring, badge, number, wait], active=False)
+
+
+def plan_hints():
+    return obj("PlanHints", (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "PlanHints", "rings": ["~/Step%d" % (i + 1) for i in range(PLAN_RINGS)],
+                                      "button": "/Canvas/InGame/HintBtn", "gradeCosts": HINT_GRADE_COSTS}],
+               children=[plan_ring(i) for i in range(PLAN_RINGS)])
+
+
 def help_canvas():
     """The hints sit under the pages so pop-ups cover them."""
     return {"name": "HelpCanvas", "components": [{"type": "Canvas", "sortingOrder": -1}],
-            "children": [hint(i, *h) for i, h in enumerate(HINTS)]}
+            "children": [hint(i, *h) for i, h in enumerate(HINTS)] + [plan_hints()]}
 
 
 def level_scene(n):

@@ -44,7 +44,23 @@ def rate_page():
                                                       {"type": "Button", "onClick": [click("StarClick", i + 1, RATE, "RatePage")]},
                                                       {"type": "ButtonSound"}],
                          children=[obj("Fill", (0, 0), [rt((92, 92)), star_image(GOLD, GOLD_DARK, 4, 92)], active=False)]))
+    # The foot of the panel: a strip of the sea floor with two happy fish, as in the game.
+    art = obj("Art", (0, -228), [rt((560, 100))], children=[
+        obj("Sand", (0, -22), [rt((540, 44)), image("#ecc98cff", 3, 20, "#5b3c1eff", 3, raycast=False)]),
+        obj("Pebble", (40, -24), [rt((46, 22)), image("#b9a27aff", 1, 0, "#7d6a4aff", 2, raycast=False)]),
+        obj("Weed1", (-240, 14), [rt((20, 76)), image("#2e7d32ff", 1, 0, "#1b5e20ff", 3, raycast=False)]),
+        obj("Weed2", (-214, 6), [rt((18, 60)), image("#388e3cff", 1, 0, "#1b5e20ff", 3, raycast=False)]),
+        obj("Weed3", (236, 10), [rt((20, 70)), image("#2e7d32ff", 1, 0, "#1b5e20ff", 3, raycast=False)]),
+        obj("FishL", (-120, 30), [rt((120, 70))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 76)]),
+        obj("FishR", (120, 36), [rt((120, 70))], children=[ui_fish("Fish", "#4fc3f7ff", "#81d4faff", 66)]),
+        obj("Bubble1", (-60, 44), [rt((16, 16)), image("#d9f6f2aa", 0, outline="#ffffffff", ow=2, raycast=False)]),
+        obj("Bubble2", (186, 56), [rt((12, 12)), image("#d9f6f2aa", 0, outline="#ffffffff", ow=2, raycast=False)]),
+    ])
+    for f in ("FishL", "FishR"):  # smiling
+        fish = next(c for c in art["children"] if c["name"] == f)["children"][0]
+        next(c for c in fish["children"] if c["name"] == "Smile")["active"] = True
     panel = obj("Panel", (0, 0), [rt((600, 560)), image(PANEL, 3, 50, GOLD, 6)], children=[
+        art,
         obj("Title", (-20, 200), [rt((480, 90)), text("ENJOY PINFISH?", 44, GOLD)]),
         obj("Desc", (0, 130), [rt((540, 60)), text("Tap the stars to rate the game", 30, CREAM, bold=False)]),
         *stars,
@@ -62,7 +78,8 @@ def rate_page():
 
 def share_page():
     panel = obj("Panel", (0, 0), [rt((600, 560)), image(PANEL, 3, 50, GOLD, 6)], children=[
-        obj("Title", (0, 200), [rt((560, 90)), text("SHARE PINFISH", 52, GOLD)]),
+        # Narrower than the panel: the close button has the top right corner to itself.
+        obj("Title", (-20, 200), [rt((420, 90)), text("SHARE PINFISH", 48, GOLD)]),
         obj("Fish", (-150, 60), [rt((160, 110))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 120)]),
         obj("Fish2", (150, 60), [rt((160, 110))],
             children=[ui_fish("Fish", "#4fc3f7ff", "#81d4faff", 120)]),

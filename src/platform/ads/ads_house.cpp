@@ -1,5 +1,7 @@
 #include "platform/ads/ads_house.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -49,6 +51,47 @@ Text* AddText(GameObject* o, const std::string& s, int size, Color c) {
   t->fontSize = size;
   t->color = c;
   return t;
+}
+
+Image* AddShape(GameObject* parent, const char* name, Vec2 pos, Vec2 size, ShapeKind shape, uint32_t rgba,
+               uint32_t edge = 0, float edgeWidth = 0) {
+  GameObject* o = Ui(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
+  auto* img = o->AddComponent<Image>();
+  img->shape = shape;
+  img->color = Color::FromRGBA(rgba);
+  img->cornerRadius = std::min(size.x, size.y) * 0.3f;
+  if (edgeWidth > 0) {
+    img->outlineColor = Color::FromRGBA(edge);
+    img->outlineWidth = edgeWidth;
+  }
+  return img;
+}
+
+// The advert's picture in the game's look: a tank held by a pin over a fish in its bowl,
+// on the sea floor. Shapes only, so it is sharp at every size.
+// Its parts' names start with "Ad": the advert outlives scene loads, and a level looks its
+// water and its pins up by name.
+void AddAdvertPicture(GameObject* panel) {
+  GameObject* pic = Ui("Picture", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {540, 300}, {0, -110});
+  AddShape(pic, "AdSand", {0, -125}, {540, 50}, ShapeKind::RoundedRect, 0xecc98cff, 0x5b3c1eff, 3);
+  AddShape(pic, "AdWeed1", {-235, -70}, {22, 100}, ShapeKind::Ellipse, 0x2e7d32ff, 0x1b5e20ff, 3);
+  AddShape(pic, "AdWeed2", {-205, -80}, {18, 80}, ShapeKind::Ellipse, 0x388e3cff, 0x1b5e20ff, 3);
+  AddShape(pic, "AdWeed3", {230, -75}, {22, 90}, ShapeKind::Ellipse, 0x2e7d32ff, 0x1b5e20ff, 3);
+  // The tank and its pin.
+  AddShape(pic, "AdTankL", {-95, 95}, {14, 110}, ShapeKind::RoundedRect, 0xf2cf94ff, 0x6d4c1fff, 3);
+  AddShape(pic, "AdTankR", {55, 95}, {14, 110}, ShapeKind::RoundedRect, 0xf2cf94ff, 0x6d4c1fff, 3);
+  AddShape(pic, "AdWater", {-20, 100}, {130, 90}, ShapeKind::RoundedRect, 0x2a72b8ff, 0x9fd8ffff, 3);
+  AddShape(pic, "AdPin", {-5, 45}, {190, 14}, ShapeKind::RoundedRect, 0xe3e8edff, 0x56616cff, 3);
+  AddShape(pic, "AdRing", {105, 45}, {36, 36}, ShapeKind::Circle, 0x00000000, 0xc9d2dbff, 7);
+  // The bowl and its fish.
+  AddShape(pic, "AdBowl", {-20, -55}, {190, 100}, ShapeKind::RoundedRect, 0xa6ece655, 0xd9f6f2ff, 4);
+  AddShape(pic, "AdTail", {-62, -58}, {40, 46}, ShapeKind::Ellipse, 0xffb04aff, 0x00000055, 3);
+  AddShape(pic, "AdBody", {-15, -58}, {86, 54}, ShapeKind::Ellipse, 0xff8a24ff, 0x00000066, 3);
+  AddShape(pic, "AdEye", {8, -50}, {18, 18}, ShapeKind::Circle, 0xffffffff, 0x263238ff, 3);
+  AddShape(pic, "AdPupil", {10, -50}, {8, 8}, ShapeKind::Circle, 0x263238ff);
+  AddShape(pic, "AdBubble1", {60, -10}, {16, 16}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
+  AddShape(pic, "AdBubble2", {160, 40}, {22, 22}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
+  AddShape(pic, "AdBubble3", {-180, 60}, {14, 14}, ShapeKind::Circle, 0xd9f6f2aa, 0xffffffff, 2);
 }
 
 }  // namespace
@@ -165,7 +208,9 @@ void HouseAdsService::Show(AdId id) {
 void HouseAdsService::BuildOverlay(AdId id, Ad& ad) {
   GameObject* root = engine().CreateObject("HouseAd");
   engine().DontDestroyOnLoad(root);
-  root->AddComponent<Canvas>()->sortingOrder = kOverlayOrder;
+  auto* overlay = root->AddComponent<Canvas>();
+  overlay->sortingOrder = kOverlayOrder;
+  overlay->fullWindow = true;  // a full-screen advert covers the banner too
   auto* rt = root->AddComponent<RectTransform>();
   rt->anchorMin = {0, 0};
   rt->anchorMax = {1, 1};
@@ -186,8 +231,9 @@ void HouseAdsService::BuildOverlay(AdId id, Ad& ad) {
   auto* click = panel->AddComponent<Button>();
   click->AddListener([this, id] { PressAdvert(id); });
   AddText(Ui("Label", panel, {0.5f, 1}, {0.5f, 1}, {560, 60}, {0, -50}), "ADVERT", 28, Color(1, 1, 1, 0.7f));
-  AddText(Ui("Title", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {560, 120}, {0, 180}), c[0], 52, Color(1, 1, 1, 1));
-  AddText(Ui("Body", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {540, 240}, {0, 0}), c[1], 32, Color(1, 1, 1, 1))->bold = false;
+  AddText(Ui("Title", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {560, 120}, {0, 210}), c[0], 52, Color(1, 1, 1, 1));
+  AddText(Ui("Body", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {540, 120}, {0, 90}), c[1], 32, Color(1, 1, 1, 1))->bold = false;
+  AddAdvertPicture(panel);
   AddText(Ui("Countdown", panel, {0.5f, 0}, {0.5f, 0}, {560, 80}, {0, 80}), "", 36, Color::FromRGBA(0xffe066ff));
 
   GameObject* close = Ui("Close", root, {1, 1}, {1, 1}, {110, 110}, {-80, -80});
@@ -324,7 +370,10 @@ void HouseAdsService::BuildBanner(AdId id, Ad& ad) {
   Vec2 size = ad.size == BannerSize::MediumRectangle ? Vec2{675, 562} : Vec2{720, 112};
   GameObject* root = engine().CreateObject("HouseBanner");
   engine().DontDestroyOnLoad(root);
-  root->AddComponent<Canvas>()->sortingOrder = kBannerOrder;
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->sortingOrder = kBannerOrder;
+  // A strip along an edge keeps the pages out of its way; the medium rectangle floats over them.
+  canvas->reservesEdge = ad.size == BannerSize::Banner;
   auto* rt = root->AddComponent<RectTransform>();
   rt->anchorMin = {0, 0};
   rt->anchorMax = {1, 1};

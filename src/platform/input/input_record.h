@@ -6,6 +6,7 @@
 // record gives the same run, which is what rewind, replays and bug reports stand on.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -54,6 +55,19 @@ class InputRecord {
     watchRequested_ = false;
     return r;
   }
+  // A hint asked to show a winning plan played by itself (`script`, the host's script lines); the
+  // level comes back to the frame of the asking press afterwards. Never while the record is paused:
+  // a replay passing the press again must not show the plan again.
+  void RequestGhost(std::string script) {
+    if (!paused_) ghostScript_ = std::move(script);
+  }
+  bool TakeGhostRequest(std::string& script) {
+    if (ghostScript_.empty()) return false;
+    script = std::move(ghostScript_);
+    ghostScript_.clear();
+    return true;
+  }
+  bool Paused() const { return paused_; }
   // The frame the level was won in (-1: not won).
   void MarkWin(int64_t frame) {
     if (active_ && !paused_ && winFrame_ < 0) winFrame_ = frame;
@@ -86,6 +100,7 @@ class InputRecord {
   bool paused_ = false;
   bool rewindRequested_ = false;
   bool watchRequested_ = false;
+  std::string ghostScript_;
   int64_t winFrame_ = -1;
   int level_ = 0;
   int width_ = 720, height_ = 1280;

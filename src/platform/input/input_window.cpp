@@ -114,6 +114,7 @@ void WindowEvents::PadAxis(int axis, int value) {
 bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
   escape_ = false;
   statsKey_ = false;
+  fullScreenKey_ = false;
   float sx = win.x > 0 ? pix.x / win.x : 1, sy = win.y > 0 ? pix.y / win.y : 1;
   Screen().width = static_cast<int>(pix.x);
   Screen().height = static_cast<int>(pix.y);
@@ -138,6 +139,7 @@ bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
         Key k = KeyOf(e.key.keysym.sym);
         if (k == Key::Escape) escape_ = true;
         if (k == Key::F3 && !e.key.repeat) statsKey_ = true;
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) fullScreenKey_ = true;
         if (!e.key.repeat && k != Key::None) Input().Push({InputEvent::Type::KeyDown, {}, k});
         break;
       }

@@ -36,12 +36,15 @@ class WindowEvents {
   bool EscapePressed() const { return escape_; }
   // F3 (the frame statistics overlay) was pressed during the last Pump.
   bool StatsKeyPressed() const { return statsKey_; }
+  // F11 (full screen on and off) was pressed during the last Pump.
+  bool FullScreenKeyPressed() const { return fullScreenKey_; }
 
  private:
   void PadAxis(int axis, int value);
 
   bool escape_ = false;
   bool statsKey_ = false;
+  bool fullScreenKey_ = false;
   bool padsReady_ = false;
   std::map<int, void*> pads_;  // open controllers by joystick instance id
   Key stickX_ = Key::None, stickY_ = Key::None;

@@ -179,13 +179,20 @@ Rect FrameCanvasRect(const UiFrame& f) {
   return {std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
 }
 
-// The canvas fits the window keeping its aspect, centred.
-void CanvasPlacement(const UiFrame& f, Vec2 viewport, float& k, Vec2& off, float& refH) {
-  Vec2 ref = f.canvas ? f.canvas->referenceSize : kDefaultCanvas;
+// A canvas fits its region keeping its aspect, centred: an edge canvas (the banner) the whole
+// window, every other canvas the safe area.
+void FitCanvas(const Canvas* c, Rect region, float& k, Vec2& off, float& refH) {
+  Vec2 ref = c ? c->referenceSize : kDefaultCanvas;
   if (ref.x <= 0 || ref.y <= 0) ref = kDefaultCanvas;
-  k = std::min(viewport.x / ref.x, viewport.y / ref.y);
-  off = {(viewport.x - ref.x * k) / 2, (viewport.y - ref.y * k) / 2};
+  k = std::min(region.w / ref.x, region.h / ref.y);
+  if (k < 0) k = 0;
+  off = {region.x + (region.w - ref.x * k) / 2, region.y + (region.h - ref.y * k) / 2};
   refH = ref.y;
+}
+
+void CanvasPlacement(const UiFrame& f, Vec2 viewport, float& k, Vec2& off, float& refH) {
+  Rect region = (f.canvas && (f.canvas->reservesEdge || f.canvas->fullWindow)) ? Rect{0, 0, viewport.x, viewport.y} : UiSafeArea(viewport);
+  FitCanvas(f.canvas, region, k, off, refH);
 }
 
 Rect ToScreen(const UiFrame& f, Vec2 viewport, float* pixelScale) {
@@ -198,6 +205,40 @@ Rect ToScreen(const UiFrame& f, Vec2 viewport, float* pixelScale) {
 }
 
 }  // namespace
+
+Rect UiSafeArea(Vec2 viewport) {
+  // The edge canvases of active objects, found again only when the scene's structure changes.
+  static uint64_t version = 0;
+  static std::vector<Canvas*> edges;
+  static Vec2 lastViewport{-1, -1};
+  static Rect safe;
+  if (version != engine().StructureVersion() || !(lastViewport == viewport)) {
+    version = engine().StructureVersion();
+    lastViewport = viewport;
+    edges.clear();
+    for (Canvas* c : engine().FindObjectsOfType<Canvas>())
+      if (c->reservesEdge) edges.push_back(c);
+    float top = 0, bottom = 0;
+    for (Canvas* c : edges) {
+      if (!c->enabled() || c->IsDestroyedItself() || !c->gameObject()->activeInHierarchy()) continue;
+      float k, refH;
+      Vec2 off;
+      FitCanvas(c, {0, 0, viewport.x, viewport.y}, k, off, refH);
+      // What the edge canvas shows: the rects of its visible children. A strip that reaches
+      // the bottom (top) of the window takes its height off the others' region.
+      for (GameObject* ch : c->gameObject()->transform().children()) {
+        if (!ch->activeInHierarchy() || !ch->GetComponent<RectTransform>()) continue;
+        Rect r = ToScreen(ResolveFrame(ch), viewport, nullptr);
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (r.y + r.h >= viewport.y - 1.0f) bottom = std::max(bottom, viewport.y - r.y);
+        else if (r.y <= 1.0f) top = std::max(top, r.y + r.h);
+      }
+    }
+    float h = std::max(0.0f, viewport.y - top - bottom);
+    safe = {0, top, viewport.x, h};
+  }
+  return safe;
+}
 
 bool UiFillsCanvas(const GameObject* o) {
   if (!o || o->GetComponent<Canvas>() || std::fabs(o->transform().rotation()) > 0.01f) return false;
@@ -263,6 +304,8 @@ PF_REGISTER_COMPONENT(LineRenderer) {
 PF_REGISTER_COMPONENT(Canvas) {
   t.Field("sortingOrder", &Canvas::sortingOrder);
   t.Field("referenceSize", &Canvas::referenceSize);
+  t.Field("reservesEdge", &Canvas::reservesEdge);
+  t.Field("fullWindow", &Canvas::fullWindow);
 }
 
 PF_REGISTER_COMPONENT(RectTransform) {

@@ -82,6 +82,11 @@ class Canvas : public Component {
  public:
   int sortingOrder = 0;
   Vec2 referenceSize{720, 1280};
+  // An edge strip (the banner): laid out on the whole window, and while it shows, the strip it
+  // draws along the window's bottom or top edge is kept out of every other canvas's region.
+  bool reservesEdge = false;
+  // Laid out on the whole window, over any edge strip (a full-screen advert).
+  bool fullWindow = false;
 };
 
 class RectTransform : public Component {
@@ -167,6 +172,9 @@ bool CalmMotion();
 // whole canvas). *pixelScale (optional) receives window pixels per local unit.
 // Null canvas (not under any Canvas): laid out on a default 720 x 1280 canvas.
 Rect UiScreenRect(const GameObject* o, Vec2 viewport, float* pixelScale = nullptr);
+// The window's region (pixels, origin top-left) that the canvases other than edge strips are
+// fitted into: the window less the strips of the edge canvases showing now.
+Rect UiSafeArea(Vec2 viewport);
 // True when the object's rect is its whole canvas, unturned: a cover (a page's dim, an
 // advert's backdrop). Covers are drawn and hit over the whole window, so a window of
 // another aspect than the canvas shows no uncovered strips beside them.

@@ -21,6 +21,19 @@ namespace {
 // An object's generational handle as one number: unique for the object's life and never
 // shared with an earlier object, unlike its address.
 uint64_t HandleKey(const Object& o) { return (uint64_t{o.handleIndex()} << 32) | o.handleGeneration(); }
+// What the last frame drew on its canvases, in drawing order, for the state dump's screen check.
+struct DrawnPart {
+  std::string path;
+  const char* kind;  // "image", "picture", "text"
+  Rect rect;         // window pixels, origin top-left; a text's the ink it covered
+  bool cover;        // drawn over the whole window
+  bool opaque;       // a filled shape (not an outline or a translucent veil)
+  std::string text;
+};
+std::vector<DrawnPart>& LastDrawn() {
+  static std::vector<DrawnPart> parts;
+  return parts;
+}
 
 // World point -> device pixel, origin top-left.
 struct Projector {
@@ -605,6 +618,7 @@ void SceneRenderer::DrawCanvases(RenderDevice& device, Vec2 vp) {
   }
   std::stable_sort(drawnCanvases_.begin(), drawnCanvases_.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  LastDrawn().clear();
   for (Canvas* canvas : drawnCanvases_) DrawCanvasTree(device, canvas->gameObject(), vp);
 }
 
@@ -628,14 +642,21 @@ void SceneRenderer::DrawCanvasTree(RenderDevice& device, GameObject* g, Vec2 vp)
       if (!gr->enabled()) continue;
       if (auto* img = dynamic_cast<Image*>(gr)) {
         bool plain = img->shape == ShapeKind::Rect && !(img->filled && img->fillAmount < 1);
-        DrawImage(device, *img, cover && plain ? whole : r, scale, rot, alpha);
+        Rect at = cover && plain ? whole : r;
+        DrawImage(device, *img, at, scale, rot, alpha);
+        Color col = WithAlpha(img->color, alpha);
+        bool outlined = img->outlineWidth > 0 && Visible(WithAlpha(img->outlineColor, alpha));
+        if (Visible(col) || outlined)
+          LastDrawn().push_back({g->Path(), "image", at, cover && plain, col.a > 0.5f, {}});
       } else if (auto* raw = dynamic_cast<RawImage*>(gr)) {
         Color col = WithAlpha(raw->color, alpha);
         if (!Visible(col)) continue;
         if (raw->texture.empty()) {
           device.FillRect(cover ? whole : r, col);
+          LastDrawn().push_back({g->Path(), "image", cover ? whole : r, cover, col.a > 0.5f, {}});
         } else if (const Texture* t = TextureFor(device, raw->texture)) {
           device.DrawImage(t, r, rot, {col.r, col.g, col.b, 1}, col.a);
+          LastDrawn().push_back({g->Path(), "picture", r, false, col.a > 0.5f, {}});
         }
       } else if (auto* txt = dynamic_cast<Text*>(gr)) {
         Color col = WithAlpha(txt->color, alpha);
@@ -650,7 +671,8 @@ void SceneRenderer::DrawCanvasTree(RenderDevice& device, GameObject* g, Vec2 vp)
         TextAlignV v = AlignV(txt->alignment);
         Vec2 pos{h == TextAlignH::Left ? r.x : h == TextAlignH::Right ? r.x + r.w : r.x + r.w / 2,
                  v == TextAlignV::Top ? r.y : v == TextAlignV::Bottom ? r.y + r.h : r.y + r.h / 2};
-        device.DrawText(txt->text, size, txt->bold, pos, h, v, col, WithAlpha(txt->outlineColor, alpha), ow);
+        Rect ink = device.DrawText(txt->text, size, txt->bold, pos, h, v, col, WithAlpha(txt->outlineColor, alpha), ow);
+        if (ink.w > 0 && ink.h > 0 && col.a > 0.3f) LastDrawn().push_back({g->Path(), "text", ink, false, true, txt->text});
       }
     }
   }
@@ -689,11 +711,65 @@ Rect WorldRectToPixels(const Camera& cam, Rect b, Vec2 vp) {
 
 }  // namespace
 
+namespace {
+
+bool Within(const GameObject* o, const GameObject* root) {
+  for (; o; o = o->transform().parent())
+    if (o == root) return true;
+  return false;
+}
+
+// Where a tap on `b` lands: the path of what takes a tap at the rect's centre, and the share
+// of a grid of points over the rect that reach the button itself.
+void HitEntry(Var& e, const Button* b, Rect r, Vec2 vp) {
+  auto taker = [&](Vec2 p) -> const GameObject* {
+    UiHit hit = UiRaycast({p.x, vp.y - p.y}, vp);
+    if (!hit) return nullptr;
+    return hit.button ? hit.button->gameObject() : hit.object;
+  };
+  const GameObject* atCentre = taker({r.x + r.w / 2, r.y + r.h / 2});
+  e.Set("hit", Var(atCentre ? atCentre->Path() : std::string()));
+  constexpr int kGrid = 7;
+  int own = 0;
+  for (int i = 0; i < kGrid; ++i)
+    for (int j = 0; j < kGrid; ++j) {
+      Vec2 p{r.x + r.w * (i + 0.5f) / kGrid, r.y + r.h * (j + 0.5f) / kGrid};
+      const GameObject* t = taker(p);
+      if (t && Within(t, b->gameObject())) ++own;
+    }
+  e.Set("share", Var(static_cast<double>(own) / (kGrid * kGrid)));
+}
+
+}  // namespace
+
 Var SceneRenderer::DumpScreen(int w, int h) {
   Vec2 vp{static_cast<float>(w), static_cast<float>(h)};
   Var out = Var::MakeObject();
   out.Set("width", Var(w));
   out.Set("height", Var(h));
+  Rect safe = UiSafeArea(vp);
+  Var safeVar = Var::MakeObject();
+  safeVar.Set("x", Var(Round1(safe.x)));
+  safeVar.Set("y", Var(Round1(safe.y)));
+  safeVar.Set("w", Var(Round1(safe.w)));
+  safeVar.Set("h", Var(Round1(safe.h)));
+  out.Set("safeArea", safeVar);
+  // The last frame drawn at this size (a screenshot's): every interface part in drawing order.
+  Var drawn = Var::MakeArray();
+  for (const DrawnPart& d : LastDrawn()) {
+    Var e = Var::MakeObject();
+    e.Set("path", Var(d.path));
+    e.Set("kind", Var(std::string(d.kind)));
+    e.Set("x", Var(Round1(d.rect.x)));
+    e.Set("y", Var(Round1(d.rect.y)));
+    e.Set("w", Var(Round1(d.rect.w)));
+    e.Set("h", Var(Round1(d.rect.h)));
+    if (d.cover) e.Set("cover", Var(true));
+    if (d.opaque) e.Set("opaque", Var(true));
+    if (!d.text.empty()) e.Set("text", Var(d.text));
+    drawn.push_back(e);
+  }
+  out.Set("drawn", drawn);
   Var buttons = Var::MakeArray();
   Var colliders = Var::MakeArray();
   Camera* cam = Camera::main();
@@ -701,12 +777,10 @@ Var SceneRenderer::DumpScreen(int w, int h) {
     if (!g->activeInHierarchy() || g->IsDying()) return;
     for (Button* b : g->GetComponents<Button>()) {
       if (!b->enabled()) continue;
-      const Rect r = UiScreenRect(g, vp);
+      Rect r = UiScreenRect(g, vp);
       Var e = RectEntry(g, r);
       e.Set("interactable", Var(b->IsInteractable()));
-      // Whether a tap on its centre reaches it, or something drawn over it takes the tap.
-      const UiHit hit = UiRaycast({r.x + r.w / 2, vp.y - (r.y + r.h / 2)}, vp);
-      e.Set("hit", Var(hit.button == b));
+      HitEntry(e, b, r, vp);
       buttons.push_back(e);
       break;
     }
@@ -715,6 +789,9 @@ Var SceneRenderer::DumpScreen(int w, int h) {
       if (!c->enabled()) continue;
       Var e = RectEntry(g, WorldRectToPixels(*cam, c->WorldBounds(), vp));
       e.Set("trigger", Var(c->isTrigger));
+      if (!g->tag.empty() && g->tag != "Untagged") e.Set("tag", Var(g->tag));
+      if (const SpriteRenderer* s = g->GetComponent<SpriteRenderer>(); s && s->shape == ShapeKind::Liquid)
+        e.Set("liquid", Var(true));
       colliders.push_back(e);
     }
   });

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/render/device/render_blend.h"
 #include "platform/render/device/render_cairo.h"
+#include "platform/render/device/server_window_size.h"
 
 namespace pf {
 namespace {
@@ -217,12 +218,7 @@ void RenderDevice::Present() {
   UploadFrame();
   SDL_RenderPresent(renderer_);
   // A resized window gets a canvas of its new size for the next frame.
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  if (w > 0 && h > 0 && (w != width_ || h != height_)) {
-    std::string why;
-    if (!MakeCanvas(w, h, &why)) LogError("render: " + why);
-  }
+  SyncCanvasToRenderer();
 }
 
 std::vector<uint8_t> RenderDevice::ReadPixels() {
@@ -810,7 +806,7 @@ void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color 
   if (rot != 0) cairo_rotate(cr_, Rad(rot));
   cairo_scale(cr_, sx, sy);
   cairo_set_source_surface(cr_, Tinted(*texture, tint), -s.x - s.w / 2, -s.y - s.h / 2);
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);  // averages when shrinking
   cairo_new_path(cr_);
   cairo_rectangle(cr_, -s.w / 2, -s.h / 2, s.w, s.h);
   if (a >= 0.999f) {
@@ -913,11 +909,95 @@ void RenderDevice::DrawLiquidMarks(Liquid& l, const LiquidTarget& t, LiquidStyle
 
 bool RenderDevice::SetFullScreen(bool on) {
   if (!window_) return false;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  if (on == fullScreen_) return true;
+  if (on) {
+    if (!EnterDesktopFullScreen()) return false;
+  } else {
+    LeaveFullScreen();
+  }
+  fullScreen_ = on;
+  SyncCanvasToRenderer();
+  return true;
+}
+
+// The display's size for a full-screen window: SDL's desktop full screen where the window
+// manager carries it out; with no window manager X leaves the window as it was while the
+// renderer takes the display's size, so then the window itself is moved over the display.
+bool RenderDevice::EnterDesktopFullScreen() {
+  SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+  SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+  SDL_Rect display{};
+  int index = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+    LogError(std::string("full screen: no display bounds: ") + SDL_GetError());
+    return false;
+  }
+  if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     LogError(std::string("full screen: ") + SDL_GetError());
     return false;
   }
+  coverWindow_ = false;
+  if (WaitForWindowSize(display.w, display.h)) return true;
+  LogInfo("full screen: the window manager did not resize the window; covering the display instead");
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  SDL_RaiseWindow(window_);
+  coverWindow_ = true;
+  WaitForWindowSize(display.w, display.h);
   return true;
+}
+
+void RenderDevice::LeaveFullScreen() {
+  if (coverWindow_) SDL_SetWindowBordered(window_, SDL_TRUE);
+  else SDL_SetWindowFullscreen(window_, 0);
+  coverWindow_ = false;
+  if (windowedW_ > 0 && windowedH_ > 0) {
+    SDL_SetWindowSize(window_, windowedW_, windowedH_);
+    SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    WaitForWindowSize(windowedW_, windowedH_);
+  }
+}
+
+// The X server answers a resize a little later: wait for it (at most a quarter second).
+bool RenderDevice::WaitForWindowSize(int w, int h) {
+  for (int i = 0; i < 25; ++i) {
+    SDL_PumpEvents();
+    int cw = 0, ch = 0;
+    if (!ServerWindowSize(window_, cw, ch)) SDL_GetWindowSize(window_, &cw, &ch);
+    if (cw == w && ch == h) return true;
+    SDL_Delay(10);
+  }
+  return false;
+}
+
+void RenderDevice::SyncCanvasToRenderer() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w > 0 && h > 0 && (w != width_ || h != height_)) {
+    std::string why;
+    if (!MakeCanvas(w, h, &why)) LogError("render: " + why);
+  }
+}
+
+Vec2 RenderDevice::WindowedSize() const {
+  if (!window_) return PixelSize();
+  if (fullScreen_ && windowedW_ > 0) return {static_cast<float>(windowedW_), static_cast<float>(windowedH_)};
+  return WindowSize();
+}
+
+void RenderDevice::SetWindowedSize(int width, int height) {
+  if (!window_ || width <= 0 || height <= 0) return;
+  if (fullScreen_) {
+    windowedW_ = width;
+    windowedH_ = height;
+    return;
+  }
+  SDL_SetWindowSize(window_, width, height);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  WaitForWindowSize(width, height);
+  SyncCanvasToRenderer();
 }
 
 }  // namespace pf

@@ -66,7 +66,12 @@ class RenderDevice {
 
   bool IsWindowed() const { return window_ != nullptr; }
   // Window only: desktop-sized full screen, or back to the window. False when refused.
+  // The drawing surface follows at once, so sizes read after the switch are the new ones.
   bool SetFullScreen(bool on);
+  bool FullScreen() const { return fullScreen_; }
+  // The window's size in points when it is not full screen (what a restart restores).
+  Vec2 WindowedSize() const;
+  void SetWindowedSize(int width, int height);
   // Drawable size in pixels (differs from the window size on high-density screens).
   Vec2 PixelSize() const;
   Vec2 WindowSize() const;
@@ -199,6 +204,13 @@ class RenderDevice {
   cairo_surface_t* Tinted(const Texture& t, Color tint);
 
   SDL_Window* window_ = nullptr;
+  bool EnterDesktopFullScreen();
+  void LeaveFullScreen();
+  bool WaitForWindowSize(int w, int h);
+  void SyncCanvasToRenderer();
+  bool fullScreen_ = false;
+  bool coverWindow_ = false;  // full screen made by hand: a borderless window over the display
+  int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;       // window: the streaming copy of the canvas
   cairo_surface_t* canvas_ = nullptr;  // the frame being drawn
