@@ -379,14 +379,23 @@ VIDEO_FISH = (6, 8)
 
 def tile(i, fish_name):
     x, y = -220 + 220 * (i % 3), 40 - 170 * (i // 3)
-    parts = fish_parts(fish_prefab(fish_name), 56)
+    # The whole fish fits the tile's picture area (150 x 90 above the price), centred in it.
+    unit = fish_parts(fish_prefab(fish_name), 1)
+    boxes = [(p["position"], p["components"][0]["sizeDelta"]) for _, p in unit]
+    x0 = min(px - w / 2 for (px, _), (w, _) in boxes)
+    x1 = max(px + w / 2 for (px, _), (w, _) in boxes)
+    y0 = min(py - h / 2 for (_, py), (_, h) in boxes)
+    y1 = max(py + h / 2 for (_, py), (_, h) in boxes)
+    k = min(56, 150 / (x1 - x0), 90 / (y1 - y0))
+    cx, cy = -(x0 + x1) / 2 * k, 18 - (y0 + y1) / 2 * k
+    parts = fish_parts(fish_prefab(fish_name), k)
     body_order, body = next((o, b) for o, b in parts if b["name"] == "Body")
     bx, by = body["position"]
     back = [p for o, p in parts if o < body_order]
     front = [dict(p, position=[round(p["position"][0] - bx, 2), round(p["position"][1] - by, 2)])
              for o, p in parts if o >= body_order and p is not body]
-    kids = [obj("FishBack", (0, 18), [rt((120, 80))], children=back),
-            obj("Fish", (bx, 18 + by), body["components"], children=front),
+    kids = [obj("FishBack", (round(cx, 2), round(cy, 2)), [rt((150, 90))], children=back),
+            obj("Fish", (round(cx + bx, 2), round(cy + by, 2)), body["components"], children=front),
             obj("PriceTag", (0, -46), [rt((170, 40)), image("#0a2f3bff", 3, 18, raycast=False)],
                 children=[obj("FishPrice", (0, 0), [rt((160, 40)), text(str(PRICES[i]), 28, GOLD)])])]
     if i in VIDEO_FISH:
