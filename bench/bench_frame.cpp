@@ -252,6 +252,37 @@ void BM_MenuPage(benchmark::State& state) {
   Finish();
 }
 
+// The window's idle frame: the game plays on, each frame goes through the changed-regions path
+// (plan, redraw what changed, present). Second argument 1: a full draw for comparison. The
+// menu (argument 0) after 2 s; level 4 after 10 s with no input, decorations still moving.
+void BM_IdleWindowFrame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const bool full = state.range(1) != 0;
+  std::string err;
+  const bool ok = level == 0 ? PlayTo(6, "", 2.0, [](double t) { return t >= 2.0; }, err, "MenuScene")
+                             : PlayTo(level, "", 10.0, [](double t) { return t >= 10.0; }, err);
+  auto device = ok ? RenderDevice::CreateOffscreen(kW, kH, &err) : nullptr;
+  if (!ok || !device) {
+    state.SkipWithError(err.c_str());
+  } else {
+    SceneRenderer renderer;
+    renderer.DrawChanged(*device);  // the first frame is drawn whole
+    for (auto _ : state) {
+      state.PauseTiming();
+      engine().Frame(kDt);
+      state.ResumeTiming();
+      if (full) {
+        renderer.Draw(*device);
+        device->Present();
+      } else {
+        renderer.DrawChanged(*device);
+      }
+    }
+  }
+  Finish();
+}
+BENCHMARK(BM_IdleWindowFrame)->ArgsProduct({{0, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 // Candidates side by side: cairo's edge coverage modes on the busiest moments (second
 // argument 0 fast, as shipped; 1 cairo's default; 2 good).
 void BM_EdgeQuality(benchmark::State& state) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game needs, only when some are missing.
 set -euo pipefail
-PKGS=(libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libcairo2-dev libbox2d-dev
+PKGS=(libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libcairo2-dev libbox2d-dev
       libpugixml-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev
       libgmock-dev libbenchmark-dev fonts-dejavu-core sqlite3 ninja-build cmake g++ python3
       xvfb xauth libnotify-dev

@@ -58,6 +58,9 @@ int HeadlessRunner::Run(const HostOptions& options) {
     Clock::time_point t0 = Clock::now();
     host.Frame(host.NextFrameDt(kDt));
     if (options.stats && !host.FatalError()) {
+      // A scene that loaded in this frame (or at the start) has its text and background made
+      // now, in the frame that loads it, as the window does.
+      renderer.PrepareIfLoaded(*device);
       Clock::time_point t1 = Clock::now();
       renderer.Draw(*device);
       device->Present();

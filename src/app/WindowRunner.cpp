@@ -54,7 +54,7 @@ void ShowError(RenderDevice& device, WindowEvents& events, const std::string& me
 void DrawStatsOverlay(RenderDevice& device, const FrameStats& stats, double fps) {
   Vec2 px = device.PixelSize();
   float size = std::max(11.0f, px.y * 0.017f);
-  std::string text = stats.OverlayText(fps);
+  std::string text = stats.OverlayText(fps) + "\n" + device.PresentPath();
   Vec2 m = device.MeasureText(text, size, false);
   float pad = size * 0.5f;
   device.FillRoundedRect({pad, pad, m.x + 2 * pad, m.y + 2 * pad}, pad, Color{0.02f, 0.06f, 0.08f, 0.72f});
@@ -134,12 +134,14 @@ std::unique_ptr<RenderDevice> OpenWindow(HostOptions& options) {
 void DrawEveryFrame(WindowSession& s, GameHost& host) {
   engine().SetRenderHook([&s, &host] {
     double drawStart = WallClockSeconds();
-    s.renderer.Draw(*s.device);
-    GameHost::DrawFocusRing(*s.device);
-    host.DrawTapMarks(*s.device);
-    s.stats.Record((drawStart - s.frameStart) * 1000.0, (WallClockSeconds() - drawStart) * 1000.0);
-    if (s.showStats) DrawStatsOverlay(*s.device, s.stats, s.fps);
-    s.device->Present();
+    const double stepMs = (drawStart - s.frameStart) * 1000.0;
+    // What is drawn over the scene goes through every pass as well.
+    s.renderer.DrawChanged(*s.device, [&] {
+      GameHost::DrawFocusRing(*s.device);
+      host.DrawTapMarks(*s.device);
+      if (s.showStats) DrawStatsOverlay(*s.device, s.stats, s.fps);
+    });
+    s.stats.Record(stepMs, (WallClockSeconds() - drawStart) * 1000.0);
   });
 }
 
@@ -157,6 +159,7 @@ void Play(WindowSession& s, GameHost& host, double seconds) {
     running = s.events.Pump(s.device->WindowSize(), s.device->PixelSize());
     if (s.events.StatsKeyPressed()) s.showStats = !s.showStats;
     if (s.events.FullScreenKeyPressed()) OS::Get().SetFullScreen(!s.device->FullScreen());
+    if (s.events.PictureLost()) s.device->ForgetFrame();
     double now = WallClockSeconds();
     double dt = now - last;
     last = now;
@@ -165,6 +168,7 @@ void Play(WindowSession& s, GameHost& host, double seconds) {
     s.frameStart = WallClockSeconds();
     const int replays = host.Replays();
     host.Frame(static_cast<float>(dt));
+    s.renderer.PrepareIfLoaded(*s.device);  // a scene loaded at the end of this frame
     played += dt;
     if (host.Replays() != replays) last = WallClockSeconds();
     if (host.FatalError()) {

@@ -699,5 +699,29 @@ TEST(RenderShapesTest, RoundedRectWithOversizedRadiusBecomesAStadium) {
   EXPECT_TRUE(IsConvex(p));
 }
 
+// Prepare-only draws change no pixel but leave the text and the background made, so the
+// real draw that follows finds them.
+TEST_F(RenderDeviceTest, PrepareOnlyDrawsNothingButMakesTheText) {
+  const std::vector<uint8_t> before = dev_->ReadPixels();
+  dev_->SetPrepareOnly(true);
+  dev_->Clear(kRed);
+  dev_->FillVerticalGradient({0, 0, 200, 160}, kRed, {0, 0, 1, 1});
+  dev_->FillRect({10, 10, 50, 50}, kRed);
+  dev_->StrokeCircle({100, 80}, 30, 4, kRed);
+  Rect r = dev_->DrawText("Level 7", 20, true, {100, 80}, TextAlignH::Center, TextAlignV::Middle, kRed,
+                          {0, 0, 0, 1}, 2);
+  dev_->SetPrepareOnly(false);
+  EXPECT_EQ(dev_->ReadPixels(), before);
+  EXPECT_GT(r.w, 0);
+  EXPECT_EQ(dev_->Text().EntryCount(), 1u);
+  // The real draw reuses the entry and draws where the prepared one said it would.
+  Rect drawn = dev_->DrawText("Level 7", 20, true, {100, 80}, TextAlignH::Center, TextAlignV::Middle, kRed,
+                              {0, 0, 0, 1}, 2);
+  EXPECT_EQ(dev_->Text().EntryCount(), 1u);
+  EXPECT_EQ(drawn.x, r.x);
+  EXPECT_EQ(drawn.w, r.w);
+  EXPECT_NE(dev_->ReadPixels(), before);
+}
+
 }  // namespace
 }  // namespace pf

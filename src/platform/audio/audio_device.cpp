@@ -1,9 +1,10 @@
 #include "platform/audio/audio_device.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr int kMixerChannels = 32;
 constexpr uint64_t kMaxClipBytes = 64ull << 20;  // our longest loop is ~1.3 MB
 constexpr size_t kPruneAbove = 256;
+constexpr int kDeviceRate = 44100;
+constexpr int kMaxVolume = 128;
 
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
@@ -131,11 +134,63 @@ AudioClip::AudioClip(std::string name, std::string path)
 
 AudioClip::~AudioClip() { FreeChunk(); }
 
-void AudioClip::FreeChunk() {
-  // Safe while the clip is sounding: the mixer halts every channel using the chunk first.
-  if (chunk_) Mix_FreeChunk(chunk_);
-  chunk_ = nullptr;
-}
+void AudioClip::FreeChunk() { pcm_.reset(); }
+
+// ---------------------------------------------------------------------------------------------
+
+// Channels are read by SDL's audio thread inside the callback (which holds the device lock);
+// the main thread changes them only between SDL_LockAudioDevice and SDL_UnlockAudioDevice.
+struct AudioDevice::Mixer {
+  struct Channel {
+    std::shared_ptr<const std::vector<int16_t>> pcm;
+    size_t pos = 0;  // next sample (not frame)
+    bool loop = false;
+    int volume = kMaxVolume;
+    bool playing = false;
+  };
+  SDL_AudioDeviceID id = 0;
+  std::array<Channel, kMixerChannels> channels;
+  std::vector<int32_t> sum;
+
+  struct Lock {
+    explicit Lock(SDL_AudioDeviceID d) : id(d) { SDL_LockAudioDevice(id); }
+    ~Lock() { SDL_UnlockAudioDevice(id); }
+    SDL_AudioDeviceID id;
+  };
+
+  static void Callback(void* user, Uint8* stream, int len) {
+    auto* m = static_cast<Mixer*>(user);
+    const size_t n = static_cast<size_t>(len) / sizeof(int16_t);
+    m->sum.assign(n, 0);
+    for (Channel& c : m->channels) {
+      if (!c.playing) continue;
+      const std::vector<int16_t>& pcm = *c.pcm;
+      for (size_t i = 0; i < n;) {
+        if (c.pos >= pcm.size()) {
+          if (!c.loop || pcm.empty()) {
+            c.playing = false;
+            c.pcm.reset();
+            break;
+          }
+          c.pos = 0;
+        }
+        const size_t run = std::min(n - i, pcm.size() - c.pos);
+        const int16_t* src = pcm.data() + c.pos;
+        int32_t* dst = m->sum.data() + i;
+        for (size_t k = 0; k < run; ++k) dst[k] += (src[k] * c.volume) / kMaxVolume;
+        i += run;
+        c.pos += run;
+      }
+      // A one-shot that ended exactly at the buffer's end is done now, not one buffer later.
+      if (c.playing && !c.loop && c.pos >= pcm.size()) {
+        c.playing = false;
+        c.pcm.reset();
+      }
+    }
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(std::clamp(m->sum[i], -32768, 32767));
+  }
+};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -167,12 +222,24 @@ bool AudioDevice::OpenReal() {
     LogError(std::string("audio: SDL audio init failed: ") + SDL_GetError());
     return false;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    LogError(std::string("audio: cannot open the audio device: ") + Mix_GetError());
+  auto mixer = std::make_unique<Mixer>();
+  SDL_AudioSpec want{};
+  want.freq = kDeviceRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &Mixer::Callback;
+  want.userdata = mixer.get();
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the hardware takes, our mixing stays S16 stereo.
+  mixer->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (mixer->id == 0) {
+    LogError(std::string("audio: cannot open the audio device: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(kMixerChannels);
+  mixer_ = std::move(mixer);
+  SDL_PauseAudioDevice(mixer_->id, 0);
   channelOwner_.assign(kMixerChannels, 0);
   const char* driver = SDL_GetCurrentAudioDriver();
   LogInfo(std::string("audio: mixer open on driver ") + (driver ? driver : "?"));
@@ -186,7 +253,8 @@ void AudioDevice::Shutdown() {
     for (auto& w : loaded_) {
       if (auto c = w.lock()) c->FreeChunk();
     }
-    Mix_CloseAudio();
+    if (mixer_) SDL_CloseAudioDevice(mixer_->id);
+    mixer_.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   loaded_.erase(std::remove_if(loaded_.begin(), loaded_.end(),
@@ -198,15 +266,39 @@ void AudioDevice::Shutdown() {
 }
 
 bool AudioDevice::DecodeChunk(AudioClip& clip, const std::vector<uint8_t>* bytes) {
-  if (silent_ || clip.chunk_) return true;
+  if (silent_ || clip.pcm_) return true;
   SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))
                         : SDL_RWFromFile(clip.path_.c_str(), "rb");
-  Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-  if (!chunk) {
-    LogError("audio: mixer cannot decode '" + clip.path_ + "': " + Mix_GetError());
+  SDL_AudioSpec spec{};
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) {
+    LogError("audio: mixer cannot decode '" + clip.path_ + "': " + SDL_GetError());
     return false;
   }
-  clip.chunk_ = chunk;
+  // To the mixer's format: 16-bit stereo at the device rate.
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kDeviceRate) < 0) {
+    LogError("audio: mixer cannot convert '" + clip.path_ + "': " + SDL_GetError());
+    SDL_FreeWAV(data);
+    return false;
+  }
+  std::vector<uint8_t> work(static_cast<size_t>(length) * std::max(1, cvt.len_mult));
+  std::memcpy(work.data(), data, length);
+  SDL_FreeWAV(data);
+  size_t outBytes = length;
+  if (cvt.needed) {
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(length);
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      LogError("audio: mixer cannot convert '" + clip.path_ + "': " + SDL_GetError());
+      return false;
+    }
+    outBytes = static_cast<size_t>(cvt.len_cvt);
+  }
+  auto pcm = std::make_shared<std::vector<int16_t>>(outBytes / sizeof(int16_t) & ~size_t{1});
+  std::memcpy(pcm->data(), work.data(), pcm->size() * sizeof(int16_t));
+  clip.pcm_ = std::move(pcm);
   loaded_.erase(std::remove_if(loaded_.begin(), loaded_.end(),
                                [](const std::weak_ptr<AudioClip>& w) { return w.expired(); }),
                 loaded_.end());
@@ -280,13 +372,21 @@ int AudioDevice::Play(const std::shared_ptr<AudioClip>& clip, bool loop, float v
   v.start = now_;
   if (!silent_) {
     if (!DecodeChunk(*clip, nullptr)) return id;
-    int ch = Mix_PlayChannel(-1, clip->chunk_, loop ? -1 : 0);
-    if (ch < 0 || ch >= static_cast<int>(channelOwner_.size())) {
-      if (ch >= 0) Mix_HaltChannel(ch);
+    int ch = -1;
+    {
+      Mixer::Lock lock(mixer_->id);
+      for (int i = 0; i < kMixerChannels; ++i) {
+        Mixer::Channel& c = mixer_->channels[static_cast<size_t>(i)];
+        if (c.playing) continue;
+        c = Mixer::Channel{clip->pcm_, 0, loop, static_cast<int>(v.volume * kMaxVolume + 0.5f), true};
+        ch = i;
+        break;
+      }
+    }
+    if (ch < 0) {
       LogError("audio: no free channel for '" + clip->name_ + "'");
       return id;
     }
-    Mix_Volume(ch, static_cast<int>(v.volume * MIX_MAX_VOLUME + 0.5f));
     channelOwner_[ch] = id;
     v.channel = ch;
   }
@@ -297,14 +397,20 @@ int AudioDevice::Play(const std::shared_ptr<AudioClip>& clip, bool loop, float v
 bool AudioDevice::VoiceAlive(int id, const Voice& v) const {
   if (silent_) return v.loop || now_ - v.start < v.clip->Length();
   return v.channel >= 0 && v.channel < static_cast<int>(channelOwner_.size()) &&
-         channelOwner_[v.channel] == id && Mix_Playing(v.channel) != 0;
+         channelOwner_[v.channel] == id && ChannelPlaying(v.channel);
+}
+
+bool AudioDevice::ChannelPlaying(int channel) const {
+  Mixer::Lock lock(mixer_->id);
+  return mixer_->channels[static_cast<size_t>(channel)].playing;
 }
 
 void AudioDevice::Stop(int voice) {
   auto it = voices_.find(voice);
   if (it == voices_.end()) return;
   if (!silent_ && VoiceAlive(voice, it->second)) {
-    Mix_HaltChannel(it->second.channel);
+    Mixer::Lock lock(mixer_->id);
+    mixer_->channels[static_cast<size_t>(it->second.channel)] = Mixer::Channel{};
     channelOwner_[it->second.channel] = 0;
   }
   voices_.erase(it);
@@ -320,12 +426,17 @@ void AudioDevice::SetVoiceVolume(int voice, float volume) {
   if (it == voices_.end()) return;
   it->second.volume = std::clamp(volume, 0.0f, 1.0f);
   if (!silent_ && VoiceAlive(voice, it->second)) {
-    Mix_Volume(it->second.channel, static_cast<int>(it->second.volume * MIX_MAX_VOLUME + 0.5f));
+    Mixer::Lock lock(mixer_->id);
+    mixer_->channels[static_cast<size_t>(it->second.channel)].volume =
+        static_cast<int>(it->second.volume * kMaxVolume + 0.5f);
   }
 }
 
 void AudioDevice::StopAll() {
-  if (initialised_ && !silent_) Mix_HaltChannel(-1);
+  if (initialised_ && !silent_ && mixer_) {
+    Mixer::Lock lock(mixer_->id);
+    mixer_->channels.fill(Mixer::Channel{});
+  }
   std::fill(channelOwner_.begin(), channelOwner_.end(), 0);
   voices_.clear();
 }

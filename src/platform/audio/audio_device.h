@@ -2,7 +2,8 @@
 // Low-level audio: clips decoded from WAV files and voices that play them.
 //
 // Two backends behind one API:
-//  * real   - SDL_mixer on an SDL audio device;
+//  * real   - the game's own mixer (32 channels) on an SDL audio device: the game plays WAV
+//             clips only, so no codec library is loaded;
 //  * silent - no device at all. A voice "plays" for its clip's length on a clock that only moves
 //             when the engine calls Advance(dt) once per frame, so headless runs and tests see
 //             exactly the same is-playing answers every time.
@@ -17,8 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct Mix_Chunk;
 
 namespace pf {
 
@@ -51,7 +50,9 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   double length_ = 0;
   int sampleRate_ = 0;
   int channels_ = 0;
-  Mix_Chunk* chunk_ = nullptr;  // decoded for the open device; null when silent
+  // Samples in the open device's format (interleaved 16-bit stereo); null when silent. Shared
+  // with the channels playing it, so freeing a sounding clip is safe.
+  std::shared_ptr<const std::vector<int16_t>> pcm_;
 };
 
 // What the WAV header says. Exposed for tests and tools.
@@ -73,8 +74,8 @@ class AudioDevice {
  public:
   static AudioDevice& Instance();
 
-  // silent = true: no device (headless, tests). Otherwise opens the default device through
-  // SDL_mixer, falling back to silent (with a log line) if that fails. Calling it again
+  // silent = true: no device (headless, tests). Otherwise opens the default SDL audio device,
+  // falling back to silent (with a log line) if that fails. Calling it again
   // re-initialises: every voice stops and the clock restarts at 0. Loaded clips stay usable.
   void Init(bool silent);
   void Shutdown();
@@ -129,7 +130,10 @@ class AudioDevice {
     int channel = -1;  // real backend only
   };
 
+  struct Mixer;  // the device and its channels, shared with the audio thread
+
   bool OpenReal();
+  bool ChannelPlaying(int channel) const;
   bool DecodeChunk(AudioClip& clip, const std::vector<uint8_t>* bytes);
   bool VoiceAlive(int id, const Voice& v) const;
   void Prune();
@@ -139,6 +143,7 @@ class AudioDevice {
   double now_ = 0;
   int nextId_ = 1;
   std::map<int, Voice> voices_;
+  std::unique_ptr<Mixer> mixer_;   // real backend only
   std::vector<int> channelOwner_;  // real backend: voice id currently on each mixer channel
   std::string clipDir_;
   std::map<std::string, std::shared_ptr<AudioClip>> byName_;

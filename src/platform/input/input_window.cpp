@@ -115,6 +115,7 @@ bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
   escape_ = false;
   statsKey_ = false;
   fullScreenKey_ = false;
+  pictureLost_ = false;
   float sx = win.x > 0 ? pix.x / win.x : 1, sy = win.y > 0 ? pix.y / win.y : 1;
   Screen().width = static_cast<int>(pix.x);
   Screen().height = static_cast<int>(pix.y);
@@ -124,6 +125,11 @@ bool WindowEvents::Pump(Vec2 win, Vec2 pix) {
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: open = false; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          pictureLost_ = true;
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT)
           Input().Push({InputEvent::Type::PointerDown, toInput(e.button.x, e.button.y), Key::None});

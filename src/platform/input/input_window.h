@@ -38,6 +38,9 @@ class WindowEvents {
   bool StatsKeyPressed() const { return statsKey_; }
   // F11 (full screen on and off) was pressed during the last Pump.
   bool FullScreenKeyPressed() const { return fullScreenKey_; }
+  // The window was uncovered, resized or shown again during the last Pump: what it shows
+  // must be drawn in full.
+  bool PictureLost() const { return pictureLost_; }
 
  private:
   void PadAxis(int axis, int value);
@@ -45,6 +48,7 @@ class WindowEvents {
   bool escape_ = false;
   bool statsKey_ = false;
   bool fullScreenKey_ = false;
+  bool pictureLost_ = false;
   bool padsReady_ = false;
   std::map<int, void*> pads_;  // open controllers by joystick instance id
   Key stickX_ = Key::None, stickY_ = Key::None;

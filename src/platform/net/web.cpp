@@ -9,6 +9,7 @@
 #include <deque>
 #include <thread>
 
+#include "platform/core/shared_library.h"
 #include "platform/os/os.h"
 
 namespace pf {
@@ -64,6 +65,35 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<Transfer*>(user)->request->cancelled() ? 1 : 0;
 }
 
+// libcurl brings its TLS, Kerberos, LDAP and SSH stack: loaded by the first request, so a run
+// that never opens a URL pays nothing for it.
+struct Curl {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) init = nullptr;
+  decltype(&curl_easy_setopt) setopt = nullptr;
+  decltype(&curl_easy_perform) perform = nullptr;
+  decltype(&curl_easy_getinfo) getinfo = nullptr;
+  decltype(&curl_easy_cleanup) cleanup = nullptr;
+  decltype(&curl_easy_strerror) strerror = nullptr;
+  SharedLibrary lib{{"libcurl.so.4", "libcurl-gnutls.so.4"}, "web requests"};
+  Curl() {
+    lib.Bind(globalInit, "curl_global_init");
+    lib.Bind(init, "curl_easy_init");
+    lib.Bind(setopt, "curl_easy_setopt");
+    lib.Bind(perform, "curl_easy_perform");
+    lib.Bind(getinfo, "curl_easy_getinfo");
+    lib.Bind(cleanup, "curl_easy_cleanup");
+    lib.Bind(strerror, "curl_easy_strerror");
+  }
+};
+
+// Null when libcurl is missing; the first call loads and initialises it.
+const Curl* CurlLibrary() {
+  static Curl curl;
+  static const bool ready = curl.lib.Load() && curl.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready ? &curl : nullptr;
+}
+
 class CurlWebService : public WebService {
  public:
   ~CurlWebService() override { Stop(); }
@@ -111,8 +141,6 @@ class CurlWebService : public WebService {
   };
 
   void Run() {
-    static std::once_flag init;
-    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     for (;;) {
       Job job;
       {
@@ -130,39 +158,44 @@ class CurlWebService : public WebService {
   }
 
   static void Fetch(WebRequest& r, const WebLimits& l) {
-    CURL* c = curl_easy_init();
+    const Curl* curl = CurlLibrary();
+    if (!curl) {
+      r.Finish(false, 0, "", "no web library (libcurl) installed");
+      return;
+    }
+    CURL* c = curl->init();
     if (!c) {
       r.Finish(false, 0, "", "could not start a transfer");
       return;
     }
     Transfer t{&r, l.maxBytes, {}, false};
-    curl_easy_setopt(c, CURLOPT_URL, r.url().c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(l.maxRedirects));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, l.connectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, l.totalTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.maxBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, OS::kProductName);
+    curl->setopt(c, CURLOPT_URL, r.url().c_str());
+    curl->setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl->setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(l.maxRedirects));
+    curl->setopt(c, CURLOPT_CONNECTTIMEOUT_MS, l.connectTimeoutMs);
+    curl->setopt(c, CURLOPT_TIMEOUT_MS, l.totalTimeoutMs);
+    curl->setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.maxBytes));
+    curl->setopt(c, CURLOPT_WRITEFUNCTION, OnData);
+    curl->setopt(c, CURLOPT_WRITEDATA, &t);
+    curl->setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl->setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl->setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl->setopt(c, CURLOPT_USERAGENT, OS::kProductName);
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    CURLcode rc = curl_easy_perform(c);
+    curl->setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    CURLcode rc = curl->perform(c);
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(c);
+    curl->getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl->cleanup(c);
     if (t.tooBig || rc == CURLE_FILESIZE_EXCEEDED) {
       r.Finish(false, static_cast<int>(status), "", "larger than " + std::to_string(l.maxBytes) + " bytes");
     } else if (rc == CURLE_ABORTED_BY_CALLBACK) {
       r.Finish(false, static_cast<int>(status), "", "cancelled");
     } else if (rc != CURLE_OK) {
-      r.Finish(false, static_cast<int>(status), "", errbuf[0] ? errbuf : curl_easy_strerror(rc));
+      r.Finish(false, static_cast<int>(status), "", errbuf[0] ? errbuf : curl->strerror(rc));
     } else if (status >= 400) {
       r.Finish(false, static_cast<int>(status), "", "HTTP status " + std::to_string(status));
     } else {

@@ -7,9 +7,24 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/core/shared_library.h"
+
 namespace pf {
 
 namespace {
+
+// Downloaded pictures are the only ones that may be JPEG; the image library (and its tiff,
+// webp and jpeg stack) is loaded by the first one.
+struct ImageLibrary {
+  decltype(&IMG_LoadTyped_RW) loadTyped = nullptr;
+  SharedLibrary lib{{"libSDL2_image-2.0.so.0"}, "downloaded pictures"};
+  ImageLibrary() { lib.Bind(loadTyped, "IMG_LoadTyped_RW"); }
+};
+
+const ImageLibrary* Images() {
+  static ImageLibrary images;
+  return images.lib.Load() ? &images : nullptr;
+}
 
 uint32_t Be32(const unsigned char* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 uint32_t Be16(const unsigned char* p) { return (uint32_t(p[0]) << 8) | p[1]; }
@@ -96,14 +111,19 @@ PicturePtr DecodePicture(const std::string& bytes, std::string& error, int maxWi
             std::to_string(kMaxPictureSide) + " on a side)";
     return nullptr;
   }
+  const ImageLibrary* images = Images();
+  if (!images) {
+    error = "no picture decoder (SDL2_image) installed";
+    return nullptr;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     error = SDL_GetError();
     return nullptr;
   }
-  SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, type);
+  SDL_Surface* s = images->loadTyped(rw, 1, type);
   if (!s) {
-    error = std::string("picture could not be decoded: ") + IMG_GetError();
+    error = std::string("picture could not be decoded: ") + SDL_GetError();
     return nullptr;
   }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);

@@ -148,6 +148,45 @@ void SceneRenderer::Draw(RenderDevice& device) {
   DrawCanvases(device, vp);
 }
 
+void SceneRenderer::Prepare(RenderDevice& device) {
+  // The same walk as a draw; the renderer's own clock and fades are left as they were.
+  const DrawClock clock = SaveClock();
+  device.SetPrepareOnly(true);
+  Draw(device);
+  device.SetPrepareOnly(false);
+  RestoreClock(clock);
+  preparedLoads_ = engine().SceneLoadCount();
+}
+
+bool SceneRenderer::DrawChanged(RenderDevice& device, const std::function<void()>& overlay) {
+  const DrawClock before = SaveClock();
+  device.BeginPlan();
+  Draw(device);
+  if (overlay) overlay();
+  const std::vector<Rect> rects = device.EndPlan();
+  if (rects.empty()) return false;  // the clock has moved on as if drawn
+  for (const Rect& r : rects) {
+    RestoreClock(before);
+    device.BeginDirtyPass(r);
+    Draw(device);
+    if (overlay) overlay();
+    device.EndDirtyPass();
+  }
+  device.PresentRects(rects);
+  return true;
+}
+
+void SceneRenderer::RestoreClock(const DrawClock& c) {
+  lastDrawTime_ = c.lastDrawTime;
+  frameDt_ = c.frameDt;
+  firstDraw_ = c.firstDraw;
+  aloneFor_ = c.aloneFor;
+}
+
+void SceneRenderer::PrepareIfLoaded(RenderDevice& device) {
+  if (engine().SceneLoadCount() != preparedLoads_) Prepare(device);
+}
+
 // ---- World ------------------------------------------------------------------------------
 
 void SceneRenderer::RefreshLists() {

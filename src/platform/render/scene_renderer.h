@@ -3,6 +3,7 @@
 // (sprites, lines, particles and merged liquids sorted by sortingOrder, then scene
 // order), then the canvases in their order. The same code serves the window and
 // offscreen screenshots; sizes come from the device's pixel size.
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -19,6 +20,26 @@ class ParticleSystem;
 class SceneRenderer {
  public:
   void Draw(RenderDevice& device);
+  // The window's frame: planned first (what would be drawn, where), then only the regions that
+  // differ from the picture on screen are drawn and shown; a picture that would not change is
+  // neither drawn nor presented. `overlay` draws over the scene in every pass. Returns whether
+  // anything was presented.
+  bool DrawChanged(RenderDevice& device, const std::function<void()>& overlay = {});
+  // Makes what the next Draw will need (text images, the background, tinted pictures) without
+  // drawing: called once a scene has loaded, so its first frame is not the slow one.
+  void Prepare(RenderDevice& device);
+  // Prepare, when a scene has loaded since the last call.
+  void PrepareIfLoaded(RenderDevice& device);
+
+  // What a draw moves on (the renderer's clock, the fading of lone drops): saved before
+  // drawing one frame more than once (a plan, then changed regions), restored before each.
+  struct DrawClock {
+    float lastDrawTime = -1, frameDt = 0;
+    bool firstDraw = true;
+    std::unordered_map<uint64_t, float> aloneFor;  // by drop handle
+  };
+  DrawClock SaveClock() const { return {lastDrawTime_, frameDt_, firstDraw_, aloneFor_}; }
+  void RestoreClock(const DrawClock& c);
 
   // Every active button and collider with its rect in window pixels (origin top-left)
   // for a w x h window: { "width", "height", "buttons": [...], "colliders": [...] },
@@ -84,6 +105,7 @@ class SceneRenderer {
   float lastDrawTime_ = -1, frameDt_ = 0;
   bool firstDraw_ = true;
   bool waterDrawn_ = false;  // this frame, so particles can hide under it
+  uint64_t preparedLoads_ = 0;  // the engine's scene load count at the last Prepare
   // A lasting number per lava drop, in the order they were first drawn, so the same drops
   // keep their bubbles from frame to frame and run to run.
   std::unordered_map<const SpriteRenderer*, uint32_t> markSeeds_;

@@ -1,11 +1,14 @@
 #include "platform/render/device/render_device.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "platform/core/log.h"
@@ -34,18 +37,53 @@ bool Finite(const std::vector<Vec2>& pts) {
   return true;
 }
 
-// Straight-alpha surface in any SDL format to a premultiplied cairo image.
-cairo_surface_t* ImageFromSurface(SDL_Surface* s) {
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!argb) return nullptr;
-  cairo_surface_t* out = nullptr;
-  if (SDL_LockSurface(argb) == 0) {
-    out = CairoImageFromPixels(static_cast<const uint8_t*>(argb->pixels), argb->w, argb->h, argb->pitch,
-                               PixelOrder::ARGB32);
-    SDL_UnlockSurface(argb);
+// PNG bytes to a premultiplied cairo image (cairo's own reader: no image library to load).
+// The size in the header is checked before anything is decoded.
+cairo_surface_t* ImageFromPng(const void* data, size_t size, int maxSide, std::string& error) {
+  static const uint8_t kMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const auto* b = static_cast<const uint8_t*>(data);
+  if (size < 24 || std::memcmp(b, kMagic, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0) {
+    error = "not a PNG picture";
+    return nullptr;
   }
-  SDL_FreeSurface(argb);
-  return out;
+  auto be32 = [&](size_t at) {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
+    error = "image " + std::to_string(w) + "x" + std::to_string(h) + " is larger than allowed";
+    return nullptr;
+  }
+  struct Reader {
+    const uint8_t* at;
+    size_t left;
+  } reader{b, size};
+  auto read = [](void* closure, unsigned char* out, unsigned int n) {
+    auto* r = static_cast<Reader*>(closure);
+    if (n > r->left) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, r->at, n);
+    r->at += n;
+    r->left -= n;
+    return CAIRO_STATUS_SUCCESS;
+  };
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read, &reader);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    error = std::string("PNG could not be decoded: ") + cairo_status_to_string(cairo_surface_status(s));
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
+    // Opaque pictures come back as RGB24: the same pixels with the alpha byte undefined.
+    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+    cairo_t* cr = cairo_create(argb);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    s = argb;
+  }
+  return s;
 }
 
 }  // namespace
@@ -76,6 +114,64 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
   return d;
 }
 
+namespace {
+
+// The GL implementation behind an OpenGL renderer ("llvmpipe (LLVM 15.0.6, 256 bits)"); empty
+// for other renderers.
+std::string GlRendererString(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// A GL that rasterises on the CPU: showing a frame through it costs more than drawing it.
+bool IsSoftwareGl(const std::string& glRenderer) {
+  for (const char* s : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (glRenderer.find(s) != std::string::npos) return true;
+  return false;
+}
+
+// Without a render node no GPU driver can run: an OpenGL renderer would be Mesa's software GL,
+// and only loading it (some 40 MB) would tell.
+bool HasGpuRenderNode() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// The picture is made on the CPU; the renderer only shows it. A GPU renderer when there is a
+// GPU; SDL's software renderer otherwise, and where the "accelerated" one is a software GL.
+SDL_Renderer* RenderDevice::CreatePresenter(SDL_Window* window, const WindowOptions& o) {
+  SDL_Renderer* r = nullptr;
+  const char* driver = SDL_getenv("SDL_RENDER_DRIVER");  // the user's choice stands
+  const bool chosen = driver && *driver;
+  if (!o.forceSoftware && !chosen && !HasGpuRenderNode()) {
+    LogInfo("render: no GPU render node: using the software renderer");
+  } else if (!o.forceSoftware) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    r = SDL_CreateRenderer(window, -1, flags);
+    const std::string gl = r ? GlRendererString(r) : std::string();
+    if (r && IsSoftwareGl(gl) && !chosen) {
+      LogInfo("render: the accelerated renderer is a software GL (" + gl + "): using the software renderer");
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    }
+  }
+  if (!r) {
+    // The window's own framebuffer, without a hidden GL context behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  return r;
+}
+
 std::unique_ptr<RenderDevice> RenderDevice::CreateWindowed(const WindowOptions& o, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -89,12 +185,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateWindowed(const WindowOptions& 
   d->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!d->window_) return fail(std::string("cannot create window: ") + SDL_GetError());
-  // The picture is made on the CPU; the renderer only shows it, so any renderer will do.
-  if (!o.forceSoftware) {
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    d->renderer_ = SDL_CreateRenderer(d->window_, -1, flags);
-  }
-  if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+  d->renderer_ = CreatePresenter(d->window_, o);
   if (!d->renderer_) return fail(std::string("cannot create renderer: ") + SDL_GetError());
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(d->renderer_, &w, &h);
@@ -119,7 +210,13 @@ bool RenderDevice::MakeCanvas(int width, int height, std::string* error) {
     FreeCanvas();
     return false;
   }
+  // Its pages are touched now rather than by the first frame.
+  cairo_surface_flush(canvas_);
+  std::memset(cairo_image_surface_get_data(canvas_), 0,
+              static_cast<size_t>(cairo_image_surface_get_stride(canvas_)) * static_cast<size_t>(height));
+  cairo_surface_mark_dirty(canvas_);
   cr_ = cairo_create(canvas_);
+  shownValid_ = false;
   cairo_set_tolerance(cr_, kTolerance);
   ApplyAntialias();
   cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
@@ -140,6 +237,10 @@ bool RenderDevice::MakeCanvas(int width, int height, std::string* error) {
 void RenderDevice::FreeCanvas() {
   if (cr_) cairo_destroy(cr_);
   if (canvas_) cairo_surface_destroy(canvas_);
+  if (scratchCr_) cairo_destroy(scratchCr_);
+  if (scratch_) cairo_surface_destroy(scratch_);
+  scratchCr_ = nullptr;
+  scratch_ = nullptr;
   if (frame_) SDL_DestroyTexture(frame_);
   cr_ = nullptr;
   canvas_ = nullptr;
@@ -196,6 +297,7 @@ void RenderDevice::ApplyAntialias() {
 // ---------------------------------------------------------------- frame
 
 void RenderDevice::Clear(Color c) {
+  if (Skip(Box{0, 0, static_cast<float>(width_), static_cast<float>(height_)}, 16, c)) return;
   cairo_save(cr_);
   cairo_reset_clip(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
@@ -212,10 +314,12 @@ void RenderDevice::UploadFrame() {
 
 void RenderDevice::Present() {
   if (!window_) {
+    shownValid_ = false;
     cairo_surface_flush(canvas_);
     return;
   }
   UploadFrame();
+  shownValid_ = false;  // drawn without a plan: what is on the canvas is not noted
   SDL_RenderPresent(renderer_);
   // A resized window gets a canvas of its new size for the next frame.
   SyncCanvasToRenderer();
@@ -246,13 +350,225 @@ bool RenderDevice::SavePNG(const std::string& path, std::string* error) {
     return false;
   };
   if (px.empty()) return fail("nothing to save to " + path);
-  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // a screenshot is opaque
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return fail(std::string("cannot wrap pixels: ") + SDL_GetError());
-  int rc = IMG_SavePNG(s, path.c_str());
-  SDL_FreeSurface(s);
-  if (rc != 0) return fail("cannot write " + path + ": " + IMG_GetError());
+  // A screenshot is opaque: RGB24, written by cairo's own PNG writer.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return fail("cannot make a picture of " + std::to_string(w) + "x" + std::to_string(h));
+  }
+  cairo_surface_flush(s);
+  uint8_t* dst = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = px.data() + size_t(y) * w * 4;
+    auto* out = reinterpret_cast<uint32_t*>(dst + size_t(y) * stride);
+    for (int x = 0; x < w; ++x)
+      out[x] = 0xff000000u | (uint32_t(in[4 * x]) << 16) | (uint32_t(in[4 * x + 1]) << 8) | in[4 * x + 2];
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_status_t rc = cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+  if (rc != CAIRO_STATUS_SUCCESS) return fail("cannot write " + path + ": " + cairo_status_to_string(rc));
   return true;
+}
+
+// ---------------------------------------------------------------- changed regions
+
+RenderDevice::Box RenderDevice::BoxOf(const std::vector<Vec2>& pts, float grow) {
+  Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (const Vec2& p : pts) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+  return b.Grown(grow);
+}
+
+RenderDevice::Box RenderDevice::ClipBox() const {
+  Box frame{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+  if (clips_.empty()) return frame;
+  const Rect& r = clips_.back();
+  return {std::max(frame.x0, r.x), std::max(frame.y0, r.y), std::min(frame.x1, r.x + r.w), std::min(frame.y1, r.y + r.h)};
+}
+
+void RenderDevice::Record(const Box& box, uint64_t hash) {
+  // Two pixels of slack for edge coverage, then whole pixels inside the clip.
+  const Box c = ClipBox();
+  Box b{std::floor(std::max(box.x0 - kSlack, c.x0)), std::floor(std::max(box.y0 - kSlack, c.y0)),
+        std::ceil(std::min(box.x1 + kSlack, c.x1)), std::ceil(std::min(box.y1 + kSlack, c.y1))};
+  if (b.Empty() || !std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1)) return;
+  Hash h;
+  h.value = hash;
+  h.Add(c.x0).Add(c.y0).Add(c.x1).Add(c.y1);
+  plan_.push_back({h.value, b});
+}
+
+void RenderDevice::BeginPlan() {
+  plan_.clear();
+  planning_ = true;
+  preparing_ = true;
+}
+
+const std::vector<Rect>& RenderDevice::EndPlan() {
+  planning_ = false;
+  preparing_ = false;
+  dirty_.clear();
+  const float fw = static_cast<float>(width_), fh = static_cast<float>(height_);
+  const Rect whole{0, 0, fw, fh};
+  if (!shownValid_) {
+    dirty_.push_back(whole);
+    return dirty_;
+  }
+  // Draws found in one frame and not the other changed the pixels they cover; draws in both
+  // must keep their order, or what covers what may have changed.
+  std::unordered_map<uint64_t, int> count;
+  std::vector<Box> boxes;
+  std::vector<uint64_t> keptShown, keptPlan;
+  for (const Note& n : plan_) ++count[n.hash];
+  for (const Note& n : shown_) {
+    auto it = count.find(n.hash);
+    if (it != count.end() && it->second > 0) {
+      --it->second;
+      keptShown.push_back(n.hash);
+    } else {
+      boxes.push_back(n.box);
+    }
+  }
+  count.clear();
+  for (const Note& n : shown_) ++count[n.hash];
+  for (const Note& n : plan_) {
+    auto it = count.find(n.hash);
+    if (it != count.end() && it->second > 0) {
+      --it->second;
+      keptPlan.push_back(n.hash);
+    } else {
+      boxes.push_back(n.box);
+    }
+  }
+  if (keptShown != keptPlan) {
+    dirty_.push_back(whole);
+    return dirty_;
+  }
+  // Overlapping or near boxes become one; a handful at most, else the whole frame.
+  constexpr float kNear = 24;
+  constexpr size_t kMaxRects = 6;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < boxes.size() && !merged; ++i)
+      for (size_t j = i + 1; j < boxes.size() && !merged; ++j)
+        if (Intersects(boxes[i].Grown(kNear), boxes[j])) {
+          boxes[i] = Union(boxes[i], boxes[j]);
+          boxes.erase(boxes.begin() + static_cast<long>(j));
+          merged = true;
+        }
+  }
+  while (boxes.size() > kMaxRects) {
+    size_t bi = 0, bj = 1;
+    float best = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        Box u = Union(boxes[i], boxes[j]);
+        float grow = (u.x1 - u.x0) * (u.y1 - u.y0);
+        if (grow < best) best = grow, bi = i, bj = j;
+      }
+    boxes[bi] = Union(boxes[bi], boxes[bj]);
+    boxes.erase(boxes.begin() + static_cast<long>(bj));
+  }
+  float area = 0;
+  for (const Box& b : boxes) area += (b.x1 - b.x0) * (b.y1 - b.y0);
+  if (area > 0.5f * fw * fh) {
+    dirty_.push_back(whole);
+    return dirty_;
+  }
+  for (const Box& b : boxes) dirty_.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+  return dirty_;
+}
+
+// cairo trims strokes and rounded shapes to the clip before it fills them, which moves the
+// coverage of the clip's last pixels: a pass draws on a scratch frame with a clip a few pixels
+// wider and only the rect itself is copied to the canvas.
+void RenderDevice::BeginDirtyPass(Rect rect) {
+  constexpr float kMargin = 32;  // past a mitred join of the widest outline
+  if (!scratch_) {
+    scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    scratchCr_ = cairo_create(scratch_);
+    cairo_set_tolerance(scratchCr_, kTolerance);
+    cairo_set_line_cap(scratchCr_, CAIRO_LINE_CAP_BUTT);
+  }
+  std::swap(canvas_, scratch_);
+  std::swap(cr_, scratchCr_);
+  ApplyAntialias();
+  passRect_ = rect;
+  PushClip({rect.x - kMargin, rect.y - kMargin, rect.w + 2 * kMargin, rect.h + 2 * kMargin});
+  dirtyPass_ = true;
+}
+
+void RenderDevice::EndDirtyPass() {
+  dirtyPass_ = false;
+  PopClip();
+  std::swap(canvas_, scratch_);
+  std::swap(cr_, scratchCr_);
+  cairo_surface_flush(scratch_);
+  cairo_surface_flush(canvas_);
+  const long x0 = std::clamp<long>(std::lround(passRect_.x), 0, width_);
+  const long y0 = std::clamp<long>(std::lround(passRect_.y), 0, height_);
+  const long x1 = std::clamp<long>(std::lround(passRect_.x + passRect_.w), x0, width_);
+  const long y1 = std::clamp<long>(std::lround(passRect_.y + passRect_.h), y0, height_);
+  const int stride = cairo_image_surface_get_stride(canvas_);
+  const uint8_t* from = cairo_image_surface_get_data(scratch_);
+  uint8_t* to = cairo_image_surface_get_data(canvas_);
+  for (long y = y0; y < y1; ++y)
+    std::memcpy(to + y * stride + x0 * 4, from + y * stride + x0 * 4, static_cast<size_t>(x1 - x0) * 4);
+  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                     static_cast<int>(y1 - y0));
+}
+
+void RenderDevice::PresentRects(const std::vector<Rect>& rects) {
+  shown_.swap(plan_);
+  shownValid_ = true;
+  if (!window_) {
+    cairo_surface_flush(canvas_);
+    return;
+  }
+  const bool whole = rects.size() == 1 && rects[0].x <= 0 && rects[0].y <= 0 && rects[0].w >= width_ && rects[0].h >= height_;
+  SDL_RendererInfo info;
+  const bool software = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  if (whole || !software) {
+    // A GPU renderer's back buffer is not kept between frames: the whole texture is shown,
+    // only the changed parts of it uploaded.
+    cairo_surface_flush(canvas_);
+    const uint8_t* data = cairo_image_surface_get_data(canvas_);
+    const int stride = cairo_image_surface_get_stride(canvas_);
+    for (const Rect& r : rects) {
+      SDL_Rect a{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+      SDL_UpdateTexture(frame_, &a, data + static_cast<size_t>(a.y) * stride + static_cast<size_t>(a.x) * 4, stride);
+    }
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  } else {
+    // The software renderer draws on the window's own surface, which keeps the rest.
+    cairo_surface_flush(canvas_);
+    const uint8_t* data = cairo_image_surface_get_data(canvas_);
+    const int stride = cairo_image_surface_get_stride(canvas_);
+    for (const Rect& r : rects) {
+      SDL_Rect a{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+      SDL_UpdateTexture(frame_, &a, data + static_cast<size_t>(a.y) * stride + static_cast<size_t>(a.x) * 4, stride);
+      SDL_RenderCopy(renderer_, frame_, &a, &a);
+    }
+    ++presentedPartly_;
+  }
+  ++presented_;
+  SDL_RenderPresent(renderer_);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w > 0 && h > 0 && (w != width_ || h != height_)) {
+    std::string why;
+    if (!MakeCanvas(w, h, &why)) LogError("render: " + why);
+  }
+}
+
+std::string RenderDevice::PresentPath() const {
+  std::string path = RendererName();
+  SDL_RendererInfo info;
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+    path += (info.flags & SDL_RENDERER_SOFTWARE) ? " (software)" : " (accelerated)";
+  return path + ", changed regions only";
 }
 
 // ---------------------------------------------------------------- clipping
@@ -358,7 +674,8 @@ void RenderDevice::StrokePath(float width, Color c, bool closed) {
 // ---------------------------------------------------------------- shapes
 
 void RenderDevice::FillRect(Rect r, Color c) {
-  if (Culled() || !Visible(c) || !(r.w > 0) || !(r.h > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(r.w > 0) || !(r.h > 0)) return;
+  if (Skip(BoxOf(r), 1, r, c)) return;
   if (FillPixelBox(r, c)) return;
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
@@ -584,7 +901,7 @@ bool RenderDevice::DrawSmallSegment(Vec2 a, Vec2 b, float w, Color color) {
 }
 
 void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
-  if (Culled() || !(r.w > 0) || !(r.h > 0) || (!Visible(top) && !Visible(bottom))) return;
+  if (clipEmpty_ || !(r.w > 0) || !(r.h > 0) || (!Visible(top) && !Visible(bottom))) return;
   // A background is the same every frame: its rows are worked out once, then copied.
   int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
   int w = static_cast<int>(std::ceil(r.x + r.w)) - x, h = static_cast<int>(std::ceil(r.y + r.h)) - y;
@@ -614,6 +931,7 @@ void RenderDevice::FillVerticalGradient(Rect r, Color top, Color bottom) {
     }
     cairo_surface_mark_dirty(g->image);
   }
+  if (Skip(BoxOf(r), 15, r, top, bottom)) return;
   cairo_save(cr_);
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
@@ -630,12 +948,14 @@ void RenderDevice::FillRotatedRect(Vec2 center, Vec2 size, float rot, Color c) {
   FillRotatedRoundedRect(center, size, 0, rot, c);
 }
 void RenderDevice::FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, Color c) {
-  if (Culled() || !Visible(c) || !(size.x > 0) || !(size.y > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(size.x > 0) || !(size.y > 0)) return;
+  if (Skip(BoxAround(center, 0.5f * std::hypot(size.x, size.y)), 2, center, size, radius, rot, c)) return;
   PathRoundedRect(center, size, radius, rot);
   FillPath(c);
 }
 void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
-  if (Culled() || !Visible(c) || !(radius > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(radius > 0)) return;
+  if (Skip(BoxAround(center, radius), 3, center, radius, c)) return;
   if (FillSmallDisc(center, radius, c)) return;
   if (FillEllipseDirect(center, radius, radius, 0, c)) return;
   cairo_new_path(cr_);
@@ -643,18 +963,21 @@ void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
   FillPath(c);
 }
 void RenderDevice::FillEllipse(Vec2 center, float rx, float ry, float rot, Color c) {
-  if (Culled() || !Visible(c) || !(rx > 0) || !(ry > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(rx > 0) || !(ry > 0)) return;
+  if (Skip(BoxAround(center, std::max(rx, ry)), 4, center, rx, ry, rot, c)) return;
   if (FillEllipseDirect(center, rx, ry, rot, c)) return;
   PathEllipse(center, rx, ry, rot);
   FillPath(c);
 }
 void RenderDevice::FillPolygon(const std::vector<Vec2>& pts, Color c) {
-  if (Culled() || !Visible(c) || pts.size() < 3 || !Finite(pts)) return;
+  if (clipEmpty_ || !Visible(c) || pts.size() < 3 || !Finite(pts)) return;
+  if (Skip(BoxOf(pts, 0), 5, pts, c)) return;
   PathContour(pts, true);
   FillPath(c);
 }
 void RenderDevice::FillCapsule(Vec2 a, Vec2 b, float radius, Color c) {
-  if (Culled() || !Visible(c) || !(radius > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(radius > 0)) return;
+  if (Skip(BoxOf({a, b}, radius), 6, a, b, radius, c)) return;
   PathCapsule(a, b, radius);
   FillPath(c);
 }
@@ -666,35 +989,41 @@ void RenderDevice::StrokeRotatedRect(Vec2 center, Vec2 size, float rot, float w,
   StrokeRotatedRoundedRect(center, size, 0, rot, w, c);
 }
 void RenderDevice::StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || !(size.x > 0) || !(size.y > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || !(size.x > 0) || !(size.y > 0)) return;
+  if (Skip(BoxAround(center, 0.5f * std::hypot(size.x, size.y) + w), 7, center, size, radius, rot, w, c)) return;
   PathRoundedRect(center, size, radius, rot);
   StrokePath(w, c, true);
 }
 void RenderDevice::StrokeCircle(Vec2 center, float radius, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  if (Skip(BoxAround(center, radius + w), 8, center, radius, w, c)) return;
   cairo_new_path(cr_);
   cairo_arc(cr_, center.x, center.y, radius, 0, 2 * kPi);
   cairo_close_path(cr_);
   StrokePath(w, c, true);
 }
 void RenderDevice::StrokeEllipse(Vec2 center, float rx, float ry, float rot, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || !(rx > 0) || !(ry > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || !(rx > 0) || !(ry > 0)) return;
+  if (Skip(BoxAround(center, std::max(rx, ry) + w), 9, center, rx, ry, rot, w, c)) return;
   PathEllipse(center, rx, ry, rot);
   StrokePath(w, c, true);
 }
 void RenderDevice::StrokePolygon(const std::vector<Vec2>& pts, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 3 || !Finite(pts)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || pts.size() < 3 || !Finite(pts)) return;
+  if (Skip(BoxOf(pts, 5 * w), 10, pts, w, c)) return;
   PathContour(pts, true);
   StrokePath(w, c, true);
 }
 void RenderDevice::StrokeCapsule(Vec2 a, Vec2 b, float radius, float w, Color c) {
-  if (Culled() || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || !(radius > 0)) return;
+  if (Skip(BoxOf({a, b}, radius + w), 11, a, b, radius, w, c)) return;
   PathCapsule(a, b, radius);
   StrokePath(w, c, true);
 }
 void RenderDevice::DrawLine(Vec2 a, Vec2 b, float w, Color c) { DrawPolyline({a, b}, w, c, false); }
 void RenderDevice::DrawPolyline(const std::vector<Vec2>& pts, float w, Color c, bool closed) {
-  if (Culled() || !Visible(c) || !(w > 0) || pts.size() < 2 || !Finite(pts)) return;
+  if (clipEmpty_ || !Visible(c) || !(w > 0) || pts.size() < 2 || !Finite(pts)) return;
+  if (Skip(BoxOf(pts, 5 * w), 12, pts, w, c, closed)) return;
   if (pts.size() == 2 && DrawSmallSegment(pts[0], pts[1], w, c)) return;
   PathContour(pts, closed);
   StrokePath(w, c, closed);
@@ -711,15 +1040,16 @@ TexturePtr RenderDevice::LoadTexture(const std::string& path) {
   if (it != textureByPath_.end()) {
     if (TexturePtr t = it->second.lock()) return t;
   }
-  SDL_Surface* s = IMG_Load(path.c_str());
-  if (!s) {
-    LogError("render: cannot load image " + path + ": " + IMG_GetError());
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    LogError("render: cannot load image " + path + ": cannot open the file");
     return nullptr;
   }
-  cairo_surface_t* image = ImageFromSurface(s);
-  SDL_FreeSurface(s);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string error;
+  cairo_surface_t* image = ImageFromPng(bytes.data(), bytes.size(), 8192, error);
   if (!image) {
-    LogError("render: cannot make an image of " + path + ": " + SDL_GetError());
+    LogError("render: cannot load image " + path + ": " + error);
     return nullptr;
   }
   TexturePtr tex = Wrap(image);
@@ -732,21 +1062,10 @@ TexturePtr RenderDevice::LoadTextureFromMemory(const void* data, size_t size, in
     LogError("render: image data empty or too large");
     return nullptr;
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-  SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
-  if (!s) {
-    LogError(std::string("render: cannot decode image: ") + IMG_GetError());
-    return nullptr;
-  }
-  if (s->w > maxSide || s->h > maxSide) {
-    LogError("render: image " + std::to_string(s->w) + "x" + std::to_string(s->h) + " is larger than allowed");
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  cairo_surface_t* image = ImageFromSurface(s);
-  SDL_FreeSurface(s);
+  std::string error;
+  cairo_surface_t* image = ImageFromPng(data, size, maxSide, error);
   if (!image) {
-    LogError(std::string("render: cannot make an image: ") + SDL_GetError());
+    LogError("render: cannot decode image: " + error);
     return nullptr;
   }
   return Wrap(image);
@@ -794,9 +1113,14 @@ cairo_surface_t* RenderDevice::Tinted(const Texture& t, Color tint) {
 
 void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color tint, float alpha, const Rect* src,
                              bool flipX, bool flipY) {
-  if (!texture || !texture->surface_ || !texture->alive_ || texture->alive_ != alive_ || Culled()) return;
+  if (!texture || !texture->surface_ || !texture->alive_ || texture->alive_ != alive_ || clipEmpty_) return;
   float a = Clamp01(tint.a * alpha);
   if (a <= 0.002f || dst.w == 0 || dst.h == 0 || !std::isfinite(dst.w) || !std::isfinite(dst.h)) return;
+  if (preparing_) Tinted(*texture, tint);
+  const Rect srcRect = src ? *src : Rect{-1, -1, -1, -1};
+  if (Skip(BoxAround({dst.x + dst.w / 2, dst.y + dst.h / 2}, 0.5f * std::hypot(dst.w, dst.h)), 13,
+           static_cast<const void*>(texture), dst, rot, tint, alpha, srcRect, flipX, flipY))
+    return;
   Rect s = src ? *src : Rect{0, 0, static_cast<float>(texture->width_), static_cast<float>(texture->height_)};
   if (!(s.w > 0) || !(s.h > 0)) return;
   // Negative sizes mirror, as a sprite with negative scale does.
@@ -822,7 +1146,7 @@ void RenderDevice::DrawImage(const Texture* texture, Rect dst, float rot, Color 
 
 Rect RenderDevice::DrawText(std::string_view text, float fontSize, bool bold, Vec2 pos, TextAlignH ah, TextAlignV av,
                             Color color, Color outlineColor, float outlineWidth) {
-  if (Culled() || text.empty() || !(fontSize >= 1.0f) || color.a <= 0.002f) return {};
+  if (clipEmpty_ || text.empty() || !(fontSize >= 1.0f) || color.a <= 0.002f) return {};
   int size = static_cast<int>(std::lround(fontSize));
   int outline = outlineColor.a > 0.002f ? static_cast<int>(std::lround(std::max(outlineWidth, 0.0f))) : 0;
   const TextCache::Entry* e = text_->Get(text, size, bold, color, outlineColor, outline, ah);
@@ -832,6 +1156,7 @@ Rect RenderDevice::DrawText(std::string_view text, float fontSize, bool bold, Ve
   float y = pos.y - (av == TextAlignV::Middle ? h / 2 : av == TextAlignV::Bottom ? h : 0);
   // Whole pixels keep glyphs crisp (and the copy a plain blend).
   Rect d{std::round(x), std::round(y), w, h};
+  if (Skip(BoxOf(d), 14, text, size, bold, d, color, outlineColor, outline)) return d;
   cairo_set_source_surface(cr_, e->image, d.x, d.y);
   if (color.a >= 0.999f) cairo_paint(cr_);
   else cairo_paint_with_alpha(cr_, color.a);
@@ -861,6 +1186,12 @@ const LiquidField* RenderDevice::LiquidLayer(int id) const {
 
 void RenderDevice::BeginLiquid(int id, int cellPx) {
   if (openLiquid_) LogError("render: BeginLiquid before EndLiquid; earlier drops dropped");
+  if (preparing_) {
+    openLiquid_ = nullptr;  // a liquid has nothing to make ahead
+    planLiquid_ = {kNoBox, Hash{}.Add(17).Add(id).Add(cellPx)};
+    return;
+  }
+  planLiquid_.box = kNoBox;
   int cell = cellPx > 0 ? std::clamp(cellPx, 1, 16) : liquidCell_;
   auto& slot = liquids_[id];
   if (!slot || slot->cell != cell) slot = std::make_unique<Liquid>(cell);
@@ -870,6 +1201,10 @@ void RenderDevice::BeginLiquid(int id, int cellPx) {
 
 void RenderDevice::AddLiquidDrop(Vec2 center, float radiusPx) {
   if (openLiquid_) openLiquid_->field.AddDrop(center, radiusPx);
+  if (radiusPx > 0 && std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(radiusPx)) {
+    planLiquid_.box = Union(planLiquid_.box, BoxAround(center, radiusPx));
+    if (planning_) planLiquid_.hash.Add(center).Add(radiusPx);
+  }
 }
 
 void RenderDevice::AddLiquidMark(const LiquidMark& mark) {
@@ -879,7 +1214,13 @@ void RenderDevice::AddLiquidMark(const LiquidMark& mark) {
 void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
   Liquid* l = openLiquid_;
   openLiquid_ = nullptr;
+  if (planning_ && !clipEmpty_ && !planLiquid_.box.Empty()) {
+    // The surface and its rim stay within a few cells of the drops.
+    Box b = planLiquid_.box.Grown(static_cast<float>(2 * liquidCell_ + 16));
+    Record(b, planLiquid_.hash.Add(body).Add(rim).Add(static_cast<int>(style)).value);
+  }
   if (!l || l->field.DropCount() == 0 || Culled()) return;
+  if (dirtyPass_ && !Intersects(planLiquid_.box.Grown(static_cast<float>(2 * l->cell + 16)), ClipBox())) return;
   // The field blends its colours straight into the frame (cairo's own pixel format and
   // "over"), inside the clip, touching only pixels that hold liquid.
   LiquidTarget t;

@@ -7,6 +7,7 @@
 //  * window: the image is uploaded to one streaming texture and shown, so the window shows
 //    exactly the picture a screenshot saves.
 // Textures belong to the device that made them; one that outlives its device draws nothing.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -87,6 +88,30 @@ class RenderDevice {
   // itself with cairo's colour and sums. Off: everything goes through cairo, the reference
   // those are checked against.
   void SetDirectPixels(bool on) { directPixels_ = on; }
+
+  // On: draws change no pixel but make what a later draw of the same things needs (text
+  // images, gradients, tinted images), so a scene's first frame costs what any other does.
+  void SetPrepareOnly(bool on) { preparing_ = on; }
+  bool PrepareOnly() const { return preparing_; }
+
+  // ---- showing only what changed (the window) ----
+  // Between BeginPlan and EndPlan draws are noted (what, where), not made; text and
+  // backgrounds are made as in prepare-only mode. EndPlan compares the notes with the frame on
+  // the canvas and gives the rects whose pixels may differ: none when the picture is the same,
+  // the whole frame when most of it changed or nothing was drawn before.
+  void BeginPlan();
+  const std::vector<Rect>& EndPlan();
+  // Draws between BeginDirtyPass and EndDirtyPass touch only `rect` and skip what lies outside.
+  void BeginDirtyPass(Rect rect);
+  void EndDirtyPass();
+  // Shows the canvas, uploading only `rects` (which must cover every change since the last
+  // Present); the notes of the last plan become the frame on screen.
+  void PresentRects(const std::vector<Rect>& rects);
+  // The frame on the canvas is no longer known (uncovered window, resize): the next plan redraws
+  // everything.
+  void ForgetFrame() { shownValid_ = false; }
+  // How frames reach the screen, for the overlay: "software, changed regions".
+  std::string PresentPath() const;
 
   // ---- frame ----
   void Clear(Color color);  // whole target, ignores clipping
@@ -175,7 +200,69 @@ class RenderDevice {
     cairo_surface_t* image = nullptr;
   };
 
+  // A draw's reach in pixels, and a digest of what it draws.
+  struct Box {
+    float x0, y0, x1, y1;
+    bool Empty() const { return !(x1 > x0 && y1 > y0); }
+    Box Grown(float d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
+  };
+  static constexpr Box kNoBox{0, 0, 0, 0};
+  static constexpr float kSlack = 4;  // pixels of edge coverage and filtering past a draw's box
+  static Box Union(const Box& a, const Box& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+  }
+  static bool Intersects(const Box& a, const Box& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+  }
+  static Box BoxOf(Rect r) { return {std::min(r.x, r.x + r.w), std::min(r.y, r.y + r.h), std::max(r.x, r.x + r.w), std::max(r.y, r.y + r.h)}; }
+  static Box BoxAround(Vec2 c, float r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
+  static Box BoxOf(const std::vector<Vec2>& pts, float grow);
+  struct Hash {
+    uint64_t value = 1469598103934665603ull;
+    Hash& Bytes(const void* p, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(p);
+      for (size_t i = 0; i < n; ++i) value = (value ^ b[i]) * 1099511628211ull;
+      return *this;
+    }
+    Hash& Add(float v) { return Bytes(&v, sizeof v); }
+    Hash& Add(int v) { return Bytes(&v, sizeof v); }
+    Hash& Add(bool v) { return Add(v ? 1 : 0); }
+    Hash& Add(const void* v) { return Bytes(&v, sizeof v); }
+    Hash& Add(Vec2 v) { return Add(v.x).Add(v.y); }
+    Hash& Add(Color c) { return Add(c.r).Add(c.g).Add(c.b).Add(c.a); }
+    Hash& Add(Rect r) { return Add(r.x).Add(r.y).Add(r.w).Add(r.h); }
+    Hash& Add(std::string_view t) { return Add(static_cast<int>(t.size())).Bytes(t.data(), t.size()); }
+    Hash& Add(const std::vector<Vec2>& pts) {
+      Add(static_cast<int>(pts.size()));
+      return Bytes(pts.data(), pts.size() * sizeof(Vec2));
+    }
+  };
+  struct Note {
+    uint64_t hash;
+    Box box;
+  };
+  // True when the draw is not to be made: noted while planning, nothing to make while
+  // preparing, outside the rect of a dirty pass.
+  template <typename... Args>
+  bool Skip(const Box& box, int op, const Args&... args) {
+    if (preparing_) {
+      if (planning_ && !clipEmpty_) {
+        Hash h;
+        h.Add(op);
+        (h.Add(args), ...);
+        Record(box, h.value);
+      }
+      return true;
+    }
+    return dirtyPass_ && !Intersects(box.Grown(kSlack), ClipBox());
+  }
+  void Record(const Box& box, uint64_t hash);
+  Box ClipBox() const;
+
   RenderDevice();
+  static SDL_Renderer* CreatePresenter(SDL_Window* window, const WindowOptions& options);
   bool Init(int width, int height, std::string* error);
   bool MakeCanvas(int width, int height, std::string* error);
   void FreeCanvas();
@@ -199,7 +286,7 @@ class RenderDevice {
   void PathEllipse(Vec2 center, float rx, float ry, float rotationDeg);
   void PathCapsule(Vec2 a, Vec2 b, float radius);
   void ApplyClip();
-  bool Culled() const { return clipEmpty_; }
+  bool Culled() const { return clipEmpty_ || preparing_; }
   TexturePtr Wrap(cairo_surface_t* s);
   cairo_surface_t* Tinted(const Texture& t, Color tint);
 
@@ -215,6 +302,9 @@ class RenderDevice {
   SDL_Texture* frame_ = nullptr;       // window: the streaming copy of the canvas
   cairo_surface_t* canvas_ = nullptr;  // the frame being drawn
   cairo_t* cr_ = nullptr;
+  cairo_surface_t* scratch_ = nullptr;  // where a dirty pass draws, made on first use
+  cairo_t* scratchCr_ = nullptr;
+  Rect passRect_{};
   int width_ = 0, height_ = 0;
   bool videoInit_ = false;
   bool antialias_ = true;
@@ -225,6 +315,18 @@ class RenderDevice {
   std::unique_ptr<TextCache> text_;
   std::vector<Rect> clips_;
   bool clipEmpty_ = false;
+  bool preparing_ = false;
+  bool planning_ = false;
+  bool dirtyPass_ = false;
+  bool shownValid_ = false;      // shown_ describes the canvas
+  std::vector<Note> plan_;       // this frame's draws, in order
+  std::vector<Note> shown_;      // the draws of the frame on the canvas
+  std::vector<Rect> dirty_;
+  struct {
+    Box box;
+    Hash hash;
+  } planLiquid_{kNoBox, {}};
+  uint64_t presented_ = 0, presentedPartly_ = 0;
   std::map<int, std::unique_ptr<Liquid>> liquids_;
   Liquid* openLiquid_ = nullptr;
   int liquidCell_ = 3;

@@ -5,6 +5,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -59,6 +61,10 @@ void TextCache::SetFontPaths(std::string regular, std::string bold) {
   fonts_.clear();
   paths_[0] = std::move(regular);
   paths_[1] = std::move(bold);
+  for (int i = 0; i < 2; ++i) {
+    fontBytes_[i].clear();
+    fontRead_[i] = false;
+  }
 }
 
 void TextCache::Clear() {
@@ -74,8 +80,18 @@ TTF_Font* TextCache::Font(int sizePx, bool bold, int outlinePx) {
   auto key = std::make_tuple(sizePx, bold, outlinePx);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  const std::string& path = paths_[bold ? 1 : 0];
-  TTF_Font* font = TTF_OpenFont(path.c_str(), sizePx);
+  const int which = bold ? 1 : 0;
+  const std::string& path = paths_[which];
+  // The file is read once: a text whose size is animated asks for a new size every frame, and
+  // opening from the file each time was a read of the whole font.
+  if (!fontRead_[which]) {
+    fontRead_[which] = true;
+    std::ifstream f(path, std::ios::binary);
+    if (f) fontBytes_[which].assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  const std::string& bytes = fontBytes_[which];
+  SDL_RWops* rw = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, sizePx) : nullptr;
   if (!font) {
     // Once per file: a missing font would otherwise flood the log every frame.
     if (reportedMissing_.insert(path).second) LogError("text: cannot open font " + path + ": " + TTF_GetError());

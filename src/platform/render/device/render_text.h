@@ -65,6 +65,8 @@ class TextCache {
   size_t pixels_ = 0;
   bool ttfReady_ = false;
   std::string paths_[2];
+  std::string fontBytes_[2];  // the font files, read on first use; fonts are opened from them
+  bool fontRead_[2] = {false, false};
   std::map<std::tuple<int, bool, int>, TTF_Font*> fonts_;
   std::set<std::string> reportedMissing_;
   std::list<Node> lru_;  // front = most recently used
