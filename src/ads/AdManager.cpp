@@ -8,6 +8,7 @@
 #include "ads/AdController.h"
 #include "ads/Ad_Configs.h"
 #include "ads/GoogleAdMobController_Single.h"
+#include "ads/RewardPopUpMotion.h"
 #include "game/GameEnums.h"
 #include "platform/time/clock.h"
 #include "platform/core/log.h"
@@ -441,9 +442,9 @@ void AdManager::InstagramFollow(int rewardCoins) { Social(kInstagramLink, "Insta
 
 Sequence AdManager::AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc) {
   co_await Wait(waitTime);
-  // The wallet's reward entry point changes no balance; it only hears of the reward.
-  LogInfo("reward " + std::to_string(coins) + " coins, kind " + std::to_string(static_cast<int>(TypeofDesc)) +
-          ", " + std::to_string(static_cast<int>(RewardType::Coins)));
+  // The follow button shows its amount: pay it, and say so.
+  LogInfo("reward " + std::to_string(coins) + " coins, kind " + std::to_string(static_cast<int>(TypeofDesc)));
+  CreditAndAnnounce(coins);
 }
 
 void AdManager::ShowMoreGames() { OS::Get().OpenURL(kDeveloperLink); }

@@ -16,6 +16,8 @@
 #include "platform/time/clock.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/time.h"
 #include "platform/input/input_record.h"
 #include "platform/os/analytics.h"
 #include "platform/os/data_dir_lock.h"
@@ -36,6 +38,12 @@ using namespace pf;
 namespace {
 constexpr const char* kLevelScene = "MainGame_New";
 constexpr const char* kStartupScene = "Startup";
+// The running host, for the state dump's script clock: a driver that extends a script needs
+// the time the current scene's steps count from.
+const GameHost* s_running = nullptr;
+StaticRegistration s_sceneSeconds("GameHost.sceneSeconds",
+                                  [] { return Var(s_running ? s_running->SceneTime() : 0.0); });
+StaticRegistration s_runSeconds("GameHost.runSeconds", [] { return Var(Time().unscaledTime); });
 }  // namespace
 
 std::string GameHost::FirstScene() const {
@@ -63,6 +71,7 @@ bool GameHost::ClaimSave(const HostOptions& options, std::string& why) {
 
 bool GameHost::Start(bool silentAudio) {
   engine().StartRun();
+  s_running = this;
   if (!options_.script.empty()) {
     std::string err;
     if (!script_.LoadFile(options_.script, err)) {
@@ -497,6 +506,7 @@ bool GameHost::SaveScreenshot(RenderDevice& device, const std::string& path, con
 }
 
 void GameHost::Shutdown() {
+  if (s_running == this) s_running = nullptr;
   if (options_.clockGiven) DeviceClock::UseSystemTime();
   engine().Reset();
   ShutdownWeb();

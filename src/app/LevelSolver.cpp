@@ -334,6 +334,8 @@ bool LevelSolver::FindMoves(std::string& err) {
   };
   Camera* cam = Camera::main();
   for (PinPuller* pin : layout->GetComponentsInChildren<PinPuller>()) {
+    // A padlocked pin ignores taps for good (only its link or key moves it): no move of its own.
+    if (pin->_pinType == pinType::puller && pin->isPinFreezed) continue;
     SolverMove m = add(pin->gameObject(), pin->_pinType == pinType::dragger ? "drag" : "tap");
     if (pin->_pinType == pinType::puller) {
       m.lines = {{0.0, "tap " + m.target}};

@@ -1,4 +1,5 @@
 #include "economy/ChestHandler.h"
+#include "services/PopUpArbiter.h"
 
 #include <algorithm>
 #include <string>
@@ -68,18 +69,25 @@ void ChestHandler::Open() {
     LogInfo("chest page: " + std::to_string(stored) + " keys stored, three are needed");
     return;
   }
-  // The chest page takes the level-complete page's place: switched off at once, so the way
-  // back (ShowLC) shows it afresh, scores and all, instead of tweening out the page it shows.
+  // The chest page takes the level-complete page's place: switched off at once (not tweened
+  // out), so the way back (ShowLC) finds it as it was.
   if (InGamePages* ui = InGamePages::Current())
     if (GameObject* shown = ui->ShownPage()) SetShown(shown, false);
   SetShown(Page.get(), true);
+  // Opened by the player's own tap on the level-complete page: it is the overlay now.
+  Ref<GameObject> page = Page.get();
+  PopUpArbiter::Track(PopUpArbiter::Kind::Chest, [page] {
+    GameObject* p = page.get();
+    return p && p->activeInHierarchy();
+  });
+  totalWon = 0;
   InitChests();
 }
 
 void ChestHandler::InitChests() {
   SetShown(toHide.get(), true);
   SetShown(backBtn.get(), false);
-  if (Text* t = rewardTxt.get()) t->text.clear();
+  if (Text* t = rewardTxt.get()) t->text = totalWon > 0 ? std::to_string(totalWon) : std::string();
   chests.clear();
   if (GameObject* grid = chestGrid.get())
     for (GameObject* c : grid->transform().children()) chests.emplace_back(c);
@@ -146,7 +154,9 @@ void ChestHandler::OpenChest(Button* chestButton) {
       Destroy(copy, 3);
     }
   }
-  if (Text* t = rewardTxt.get()) t->text = std::to_string(prize);
+  // The page's reward line is what this visit has won so far, not the last chest alone.
+  totalWon += prize;
+  if (Text* t = rewardTxt.get()) t->text = std::to_string(totalWon);
   CoinBurst burst;
   burst.coinRef = coinRef;
   burst.destinatioPoint = destinatioPoint;
@@ -202,5 +212,7 @@ void ChestHandler::WatchVideoToGetKeys() {
 
 void ChestHandler::ShowLC() {
   SetShown(Page.get(), false);
-  if (LevelFlow* gm = LevelFlow::Current()) gm->StartShowLCUI();
+  // The level-complete page as it was: its score stays, its coins are not paid again and its
+  // pop-ups do not come back.
+  if (InGamePages* ui = InGamePages::Current()) ui->ReturnToPage(2);
 }

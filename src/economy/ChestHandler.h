@@ -25,6 +25,7 @@ class ChestHandler : public pf::Component {
   int chestsOpen = 0;
   int randChest = 0;
   int views = 0;
+  int totalWon = 0;  // coins of the chests opened since the page opened
 
   void Awake() override;
   void OnDestroy() override;

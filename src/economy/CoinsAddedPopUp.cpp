@@ -71,7 +71,9 @@ void CoinsAddedPopUp::Open(int Coins, AdManager::RewardDescType rewardType) {
   if (const char* d = DescFor(rewardType)) {
     if (Text* t = Desc.get()) t->text = d;
   }
-  if (Text* t = RewardDesc.get()) t->text = std::to_string(Coins);
+  // The claim adds the extra reward: show what the claim pays.
+  const int extra = AdManager::instance ? AdManager::instance->RewardToWatchAnotherVideo : 0;
+  if (Text* t = RewardDesc.get()) t->text = std::to_string(extra + Coins);
   SpringInFromAbove(PopUp.get(), {0, -20, 0}, 0.4f);
   SpringGrow(Claim2XBtn.get(), 0.5f, 0.4f, true);
   SpringGrow(ClaimBtn.get(), 0.5f, 2.5f, true);

@@ -26,7 +26,7 @@ void CoinsStatus::OnEnable() {
 }
 
 void CoinsStatus::updateCoins() {
-  if (Text* t = txt.get()) t->text = "+" + std::to_string(StoreManager::GetCoins());
+  if (Text* t = txt.get()) t->text = std::to_string(StoreManager::GetCoins());
 }
 
 void CoinsStatus::Disable() {

@@ -245,8 +245,11 @@ void UpgradeHandler::OnEnable() {
     int fish = static_cast<int>(i);
     Image* img = TileImage(upgrades[i].get());
     if (!img) continue;
+    const bool shown = Owned(fish) || Child(upgrades[i].get(), "VideoBtn") || fish <= avail;
     if (fish > avail && lock) Picture::Of(*lock).ApplyTo(*img);
     if ((Owned(fish) || Child(upgrades[i].get(), "VideoBtn")) && i < fishImages.size()) fishImages[i].ApplyTo(*img);
+    // A locked fish is a shadow: its markings and eye stay hidden with its colour.
+    for (GameObject* part : img->gameObject()->transform().children()) part->SetActive(shown);
   }
 }
 
@@ -326,7 +329,13 @@ void UpgradeHandler::BuyChar(int /*type*/) {
   }
   if (!Buyable(s)) return;  // locked or a video fish: not for sale
   const int price = s < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(s)] : 0;
-  if (StoreManager::GetCoins() < price) return;  // not enough coins: nothing changes
+  if (StoreManager::GetCoins() < price) {
+    // Nothing is bought; the player hears why and what is missing.
+    const std::string msg = "Not enough coins: " + std::to_string(price - StoreManager::GetCoins()) + " more needed";
+    if (AdManager* ad = AdManager::instance) ad->ShowToast(msg);
+    else LogInfo("toast: " + msg);
+    return;
+  }
   StoreManager::DeductCoins(price);
   StartSequence(Unlock(s, 0), "Unlock");
 }

@@ -1,6 +1,7 @@
 #include "economy/Watchvideoupgradescript.h"
 
 #include "ads/AdManager.h"
+#include "services/PopUpArbiter.h"
 #include "platform/core/run_state.h"
 
 Watchvideoupgradescript* Watchvideoupgradescript::Obj = nullptr;
@@ -11,7 +12,10 @@ PF_REGISTER_COMPONENT(Watchvideoupgradescript) {}
 void Watchvideoupgradescript::Awake() {
   Obj = this;
   AdManager::WatchVideoUpgradeOpener = [](int) {
-    return Obj && Obj->Open(Watchvideopopuptype::Levelcompeltebased);
+    return PopUpArbiter::Request(
+        PopUpArbiter::Kind::WatchVideoUpgrade,
+        [] { return Obj && Obj->Open(Watchvideopopuptype::Levelcompeltebased); },
+        [] { return false; });  // it never stays on screen: the offer always declines
   };
 }
 

@@ -5,6 +5,8 @@
 #include "ads/RewardPopUpMotion.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
+#include "platform/store/settings.h"
+#include "services/PopUpArbiter.h"
 
 using namespace pf;
 
@@ -26,6 +28,21 @@ void WelcomeGiftPage::Awake() {
   if (GameObject* p = Page.get()) p->SetActive(false);
 }
 
+const char* const WelcomeGiftPage::kGivenKey = "WelcomeGiftShown";
+
+void WelcomeGiftPage::Start() {
+  if (!PopUpArbiter::NewPlayer() || Settings().GetInt(kGivenKey, 0) == 1) return;
+  // Asked for in play: the arbiter holds it until the first level's end page is up.
+  PopUpArbiter::Request(
+      PopUpArbiter::Kind::WelcomeGift,
+      [] {
+        if (!instance || Settings().GetInt(kGivenKey, 0) == 1) return false;
+        instance->Open();
+        return true;
+      },
+      [] { return instance && instance->IsOpen(); });
+}
+
 void WelcomeGiftPage::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
@@ -36,6 +53,7 @@ bool WelcomeGiftPage::IsOpen() const {
 }
 
 void WelcomeGiftPage::Open() {
+  Settings().SetInt(kGivenKey, 1);
   if (GameObject* p = Page.get()) p->SetActive(true);
   if (Button* b = ClaimBtn.get()) b->SetInteractable(true);
   SpringInFromAbove(PopUp.get(), {0, 0, 0}, 0.4f);
@@ -51,8 +69,5 @@ void WelcomeGiftPage::claimBtnClick() {
 }
 
 void WelcomeGiftPage::Close() {
-  const bool wasOpen = IsOpen();
   if (GameObject* p = Page.get()) p->SetActive(false);
-  if (wasOpen)
-    if (AdManager* ad = AdManager::instance) ad->LoadFirstScene();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The welcome gift of the loading flow. Its claim goes to the reward entry point, which pays
-// nothing, and closing it restarts the countdown to the first real scene.
+// The welcome gift: a new player gets it once, at the end of the first level (nothing may cover
+// that level), through the pop-up arbiter. Its claim goes to the reward entry point, which pays
+// nothing.
 #include "platform/core/engine.h"
 
 namespace pf { class Button; class Text; }
@@ -14,7 +15,10 @@ class WelcomeGiftPage : public pf::Component {
   pf::Ref<pf::Button> ClaimBtn;
   pf::Ref<pf::Text> Desc;
 
+  static const char* const kGivenKey;  // set once the gift has been shown
+
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   void Open();

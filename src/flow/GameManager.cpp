@@ -233,7 +233,10 @@ void GameManager::LevelFail() {
   PopUpArbiter::LevelEnded();
   isPause = true;
   gameActive = false;
-  if (UiHandler* ui = _uiHandler.get()) ui->ShowPage(1, 0.3f);
+  if (UiHandler* ui = _uiHandler.get()) {
+    ui->ShowFailRows();
+    ui->ShowPage(1, 0.3f);
+  }
   if (ArrayPrefs::GetBool("_vibration", true)) OS::Get().Vibrate(200);
 }
 

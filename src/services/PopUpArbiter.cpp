@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
+#include "platform/core/registry.h"
 #include "platform/core/run_state.h"
 #include "platform/core/time.h"
 #include "platform/store/settings.h"
@@ -81,6 +82,7 @@ const Row& RowOf(PopUpArbiter::Kind k) { return kRows[static_cast<size_t>(k)]; }
 }  // namespace
 
 static RunStateReset s_reset([] { PopUpArbiter::ResetRunState(); });
+static StaticRegistration s_current("PopUpArbiter.current", [] { return Var(PopUpArbiter::Current()); });
 // A level rewind starts the level again from its load: what was on screen and waiting then.
 static pf::RunStateCapture s_capture([] {
   return std::function<void()>([s = S(), q = Queue()] {

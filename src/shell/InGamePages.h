@@ -14,6 +14,9 @@ class InGamePages {
 
   virtual void ShowPage(int index) = 0;
   virtual void CloseFishSelection() = 0;
+  // Shows a page again as it was left (the way back from a page that stood in for it): no
+  // arrival reports, so no new pop-ups, adverts or payouts.
+  virtual void ReturnToPage(int index) { ShowPage(index); }
   virtual void OpenStore(int /*pageIndex*/) {}      // only the level scene's handler has a store
   virtual pf::GameObject* ShownPage() const = 0;     // the page showing now, or null
   virtual pf::GameObject* LoadingCover() const = 0;  // shown while the next scene loads

@@ -39,6 +39,7 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
   t.Field("SettingsMenuObj", &UIHandlerBase::SettingsMenuObj);
   t.Field("testVideoButton", &UIHandlerBase::testVideoButton);
   t.Field("textfields", &UIHandlerBase::textfields);
+  t.Field("fishUnlockInfo", &UIHandlerBase::fishUnlockInfo);
   t.Field("starAnimators", &UIHandlerBase::starAnimators);
   t.Field("stars", &UIHandlerBase::stars);
   t.Field("fadeAnimator", &UIHandlerBase::fadeAnimator);
@@ -142,9 +143,16 @@ GameObject* UIHandlerBase::ShownPage() const {
   return pages[static_cast<size_t>(currentPageIndex)].get();
 }
 
+void UIHandlerBase::ReturnToPage(int index) {
+  returning_ = true;
+  StartSequence(ShowPageFun(index, 0), "ShowPageFun");
+}
+
 void UIHandlerBase::ShowPage(int index, float delay) { StartSequence(ShowPageFun(index, delay), "ShowPageFun"); }
 
 Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
+  const bool returning = returning_;
+  returning_ = false;
   currentPageIndex = index;
   for (size_t i = 0; i < pages.size(); ++i) {
     GameObject* p = pages[i].get();
@@ -172,6 +180,7 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
     // Every index the game asks for has a slot; anything else is a layout fault.
     LogError("page " + std::to_string(index) + " requested but the page list has " + std::to_string(pages.size()));
   }
+  if (returning) co_return;
 
   SoundManager* sound = _soundManager.get();
   AdManager* ad = AdManager::instance;

@@ -11,6 +11,8 @@
 namespace pf { class Animator; class Text; class Button; class Image; }
 class SoundManager;
 
+class UpgradeHandler;
+
 class UIHandlerBase : public pf::Component, public InGamePages {
  public:
   // Page controller
@@ -28,6 +30,7 @@ class UIHandlerBase : public pf::Component, public InGamePages {
 
   // Level end screens (the flows are UiHandler's)
   std::vector<pf::Ref<pf::Text>> textfields;
+  pf::Ref<pf::Text> fishUnlockInfo;  // the new-fish pop-up's line: what the new fish costs
   std::vector<pf::Ref<pf::Animator>> starAnimators;
   pf::Ref<pf::GameObject> lvlSkippedInfo, skipLevel;
   pf::Ref<pf::GameObject> coinRef, creationPoint, destinatioPoint, coinRefLf, destinatioPointLf;
@@ -68,6 +71,7 @@ class UIHandlerBase : public pf::Component, public InGamePages {
 
   // Hides what is showing; requesting 4 (pause) also ends the in-game check.
   void ShowPage(int index) override;
+  void ReturnToPage(int index) override;
   void ShowPage(int index, float delay);
   pf::Sequence ShowPageFun(int index, float _delay);
   pf::GameObject* ShownPage() const override;
@@ -101,6 +105,7 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   void ShowStoredKeys();
   pf::Sequence CollectAKey(int indx);
   void ShowFishUnlock(bool _action);
+  static std::string NewFishLine(const UpgradeHandler* shop, int fish);  // the new-fish pop-up's line for that fish
   void ShowFishSelection();
   void ShowFishSelectionFromFishUnlock();
   void CloseFishSelection() override;
@@ -121,4 +126,7 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   static std::string StoreLink(const std::string& appId);
   // True when the active scene is the level scene (its name contains GameSceneName).
   static bool InLevelScene();
+
+ private:
+  bool returning_ = false;  // the next ShowPageFun is a way back: no arrival reports
 };

@@ -12,6 +12,7 @@
 #include "platform/store/settings.h"
 #include "puzzle/Fish.h"
 #include "ui/UIHandlerBase.h"
+#include "services/PopUpArbiter.h"
 
 using namespace pf;
 
@@ -115,16 +116,50 @@ Sequence UIHandlerBase::CalcFishProgress() {
     const int next = avail + 1;
     bool nextOwned = next < static_cast<int>(owned.size()) && owned[static_cast<size_t>(next)];
     Settings().SetInt(GameEnums::fishesAvailable, avail + (nextOwned ? 2 : 1));
-    ShowFishUnlock(true);
-    showFishUnlockOnLc = true;
+    Ref<UIHandlerBase> self = this;
+    PopUpArbiter::Request(
+        PopUpArbiter::Kind::NewFish,
+        [self] {
+          UIHandlerBase* u = self.get();
+          if (!u || u->pages.size() <= 6 || !u->pages[6]) return false;
+          u->ShowFishUnlock(true);
+          showFishUnlockOnLc = true;
+          return true;
+        },
+        [self] {
+          // The pop-up and the fish page it leads to are one overlay.
+          UIHandlerBase* u = self.get();
+          if (!u) return false;
+          auto shown = [u](size_t i) { return i < u->pages.size() && u->pages[i] && u->pages[i]->activeSelf(); };
+          return shown(6) || (showFishUnlockOnLc && shown(3));
+        });
   }
   LevelState::completesCount = 1;
+}
+
+std::string UIHandlerBase::NewFishLine(const UpgradeHandler* shop, int fish) {
+  // Say what the player has to do for the fish: it is not waiting while it still costs coins.
+  const std::vector<bool> owned = UpgradeHandler::GetUnlockedFishes();
+  if (fish >= 0 && fish < static_cast<int>(owned.size()) && owned[static_cast<size_t>(fish)])
+    return "A new fish is yours: pick it!";
+  if (!shop || fish < 0 || fish >= static_cast<int>(shop->prices.size())) return "A new fish is in the shop";
+  const int price = shop->prices[static_cast<size_t>(fish)];
+  if (shop->WatchCountToUnlock.size() > static_cast<size_t>(fish) && shop->WatchCountToUnlock[static_cast<size_t>(fish)] > 0)
+    return "A new fish: watch videos to win it";
+  return "New in the shop for " + std::to_string(price) + " coins";
 }
 
 void UIHandlerBase::ShowFishUnlock(bool _action) {
   // Dismissed ("Later"): the fish page is no longer owed to this level end.
   if (!_action) showFishUnlockOnLc = false;
-  if (Settings().GetInt(GameEnums::fishesAvailable, 0) >= UpgradeHandler::totalUpgrades) return;
+  const int fish = Settings().GetInt(GameEnums::fishesAvailable, 0);
+  if (fish >= UpgradeHandler::totalUpgrades) return;
+  if (_action)
+    if (Text* info = fishUnlockInfo.get()) {
+      // The fish page may not have woken yet: its handler is read straight off the page.
+      GameObject* shopPage = pages.size() > 3 ? pages[3].get() : nullptr;
+      info->text = NewFishLine(shopPage ? shopPage->GetComponent<UpgradeHandler>() : nullptr, fish);
+    }
   if (pages.size() > 6)
     if (GameObject* p = pages[6].get()) p->SetActive(_action);
 }

@@ -33,6 +33,7 @@ class UiHandler : public UIHandlerBase {
   void ResumeGame() override;
   void HideHelp();
   void OpenStore(int pageIndex) override;
+  void ReturnToPage(int index) override;
   void CloseStore();
 
   // Leaving a finished level
@@ -59,6 +60,7 @@ class UiHandler : public UIHandlerBase {
   void ContinueGame();
   pf::Sequence ShowRetryPage(int val);
   void ShowFailScores();
+  void ShowFailRows();  // the fail page's rows for a plain loss
   void OnUpdateVal2(float v);
   void OnUpdateCash2(float v);
   void OnFlipUpdate2(float v);

@@ -381,6 +381,21 @@ Sequence UiHandler::ShowRetryPage(int val) {
                    Settings().GetInt(GameEnums::bestScore, 0));
 }
 
+void UiHandler::ReturnToPage(int index) {
+  UIHandlerBase::ReturnToPage(index);
+  // Back from the chest page: the keys are spent.
+  if (index == 2)
+    if (GameObject* c = chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
+}
+
+void UiHandler::ShowFailRows() {
+  // A lost level scores nothing and this page pays nothing by itself (its video button pays
+  // its own amount); the time is the play time of the level.
+  SetText(textfields, 4, "0");
+  SetText(textfields, 5, "0");
+  SetText(textfields, 6, std::to_string(static_cast<int>(std::lround(Timer::TimeSpent()))) + " Sec");
+}
+
 void UiHandler::ShowFailScores() {
   // The page shows twice the last score and pays half of that. The doubled value is the page's
   // own: storing it back would double the score (and the pay) again at every fail.

@@ -2,6 +2,7 @@
 #include "ads/Ad_Configs.h"
 #include "ads/AdController.h"
 #include "game/GameEnums.h"
+#include "services/StoreManager.h"
 #include "platform/time/clock.h"
 
 #include "../ui/UiTestScene.h"
@@ -83,6 +84,19 @@ TEST_F(AdManagerTest, SocialLinksOpenAndRememberTheButton) {
   EXPECT_EQ(Settings().GetString("InstagramUsed", ""), "true");
   ad->ShowToast("100 coins added successfully");
   EXPECT_EQ(ad->lastToast, "100 coins added successfully");
+}
+
+TEST_F(AdManagerTest, AFollowButtonPaysWhatItShowsOnceAndSaysSo) {
+  const int before = StoreManager::GetCoins();
+  ad->TwitterFollow(50);
+  Run(1.5f);
+  EXPECT_EQ(StoreManager::GetCoins(), before) << "paid two seconds after the link opens";
+  Run(0.7f);
+  EXPECT_EQ(StoreManager::GetCoins(), before + 50);
+  EXPECT_EQ(ad->lastToast, "50 coins added successfully");
+  ad->FBLike(0);  // a button with no amount pays nothing
+  Run(2.5f);
+  EXPECT_EQ(StoreManager::GetCoins(), before + 50);
 }
 
 TEST_F(AdManagerTest, NavigationCountersCountVisits) {

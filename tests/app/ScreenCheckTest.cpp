@@ -156,7 +156,7 @@ struct Page {
 #define CLOSE_ALL "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
 #define OPEN(what) CLOSE_ALL "10.5 " what "\n14.5 tap Close\n"
 const Page kPages[] = {
-    {"start-up", 0, 1.0, "", "WelcomeCanvas/WelcomeGiftBtn"},
+    {"start-up", 0, 1.0, "", "Canvas/Title"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
     {"menu", 8, 14, CLOSE_ALL, "Canvas/MenuPage/PlayBtn"},
     {"settings", 8, 19, OPEN("tap SettingsBtn"), "Canvas/SettingsPage"},
@@ -165,17 +165,17 @@ const Page kPages[] = {
     {"special-rewards", 8, 19, OPEN("tap SpecialBtn"), "OffersCanvas"},
     {"free-coins", 8, 19, OPEN("tap FreeCoinsBtn"), "OffersCanvas"},
     {"exit-panel", 8, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
-    {"daily-reward", 0, 20, OPEN("tap Pin1"), "RewardsCanvas/DailyReward"},
+    {"daily-reward", 0, 20, OPEN("tap Pin1") "16.5 tap ClaimBtn\n", "RewardsCanvas/DailyReward"},
     {"level-in-game", 0, 14, CLOSE_ALL, "Canvas/InGame/PauseBtn"},
     {"pause", 0, 19, OPEN("tap PauseBtn"), "Canvas/Pause"},
     {"fish-selection", 4, 19, OPEN("tap FishBtn"), "Canvas/FishSelect"},
     {"level-gift", 0, 19, OPEN("tap GiftBtn"), "RewardsCanvas"},
     {"level-exit-panel", 0, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
-    {"level-complete", 0, 24, OPEN("tap Pin1") "18.5 tap CloseBtn\n", "Canvas/Complete/NextBtn"},
+    {"level-complete", 0, 24, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "Canvas/Complete/NextBtn"},
     {"level-fail", 3, 24, OPEN("tap Pin2"), "Canvas/Fail"},
-    {"chests", 0, 26, OPEN("tap Pin1") "18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "RewardsCanvas/Chests/Page",
+    {"chests", 0, 26, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "RewardsCanvas/Chests/Page",
      "_keysCollected int 3"},
-    {"chests-opened", 0, 31, OPEN("tap Pin1") "18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
+    {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
      "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
 };
 #undef OPEN

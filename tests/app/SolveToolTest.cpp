@@ -1,9 +1,11 @@
 // `pinfish solve`: the plans it reports replay to what it says, the report is the same with any
-// number of jobs, and its command line refuses what it cannot use.
+// number of jobs, a padlocked pin is no move of its own, and its command line refuses what it
+// cannot use.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "support/TestSupport.h"
 
@@ -57,6 +59,20 @@ TEST(SolveTool, EveryKindOfPlanReplaysAsAScriptToWhatTheReportSays) {
         EXPECT_EQ(out.find("won"), std::string::npos);
       }
     }
+  }
+}
+
+TEST(SolveTool, APadlockedPinIsNoMoveAndItsLinkStillMovesIt) {
+  // Level 21: the lava gate is padlocked and chained to the water pin; level 30: the water pin
+  // is padlocked and the gate unlocks it. A tap on either does nothing, so neither is a move.
+  for (auto [level, locked] : {std::pair{21, "Pin2"}, std::pair{30, "Pin1"}}) {
+    pf::test::TempDir dir("pinfish-solve");
+    json r = Solve(level, 2, dir);
+    ASSERT_FALSE(r.is_discarded()) << level;
+    ASSERT_FALSE(r["moves"].empty()) << level;
+    for (const json& m : r["moves"]) EXPECT_NE(m["target"], locked) << "level " << level;
+    ASSERT_TRUE(r["mostForgiving"].is_object()) << level;
+    EXPECT_NE(Replay(level, r["mostForgiving"]["script"], dir).find("won"), std::string::npos) << level;
   }
 }
 

@@ -160,12 +160,15 @@ TEST_F(ChestHandlerTest, NoChestsWithoutThreeKeysAndOpenRandomChestSpendsAKeyLik
   h->OpenRandomChest();  // the set is spent: no free prize
   EXPECT_EQ(h->chestsOpen, 3);
   Run(2.1f);
-  EXPECT_EQ(StoreManager::GetCoins(), Prize(chest[0]) + Prize(chest[1]) + Prize(chest[2]));
+  const int total = Prize(chest[0]) + Prize(chest[1]) + Prize(chest[2]);
+  EXPECT_EQ(StoreManager::GetCoins(), total);
+  EXPECT_EQ(h->rewardTxt->text, std::to_string(total)) << "the page shows the total, not the last prize";
 
-  // Beginning a set again (the video path) closes every chest and brings the keys back.
+  // Beginning a set again (the video path) closes every chest and brings the keys back; the
+  // page's total is still this visit's.
   h->InitChests();
   for (Button* c : chest) EXPECT_TRUE(c->IsInteractable());
-  EXPECT_TRUE(h->rewardTxt->text.empty());
+  EXPECT_EQ(h->rewardTxt->text, std::to_string(total));
   h->ShowLC();
   EXPECT_FALSE(h->Page->activeSelf());
 }

@@ -44,17 +44,21 @@ TEST(ChestPageHost, ThreeKeysAWonLevelAndThreeChestsCreditThreePrizes) {
     ++opened;
   }
   EXPECT_EQ(opened, 3);
+  std::string total;
+  for (auto& [path, text] : s["texts"].items())
+    if (path.find("Reward/RewardTxt") != std::string::npos) total = text;
+  EXPECT_EQ(total, std::to_string(prizes)) << "the reward line shows the three prizes together";
   // The wallet holds the level's payout and the three prizes, all credited by now.
   const int coins = s["settings"]["totalCoins"]["value"];
   EXPECT_GE(coins, prizes + 1);
   bool counterShowsIt = false;
-  for (auto& [path, text] : s["texts"].items()) counterShowsIt = counterShowsIt || text == "+" + std::to_string(coins);
-  EXPECT_TRUE(counterShowsIt);
+  for (auto& [path, text] : s["texts"].items()) counterShowsIt = counterShowsIt || text == std::to_string(coins);
+  EXPECT_TRUE(counterShowsIt) << "the balance label shows the balance itself";
 }
 
 TEST(ChestPageHost, BackReturnsToTheLevelCompleteDisplayWithoutTheChestButton) {
   pf::test::TempDir dir("pinfish-chests");
-  nlohmann::json s = Play(dir, std::string(kChests) + "23 tap BackBtn\n", 27);
+  nlohmann::json s = Play(dir, std::string(kChests) + "23 tap BackBtn\n", 32);
   ASSERT_FALSE(s.is_discarded());
   EXPECT_EQ(s["statics"]["UIHandlerBase.currentPageIndex"], 2);
   bool complete = false, chestButton = false;
@@ -64,6 +68,20 @@ TEST(ChestPageHost, BackReturnsToTheLevelCompleteDisplayWithoutTheChestButton) {
   }
   EXPECT_TRUE(complete);
   EXPECT_FALSE(chestButton) << "the keys are spent";
+
+  // Long after the way back the page is as it was: nothing more was paid than before the way
+  // back (the headless run is the same run up to there), and the score stayed.
+  auto Row = [](const nlohmann::json& dump, const std::string& row) {
+    for (auto& [path, text] : dump["texts"].items())
+      if (path.find(row + "/Value") != std::string::npos) return text.get<std::string>();
+    return std::string();
+  };
+  pf::test::TempDir before("pinfish-chests-before");
+  nlohmann::json b = Play(before, kChests, 22.5);
+  ASSERT_FALSE(b.is_discarded());
+  EXPECT_EQ(s["settings"]["totalCoins"]["value"], b["settings"]["totalCoins"]["value"]) << "paid again";
+  EXPECT_EQ(s["statics"]["GameManager.Score"], b["statics"]["GameManager.Score"]) << "the score was drawn again";
+  EXPECT_EQ(Row(s, "CompleteScoreRow"), std::to_string(s["statics"]["GameManager.Score"].get<int>()));
 }
 
 }  // namespace

@@ -46,11 +46,11 @@ TEST_F(ClockHost, FirstStartOffersDayZeroAfterTheFirstLevelAndTheNextDayComesADa
   // A new player's first level is left uncovered: the seven-day page waits for its end.
   {
     std::ofstream s(dir / "first.script");
-    s << "0.2 scene\n1.5 tap Pin1\n";
+    s << "0.2 scene\n1.5 tap Pin1\n11.8 tap ClaimBtn\n";  // the welcome gift comes first
     std::ofstream c(dir / "claim.script");
     c << "0.2 scene\n2 tap ClaimBtn\n";
   }
-  HostRun first = Start("2027-01-01T09:00:00Z", "--seconds 12 --script " + (dir / "first.script").string());
+  HostRun first = Start("2027-01-01T09:00:00Z", "--seconds 14 --script " + (dir / "first.script").string());
   ASSERT_EQ(first.code, 0);
   ASSERT_TRUE(PageOpen(first)) << "at the level's end";
   EXPECT_EQ(first.state["statics"]["DailyRewardHandler.DayForReward"], 0);

@@ -53,28 +53,37 @@ TEST(GiftPagesHost, TheGiftBoxAfterLevelThreeCreditsItsCoinsThroughTheCoinsPopUp
   EXPECT_FALSE(shown) << "the pop-up closed with the claim";
 }
 
-// The welcome gift of the loading flow: its control opens it, the claim pays nothing and
-// closes it, and the start still reaches the first level.
-TEST(GiftPagesHost, TheWelcomeGiftClaimPaysNothingAndTheStartGoesOn) {
+// The welcome gift waits for the end of a new player's first level: nothing covers the level,
+// the gift comes with its end page, its claim pays nothing and closes it, and it comes once.
+TEST(GiftPagesHost, TheWelcomeGiftComesAtTheEndOfTheFirstLevelOnce) {
   pf::test::TempDir dir("pinfish-welcome");
-  pf::test::WriteFile(dir / "welcome.script", "0.2 tap WelcomeGiftBtn\n0.7 tap ClaimBtn\n");
-  auto run = [&](double seconds) {
+  pf::test::WriteFile(dir / "welcome.script", "0.2 scene\n1.5 tap Pin1\n11.8 tap ClaimBtn\n");
+  const std::string claim = "WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn/Label";
+  auto run = [&](double seconds, bool fresh) {
+    if (fresh) std::filesystem::remove(dir / "settings.db");
     pf::test::RunResult r = pf::test::RunPinfish("--headless --seconds " + std::to_string(seconds) + " --script " +
                                                  (dir / "welcome.script") + " --data-dir " + dir.str() +
                                                  " --dump-state " + (dir / "s.json"));
     EXPECT_EQ(r.code, 0) << r.out;
-    std::filesystem::remove(dir / "settings.db");
     return nlohmann::json::parse(pf::test::ReadFile(dir / "s.json"), nullptr, false);
   };
-  nlohmann::json open = run(0.5);
-  ASSERT_FALSE(open.is_discarded());
-  EXPECT_TRUE(open["texts"].contains("WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn/Label")) << open["texts"].dump();
-  nlohmann::json claimed = run(1.0);
-  EXPECT_EQ(claimed["scene"], "Startup");
-  EXPECT_FALSE(claimed["texts"].contains("WelcomeCanvas/WelcomeGift/Page/PopUp/ClaimBtn/Label"));
-  nlohmann::json later = run(25);
-  EXPECT_EQ(later["scene"], "MainGame_New");
-  EXPECT_FALSE(later["settings"].contains("totalCoins") && later["settings"]["totalCoins"]["value"] != 0);
+  nlohmann::json playing = run(5, true);
+  ASSERT_FALSE(playing.is_discarded());
+  EXPECT_EQ(playing["scene"], "MainGame_New");
+  EXPECT_FALSE(playing["texts"].contains(claim)) << "nothing covers the first level";
+  nlohmann::json ended = run(13, true);
+  EXPECT_EQ(ended["statics"]["UIHandlerBase.currentPageIndex"], 2);
+  EXPECT_TRUE(ended["texts"].contains(claim)) << ended["texts"].dump();
+  nlohmann::json claimed = run(20, true);
+  EXPECT_FALSE(claimed["texts"].contains(claim));
+  std::string levelCoins;
+  for (auto& [path, text] : claimed["texts"].items())
+    if (path.find("CompleteCoinsRow/Value") != std::string::npos) levelCoins = text;
+  ASSERT_FALSE(levelCoins.empty());
+  EXPECT_EQ(claimed["settings"]["totalCoins"]["value"], std::stoi(levelCoins))
+      << "the claim pays nothing: the wallet holds the level's coins";
+  nlohmann::json again = run(13, false);  // the same player's next run
+  EXPECT_FALSE(again["texts"].contains(claim)) << "the gift comes once";
 }
 
 // The menu's own row reaches the same pages: GIFT pays the free coins once and the menu's

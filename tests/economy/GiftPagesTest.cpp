@@ -330,6 +330,7 @@ TEST_F(GiftPagesTest, CoinsPopUpAddsTheExtraRewardAndAVideoAfterThePlainClaimPay
   CoinsAddedPopUp* coins = MakeCoinsAdded();
   AdId v = ReadyVideo();
   coins->Open(200, AdManager::RewardDescType::WatchVideo);
+  EXPECT_EQ(coins->RewardDesc->text, "250") << "the pop-up shows what its claim pays";
   coins->Claim2XBtnClick();
   coins->ClaimBtnClick();  // headless the plain claim can come while the video plays
   EXPECT_EQ(Coins(), 250);
@@ -502,7 +503,7 @@ TEST_F(GiftPagesTest, FreeCoinsPagePaysFiveHundredForEveryCompletedVideo) {
   EXPECT_FALSE(s->MainObj->activeSelf());
 }
 
-TEST_F(GiftPagesTest, WelcomeGiftLeavesTheBalanceAndRestartsTheCountdown) {
+TEST_F(GiftPagesTest, WelcomeGiftLeavesTheBalanceAndClosesOnce) {
   AdManager::instance->WelcomeGiftReward = 500;
   GameObject* cb = Make("Callbacks");
   cb->AddComponent<CallbacksController>();
@@ -510,8 +511,6 @@ TEST_F(GiftPagesTest, WelcomeGiftLeavesTheBalanceAndRestartsTheCountdown) {
   auto* w = MakePopUp<WelcomeGiftPage>("Welcome");
   w->ClaimBtn = Make("Claim", w->PopUp.get(), true)->AddComponent<Button>();
   w->gameObject()->SetActive(true);
-  GameObject* loading = Make("Loading", nullptr, false);
-  AdManager::instance->Loading = loading;
   w->Open();
   EXPECT_TRUE(w->IsOpen());
   w->claimBtnClick();
@@ -519,7 +518,7 @@ TEST_F(GiftPagesTest, WelcomeGiftLeavesTheBalanceAndRestartsTheCountdown) {
   EXPECT_EQ(Coins(), 0);
   EXPECT_FALSE(w->IsOpen());
   EXPECT_FALSE(w->ClaimBtn->interactable);
-  EXPECT_TRUE(loading->activeSelf()) << "the loading panel and its countdown are back";
+  EXPECT_EQ(Settings().GetInt(WelcomeGiftPage::kGivenKey, 0), 1) << "given once";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "services/StoreManager.h"
 #include "platform/input/input.h"
 #include "platform/render/render.h"
+#include "shell/ButtonSound.h"
 #include "shell/ExitPopUp.h"
 #include "shell/MenuPageHandler.h"
 #include "shell/PageBackButton.h"
@@ -134,6 +135,20 @@ TEST_F(ShellScenesTest, TheBackKeyOpensTheExitPanelInEveryScene) {
     EXPECT_TRUE(OS::Get().QuitRequested());
     OS::Get().Reset();
     pf::Time().timeScale = 1;
+  }
+}
+
+TEST_F(ShellScenesTest, EverySceneHasItsSoundAndEveryButtonClicks) {
+  for (const char* scene : {"Startup", "MenuScene", "Menu", "MainGame_New", "SetLevel"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    Run(0.1);
+    EXPECT_NE(SoundManager::obj, nullptr) << "the buttons would be silent";
+    std::vector<std::string> silent;
+    engine().ForEachObject([&](GameObject* g) {
+      if (g->GetComponent<Button>() && !g->GetComponent<ButtonSound>()) silent.push_back(g->Path());
+    });
+    EXPECT_TRUE(silent.empty()) << silent.front();
   }
 }
 

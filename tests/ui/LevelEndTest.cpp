@@ -1,6 +1,8 @@
 // The level-end pages, the meters and the fish collection on the real level scene.
 #include <gtest/gtest.h>
 
+#include "ads/AdManager.h"
+
 #include "app/Services.h"
 #include "services/StoreManager.h"
 #include "economy/UpgradeHandler.h"
@@ -143,6 +145,9 @@ TEST_F(LevelEndTest, FishMeterOpensTheNewFishAndPassesOverAnOwnedOne) {
     EXPECT_EQ(Settings().GetInt(GameEnums::fishesAvailable), c.expectAvail) << c.avail;
     EXPECT_EQ(ui->pages[6]->activeSelf(), c.popup) << c.avail;
     EXPECT_EQ(GameManager::completesCount, 1) << c.avail;
+    if (c.popup) {  // the fish is for sale, not waiting
+      EXPECT_EQ(ui->fishUnlockInfo->text, "New in the shop for " + std::to_string(c.expectAvail == 1 ? 2000 : 6000) + " coins");
+    }
   }
 }
 
@@ -236,6 +241,7 @@ TEST_F(LevelEndTest, BuyingFishOneWithExactlyItsPriceThenSelectingItShowsItInThe
     Settings().SetInt(GameEnums::totalCoins, coins);
     Settings().SetInt(GameEnums::fishesAvailable, 1);
     UiHandler* ui = Load(1);
+    engine().CreateObject("AdManager")->AddComponent<AdManager>();  // the start-up scene's, for the toast
     ui->ShowFishSelection();
     Run(1);
     UpgradeHandler* up = UpgradeHandler::Instance;
@@ -249,6 +255,8 @@ TEST_F(LevelEndTest, BuyingFishOneWithExactlyItsPriceThenSelectingItShowsItInThe
     if (coins == 1999) {
       EXPECT_EQ(StoreManager::GetCoins(), 1999);
       EXPECT_FALSE(owned[1]);
+      ASSERT_NE(AdManager::instance, nullptr);
+      EXPECT_EQ(AdManager::instance->lastToast, "Not enough coins: 1 more needed");
       continue;
     }
     EXPECT_EQ(StoreManager::GetCoins(), 0);
@@ -262,6 +270,66 @@ TEST_F(LevelEndTest, BuyingFishOneWithExactlyItsPriceThenSelectingItShowsItInThe
     ASSERT_NE(fh, nullptr);
     EXPECT_TRUE(fh->fishes[1]->activeSelf());
     EXPECT_FALSE(fh->fishes[0]->activeSelf());
+  }
+}
+
+TEST_F(LevelEndTest, AFishWonByVideosIsChosenFromItsTile) {
+  std::vector<bool> owned(9, false);
+  owned[0] = owned[6] = true;
+  ArrayPrefs::SetBoolArray(GameEnums::charactersBought, owned);
+  Settings().SetInt(GameEnums::fishesAvailable, 1);
+  UiHandler* ui = Load(1);
+  ui->ShowFishSelection();
+  Run(1);
+  UpgradeHandler* up = UpgradeHandler::Instance;
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->upgrades[6]->transform().Find("PriceTag/FishPrice")->GetComponent<Text>()->text, "Select");
+  up->SelectFish(up->upgrades[6]->GetComponent<RectTransform>());
+  EXPECT_EQ(UpgradeHandler::selectUpgrade, 6);
+  EXPECT_TRUE(up->selectBtn->activeSelf());
+  EXPECT_FALSE(up->buyBtn->activeSelf());
+  up->BuyChar(0);  // SELECT
+  EXPECT_EQ(FishesHandler::selectedFish, 6);
+}
+
+TEST_F(LevelEndTest, EveryCollectionTileIsDrawnFromTheFishTheLevelsShow) {
+  Settings().SetInt(GameEnums::fishesAvailable, 8);
+  UiHandler* ui = Load(1);
+  ui->ShowFishSelection();
+  Run(1);
+  UpgradeHandler* up = UpgradeHandler::Instance;
+  ASSERT_NE(up, nullptr);
+  FishesHandler* level = GameManager::Instance->currentFHandler.get();
+  ASSERT_NE(level, nullptr);
+  ASSERT_EQ(level->fishes.size(), up->upgrades.size());
+  for (size_t i = 0; i < up->upgrades.size(); ++i) {
+    GameObject* tile = up->upgrades[i].get();
+    // Every coloured part of the level's fish (its moods aside) has its picture on the tile.
+    std::vector<GameObject*> stack{level->fishes[i].get()};
+    int parts = 0;
+    while (!stack.empty()) {
+      GameObject* o = stack.back();
+      stack.pop_back();
+      for (GameObject* c : o->transform().children())
+        if (c->name != "Face") stack.push_back(c);
+      SpriteRenderer* sr = o->GetComponent<SpriteRenderer>();
+      if (!sr) continue;
+      ++parts;
+      std::vector<GameObject*> find{tile};
+      Image* match = nullptr;
+      while (!find.empty() && !match) {
+        GameObject* t = find.back();
+        find.pop_back();
+        for (GameObject* c : t->transform().children()) find.push_back(c);
+        Image* img = t->GetComponent<Image>();
+        const bool same = t->name == o->name || (o->name == "Body" && t->name == "Fish");  // the tile calls its body Fish
+        if (same && img && img->color.r == sr->color.r && img->color.g == sr->color.g &&
+            img->color.b == sr->color.b)
+          match = img;
+      }
+      EXPECT_NE(match, nullptr) << "tile " << i + 1 << " has no " << o->name << " like the level's fish";
+    }
+    EXPECT_GE(parts, 4) << i;
   }
 }
 

@@ -198,7 +198,9 @@ def octo_lava(n):
 @campaign(at=21, idea="Linked pins: the water pin is chained to the lava gate over the bowl. Pour the small tank on the lava first (it turns to steam), then pull the water.")
 def linked_lava(n):
     w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L", extra={"linkPin": "Pin2"})
-    g, gt = pin("Pin2", 1.15, -2.5, 2.5)
+    # The gate is padlocked: only the chain moves it. A gate of its own to tap would let a tap
+    # right after the water pin push it back in, and everything at once would win.
+    g, gt = pin("Pin2", 1.15, -2.5, 2.5, frozen=True)
     q, qt = floor_pin("Pin3", 0.1, 1.7, 2.2)
     ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 0.1, 1.7, -2.85, 0.4, SLATE) + \
         tank("SmallTank", 0.1, 1.7, 1.85, 5.6) + [

@@ -296,15 +296,16 @@ def add_offer_pages(objs):
 # ---- The loading scene's welcome gift ----------------------------------------------------
 
 def welcome_gift_page():
-    """The welcome gift of the loading flow. Its claim goes to the reward entry point, which
-    pays nothing, so the page promises no amount; closing it restarts the loading countdown."""
+    """The welcome gift, opened at the end of a new player's first level (nothing covers that
+    level). Its claim goes to the reward entry point, which pays nothing, so the page promises
+    no amount."""
     g = gift_box("Gift", (0, 80))
     g["scale"] = [1.2, 1.2]
     pop = panel((600, 720), [
         text("Title", (0, 280), (560, 90), "WELCOME!", 64, "#fff59dff"),
         sparkles("Sparkle", 140, 10, active=True) | {"position": [0, 80]},
         g,
-        text("Desc", (0, -110), (560, 100), "Pull the pins, save the fish!", 34, bold=False),
+        text("Desc", (0, -110), (560, 100), "You saved your first fish! Many more need you.", 30, bold=False),
         button("ClaimBtn", (0, -240), (320, 100), "LET'S GO", GREEN, GREEN_EDGE,
                {"type": "Button", "onClick": [{"target": "/WelcomeCanvas/WelcomeGift", "component": "WelcomeGiftPage",
                                                "op": "claimBtnClick"}]}, 42),
@@ -315,26 +316,12 @@ def welcome_gift_page():
     return obj("WelcomeCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=[holder])
 
 
-def welcome_gift_button():
-    """The loading panel's control that opens the welcome gift."""
-    g = gift_box("Icon", (-120, 0))
-    g["scale"] = [0.4, 0.4]
-    return obj("WelcomeGiftBtn", (0, -520), [rt((340, 100)), image(RRECT, "#e53935ff", "#7f0000ff", 5, 30, hit=True),
-                                            {"type": "Button", "onClick": [{"target": "/WelcomeCanvas/WelcomeGift",
-                                                                            "component": "WelcomeGiftPage", "op": "Open"}]},
-                                            {"type": "LoopScaleTweenAnim", "_xx": 1.06, "_yy": 1.06, "_time": 0.6,
-                                             "_delay": 0, "_easetype": 14, "_looptype": 2}],
-               children=[g, text("Label", (40, 0), (240, 90), "GIFT", 44)])
-
-
 WELCOME_PREFAB = "prefabs/Offers/WelcomeCanvas.json"
 
 
 def write_welcome_gift():
-    """The welcome gift canvas, a prefab the start-up scene includes: the scene is the loading
-    flow, so its control shows for as long as the scene does."""
+    """The welcome gift canvas, a prefab the level scene includes."""
     canvas = welcome_gift_page()
-    canvas["children"].insert(0, welcome_gift_button())
     pages.add_button_sounds(canvas)
     write(WELCOME_PREFAB, canvas)
 

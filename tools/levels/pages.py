@@ -129,6 +129,50 @@ def ui_fish(name, body, tail, w=120, active=None, extra=None):
     return obj(name, (0, 0), comps, children=kids, active=active)
 
 
+def fish_parts(prefab, k):
+    """The prefab fish's shapes as interface images, k pixels a unit: (order, object) pairs of
+    the body, fins, markings and the open eye, so a picture is the fish the levels show."""
+    def r(v):
+        return round(v, 2)
+
+    def convert(o, ox, oy, out):
+        x, y = o.get("position", [0, 0])
+        x, y = ox + x, oy + y
+        for c in o.get("components", []):
+            if c.get("type") != "SpriteRenderer":
+                continue
+            extra = {}
+            if c.get("points"):
+                xs = [px for px, _ in c["points"]]
+                ys = [py for _, py in c["points"]]
+                w, h = max(xs) - min(xs), max(ys) - min(ys)
+                cx, cy = (max(xs) + min(xs)) / 2, (max(ys) + min(ys)) / 2
+                extra["points"] = [[r((px - cx) / w), r((py - cy) / h)] for px, py in c["points"]]
+                pos, size = (x + cx, y + cy), (w, h)
+            else:
+                pos, size = (x, y), tuple(c["size"])
+            im = image(c["color"], c["shape"], r(c.get("cornerRadius", 0) * k), c.get("outlineColor"),
+                       r(c.get("outlineWidth", 0) * k), raycast=False, **extra)
+            out.append((c.get("sortingOrder", 0), obj(o["name"], (r(pos[0] * k), r(pos[1] * k)),
+                                                      [rt((r(size[0] * k), r(size[1] * k))), im])))
+        for ch in o.get("children", []):
+            if ch["name"] in ("Face", "Second"):
+                continue  # the moods are the page's own; the collider is no picture
+            convert(ch, x, y, out)
+
+    out = []
+    for ch in prefab["children"]:
+        if ch["name"] not in ("Face", "Second"):
+            convert(ch, 0, 0, out)
+    out.sort(key=lambda p: p[0])
+    return out
+
+
+def fish_prefab(name):
+    import art
+    return {f["name"]: f for f in art.fish_prefabs()}[name]
+
+
 def fish_colours(names):
     import art
     prefabs = {f["name"]: f for f in art.fish_prefabs()}
@@ -333,12 +377,25 @@ PRICES = [0, 2000, 3000, 5000, 6000, 8000, 10000, 12000, 13000]
 VIDEO_FISH = (6, 8)
 
 
-def tile(i, body, tail):
+def tile(i, fish_name):
     x, y = -220 + 220 * (i % 3), 40 - 170 * (i // 3)
-    kids = [obj("Fish", (0, 18), [rt((84, 52)), image(body, 1, 0, "#00000066", 3)],
-                children=[obj("Eye", (18, 6), [rt((16, 16)), image("#ffffffff", 0, outline="#263238ff", ow=2, raycast=False)])]),
-            obj("FishTail", (-50, 18), [rt((36, 44)), image(tail, 4, 0, "#00000055", 2, raycast=False,
-                                                          points=[[0.5, 0], [-0.5, 0.5], [-0.3, 0], [-0.5, -0.5]])]),
+    # The whole fish fits the tile's picture area (150 x 90 above the price), centred in it.
+    unit = fish_parts(fish_prefab(fish_name), 1)
+    boxes = [(p["position"], p["components"][0]["sizeDelta"]) for _, p in unit]
+    x0 = min(px - w / 2 for (px, _), (w, _) in boxes)
+    x1 = max(px + w / 2 for (px, _), (w, _) in boxes)
+    y0 = min(py - h / 2 for (_, py), (_, h) in boxes)
+    y1 = max(py + h / 2 for (_, py), (_, h) in boxes)
+    k = min(56, 150 / (x1 - x0), 90 / (y1 - y0))
+    cx, cy = -(x0 + x1) / 2 * k, 18 - (y0 + y1) / 2 * k
+    parts = fish_parts(fish_prefab(fish_name), k)
+    body_order, body = next((o, b) for o, b in parts if b["name"] == "Body")
+    bx, by = body["position"]
+    back = [p for o, p in parts if o < body_order]
+    front = [dict(p, position=[round(p["position"][0] - bx, 2), round(p["position"][1] - by, 2)])
+             for o, p in parts if o >= body_order and p is not body]
+    kids = [obj("FishBack", (round(cx, 2), round(cy, 2)), [rt((150, 90))], children=back),
+            obj("Fish", (round(cx + bx, 2), round(cy + by, 2)), body["components"], children=front),
             obj("PriceTag", (0, -46), [rt((170, 40)), image("#0a2f3bff", 3, 18, raycast=False)],
                 children=[obj("FishPrice", (0, 0), [rt((160, 40)), text(str(PRICES[i]), 28, GOLD)])])]
     if i in VIDEO_FISH:
@@ -353,7 +410,7 @@ def tile(i, body, tail):
 
 def fish_select_page(fish_names):
     cols = fish_colours(fish_names)
-    tiles = [tile(i, b, t) for i, (b, t) in enumerate(cols)]
+    tiles = [tile(i, f) for i, f in enumerate(fish_names)]
     strip = obj("Strip", (0, 0), [rt((700, 220))],
                 children=[obj("Preview", (0, 0), [rt((700, 220))],
                               children=[ui_fish("Fish%d" % (i + 1), b, t, 190, active=(i == 0)) | {"position": [700 * i, 0]}
@@ -415,7 +472,7 @@ def fish_unlock_page(fish_names):
         obj("Panel", (0, 0), [rt((600, 640)), image(PANEL, 3, 50, GOLD, 6), {"type": "ScaleTweenAnim", "AnimTime": 0.5}], children=[
             obj("Title", (0, 240), [rt((560, 100)), text("NEW FISH!", 70, GOLD)]),
             obj("Show", (0, 60), [rt((300, 200))], children=fishes),
-            obj("Info", (0, -90), [rt((560, 60)), text("A new fish is waiting for you", 32)]),
+            obj("Info", (0, -90), [rt((560, 60)), text("A new fish is in the shop", 32)]),
             button("SeeBtn", (0, -180), (320, 100), "SEE FISH", GREEN, [click("ShowFishSelectionFromFishUnlock")], 42),
             button("LaterBtn", (0, -280), (220, 70), "Later", GREY, [click("ShowFishUnlock", False)], 32),
         ]),
@@ -443,6 +500,7 @@ def canvas(fish_names):
                "pages": ["~/InGame", "~/Fail", "~/Complete", "~/FishSelect", "~/Pause", "~/Page5", "~/Page6"],
                "_soundManager": "/SoundManager", "LoadingDelayObj": "~/LoadingDelay",
                "levelTxt": "~/InGame/LevelTxt", "lcLevelNumTxt": "~/Complete/LevelNum",
+               "fishUnlockInfo": "~/Page6/Panel/Info",
                "textfields": ["~/InGame/ScoreTxt",
                               "~/Complete/Rows/CompleteScoreRow/Value", "~/Complete/Rows/CompleteCoinsRow/Value",
                               "~/Complete/Rows/CompleteTimeRow/Value",

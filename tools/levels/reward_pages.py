@@ -147,12 +147,13 @@ def chest_page():
         obj("Keys", (0, 390), [rt((420, 130))], children=[
             key_picture("Key%d" % (k + 1), (-130 + 130 * k, 30)) for k in range(3)]),
         obj("ChestGrid", (0, 0), [rt((680, 560))], children=chests),
-        text("TapHint", (0, -330), (680, 70), "Tap a chest to open it!", 40),
-        obj("Reward", (0, -330), [rt((300, 90))], children=[text("RewardTxt", (0, 0), (300, 90), "", 72, "#fff59dff")]),
-        button("WatchVideoForKeys", (0, -450), (480, 100), "   WATCH: +3 KEYS", PURPLE, PURPLE_EDGE,
+        # Everything stays above the bottom banner (the lowest 112 px of the screen).
+        text("TapHint", (0, -255), (680, 70), "Tap a chest to open it!", 40),
+        obj("Reward", (0, -255), [rt((300, 90))], children=[text("RewardTxt", (0, 0), (300, 90), "", 72, "#fff59dff")]),
+        button("WatchVideoForKeys", (0, -355), (480, 100), "   WATCH: +3 KEYS", PURPLE, PURPLE_EDGE,
                click("Chests", "ChestHandler", "WatchVideoToGetKeys"), 36, active=False,
                icon=key_picture("KeyIcon", (-200, 16), 0.45)),
-        button("BackBtn", (0, -570), (300, 100), "BACK", GREEN, GREEN_EDGE, click("Chests", "ChestHandler", "ShowLC"),
+        button("BackBtn", (0, -465), (300, 100), "BACK", GREEN, GREEN_EDGE, click("Chests", "ChestHandler", "ShowLC"),
                active=False),
         obj("CoinLayer", (0, 0), [full_rt()], children=[
             obj("CoinRef", (0, 0), [rt((44, 44)), image(CIRCLE, GOLD, GOLD_EDGE, 4),

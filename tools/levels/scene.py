@@ -5,6 +5,7 @@ from lib import *
 import art
 import levels
 import pages
+from offer_pages import WELCOME_PREFAB
 from reward_pages import add_reward_pages
 from offer_pages import add_offer_pages
 
@@ -217,6 +218,8 @@ def level_scene(n):
     add_reward_pages(objs)
     add_offer_pages(objs)
     objs.append({"include": SHELL_CANVAS})
+    objs.append({"comment": "the welcome gift, at the end of a new player's first level (tools/levels/offer_pages.py)",
+                 "include": WELCOME_PREFAB})
     for o in objs:
         pages.add_button_sounds(o)
     return {"comment": "The level scene: controller, pages, fish, sound and one layout per level.", "objects": objs}

@@ -1,8 +1,8 @@
 # The start-up scene (the loading flow and the objects that live for the whole run) and the
 # developer scene "SetLevel" (type a level number and play it). Canvas units 720 x 1280, y up.
 from lib import obj, write
-from offer_pages import WELCOME_PREFAB
-from shell_pages import SHELL_CANVAS
+from shell_pages import SHELL_CANVAS, sound
+import pages
 
 
 def rt(size):
@@ -74,13 +74,11 @@ def startup_scene():
                 ad_controller(),
                 {"name": "XMLReader", "components": [{"type": "XMLReader"}]},
                 loading_canvas(),
-                {"comment": "the welcome gift of the loading flow and its control (tools/levels/offer_pages.py)",
-                 "include": WELCOME_PREFAB},
                 {"name": "NotificationHandler", "comment": "the reminder scheduled at every start",
                  "components": [{"type": "NotificationHandler", "Allnotificaiontexts": REMINDERS}]},
                 {"name": "FullScreen", "comment": "first run only: into full screen a second after the start",
                  "components": [{"type": "FullScreenController"}]},
-                shell()]}
+                shell(), sound()]}
 
 
 def set_level_scene():
@@ -102,9 +100,16 @@ def set_level_scene():
                     {"name": "Title", "position": [0, 300], "components": [
                         rt((600, 100)), {"type": "Text", "text": "PLAY LEVEL", "fontSize": 60}]},
                     field, play]},
-                shell()]}
+                shell(), sound()]}
+
+
+def with_button_sounds(scene):
+    """Every button of the scene clicks through the scene's sound manager."""
+    for o in scene["objects"]:
+        pages.add_button_sounds(o)
+    return scene
 
 
 def build():
-    write("scenes/Startup.json", startup_scene())
-    write("scenes/SetLevel.json", set_level_scene())
+    write("scenes/Startup.json", with_button_sounds(startup_scene()))
+    write("scenes/SetLevel.json", with_button_sounds(set_level_scene()))
