@@ -52,6 +52,24 @@ void BM_HeadlessLevelScene10s(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessLevelScene10s)->Unit(benchmark::kMillisecond);
 
+// The frame a NEXT or RETRY pays: the level scene loaded again, then its first step.
+void BM_LevelSceneLoadFrame(benchmark::State& state) {
+  SetLogToStderr(false);
+  SettingsStore::Close();
+  InstallGameServices(true);
+  Engine::Get().Reset();
+  engine().SetInputHook([] { Input().BeginFrame(); });
+  for (auto _ : state) {
+    if (!engine().LoadSceneNow("MainGame_New")) {
+      state.SkipWithError(engine().LastError().c_str());
+      break;
+    }
+    engine().Frame(1.0f / 60);
+  }
+  Engine::Get().Reset();
+}
+BENCHMARK(BM_LevelSceneLoadFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
