@@ -292,24 +292,7 @@ bool GameHost::StartWatch() {
   }
   // The page comes back with its coin flights still under way: the save from before the scene
   // ends (which pays them) is the one to come back to.
-  rewind_.CaptureNow();
-  replaying_ = true;  // the load puts the level's start back
-  keepHeldNow_ = true;
-  bool ok = engine().LoadSceneNow(kLevelScene);
-  replaying_ = false;
-  keepHeldNow_ = false;
-  if (!ok) {
-    engine().ClearFatalError();
-    LogError("watch: the level scene does not load again: " + engine().LastError());
-    return false;
-  }
-  SceneLoaded();
-  LevelRecord() = watchRecord_;
-  LevelRecord().SetPaused(true);
-  watching_ = true;
-  watchStop_ = false;
-  marks_.clear();
-  return true;
+  return ReloadToWatch("watch");
 }
 
 bool GameHost::StartGhost(const std::string& script) {
@@ -327,23 +310,28 @@ bool GameHost::StartGhost(const std::string& script) {
   watchRecord_ = rec;
   watchReturn_ = rec.LastPressFrame();  // the HINT press: the level comes back to just before it
   watchEnd_ = last + kGhostAfterLastMoveFrames;
+  if (!ReloadToWatch("hint")) return false;
+  ghost_ = true;
+  ghostVerdictFrame_ = -1;
+  return true;
+}
+
+bool GameHost::ReloadToWatch(const char* what) {
   rewind_.CaptureNow();
-  replaying_ = true;
+  replaying_ = true;  // the load puts the level's start back
   keepHeldNow_ = true;
   bool ok = engine().LoadSceneNow(kLevelScene);
   replaying_ = false;
   keepHeldNow_ = false;
   if (!ok) {
     engine().ClearFatalError();
-    LogError("hint: the level scene does not load again: " + engine().LastError());
+    LogError(std::string(what) + ": the level scene does not load again: " + engine().LastError());
     return false;
   }
   SceneLoaded();
   LevelRecord() = watchRecord_;
   LevelRecord().SetPaused(true);
   watching_ = true;
-  ghost_ = true;
-  ghostVerdictFrame_ = -1;
   watchStop_ = false;
   marks_.clear();
   return true;

@@ -98,6 +98,9 @@ class GameHost {
   // A hint's grade 3: the level's winning plan plays by itself from the load, its taps shown,
   // then the level comes back to the frame of the press that asked.
   bool StartGhost(const std::string& script);
+  // Reloads the level scene and puts back the record kept in watchRecord_, paused, for a
+  // replay to play over; `what` names the caller in the log.
+  bool ReloadToWatch(const char* what);
   void EndWatch();
   bool ghost_ = false;  // the solve watched is a hint's plan, not the player's
   bool replaying_ = false;
