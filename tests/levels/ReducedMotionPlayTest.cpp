@@ -2,8 +2,6 @@
 // the same verdict at the same time and every body of the puzzle where it ends with the
 // setting off, while the sea's decorations behind the level stay as they were placed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -80,49 +78,6 @@ Outcome Play(int level, const char* ext, bool calm) {
   return out;
 }
 
-// Each play in a process of its own: a second play in the same process starts from what the
-// first left in the engine's statics, which alone would make the two differ.
-Outcome PlayAlone(int level, const char* ext, bool calm) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return {};
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Outcome o = Play(level, ext, calm);
-    int head[4] = {static_cast<int>(o.verdict), o.decorationsMoved, o.decorations, static_cast<int>(o.bodies.size())};
-    bool ok = write(fds[1], head, sizeof head) == sizeof head &&
-              write(fds[1], &o.verdictTime, sizeof o.verdictTime) == sizeof o.verdictTime;
-    for (const Vec2& b : o.bodies) ok = ok && write(fds[1], &b, sizeof b) == sizeof b;
-    _exit(ok && !::testing::Test::HasFailure() ? 0 : 1);
-  }
-  close(fds[1]);
-  Outcome o;
-  auto readAll = [&](void* p, size_t n) {
-    char* c = static_cast<char*>(p);
-    while (n > 0) {
-      ssize_t got = read(fds[0], c, n);
-      if (got <= 0) return false;
-      c += got;
-      n -= static_cast<size_t>(got);
-    }
-    return true;
-  };
-  int head[4] = {};
-  bool ok = readAll(head, sizeof head) && readAll(&o.verdictTime, sizeof o.verdictTime);
-  o.verdict = static_cast<LevelState::Verdict>(head[0]);
-  o.decorationsMoved = head[1];
-  o.decorations = head[2];
-  o.bodies.resize(ok ? static_cast<size_t>(head[3]) : 0);
-  for (Vec2& b : o.bodies) ok = ok && readAll(&b, sizeof b);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(ok && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the play of level " << level << " failed";
-  return o;
-}
 
 class ReducedMotionPlay : public ::testing::TestWithParam<std::pair<int, const char*>> {
  protected:
@@ -132,7 +87,8 @@ class ReducedMotionPlay : public ::testing::TestWithParam<std::pair<int, const c
 
 TEST_P(ReducedMotionPlay, SameVerdictAndBodiesWithTheSeaHeldStill) {
   auto [level, ext] = GetParam();
-  Outcome moving = PlayAlone(level, ext, false), calm = PlayAlone(level, ext, true);
+  // Both plays in this process: a run starts from the same state however many came before.
+  Outcome moving = Play(level, ext, false), calm = Play(level, ext, true);
   ASSERT_NE(moving.verdict, LevelState::Verdict::None) << "level " << level << " " << ext << " has no verdict";
   EXPECT_EQ(calm.verdict, moving.verdict);
   EXPECT_DOUBLE_EQ(calm.verdictTime, moving.verdictTime);
