@@ -266,18 +266,7 @@ TEST_P(LevelScreen, HeadsUpDisplayKeepsOffTheLevel) {
   }
 }
 
-std::vector<int> Levels() {
-  std::vector<int> out;
-  for (int n = 1;; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "level_%03d.json", n);
-    if (!fs::exists(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name)) break;
-    out.push_back(n);
-  }
-  return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, LevelScreen, ::testing::ValuesIn(Levels()),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelScreen, ::testing::ValuesIn(pf::test::ShippedLevels()),
                          [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
 
 INSTANTIATE_TEST_SUITE_P(Pages, ScreenCheck, ::testing::ValuesIn(kPages),

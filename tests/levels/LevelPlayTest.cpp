@@ -40,19 +40,6 @@ constexpr bool kHeavyVariants = true;
 
 fs::path LevelsDir() { return fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels"; }
 
-std::vector<int> LevelNumbers() {
-  std::vector<int> out;
-  std::error_code ec;
-  static const std::regex re(R"(level_(\d{3})\.solution)");
-  for (auto& e : fs::directory_iterator(LevelsDir(), ec)) {
-    std::smatch m;
-    std::string name = e.path().filename().string();
-    if (std::regex_match(name, m, re)) out.push_back(std::stoi(m[1]));
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 std::string LevelFile(int level, const char* ext) {
   char name[64];
   std::snprintf(name, sizeof name, "level_%03d.%s", level, ext);
@@ -281,7 +268,7 @@ TEST_P(LevelCheck, Plays) {
   EXPECT_FALSE(Won(n, all) && Won(n, rev)) << "level " << n << " is won both by every pin at once and by the reverse order";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelCheck, ::testing::ValuesIn(LevelNumbers()),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelCheck, ::testing::ValuesIn(pf::test::ShippedLevels()),
                          [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelCheck);
 

@@ -135,17 +135,6 @@ fs::path ReportFile(int level) {
   return fs::path(PINFISH_SOURCE_DIR) / "assets" / "plans" / name;
 }
 
-std::vector<int> Levels() {
-  std::vector<int> out;
-  for (int n = 1;; ++n) {
-    char name[64];
-    std::snprintf(name, sizeof name, "level_%03d.json", n);
-    if (!fs::exists(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name)) break;
-    out.push_back(n);
-  }
-  return out;
-}
-
 json Summary(double share, int tried, const char* noInput, const char* firstTry, const char* allAtOnce,
              int throughRock = 0, bool pipe = false) {
   json r;
@@ -215,7 +204,7 @@ TEST_P(LevelQuality, MeetsTheRules) {
   for (const std::string& line : Check(n, report, kWeakToBeReworked)) ADD_FAILURE() << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelQuality, ::testing::ValuesIn(Levels()),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelQuality, ::testing::ValuesIn(pf::test::ShippedLevels()),
                          [](const ::testing::TestParamInfo<int>& i) { return "level" + std::to_string(i.param); });
 
 }  // namespace

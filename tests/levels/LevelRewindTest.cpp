@@ -24,19 +24,6 @@ namespace {
 
 fs::path LevelsDir() { return fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels"; }
 
-std::vector<int> LevelNumbers() {
-  std::vector<int> out;
-  std::error_code ec;
-  static const std::regex re(R"(level_(\d{3})\.solution)");
-  for (auto& e : fs::directory_iterator(LevelsDir(), ec)) {
-    std::smatch m;
-    std::string name = e.path().filename().string();
-    if (std::regex_match(name, m, re)) out.push_back(std::stoi(m[1]));
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 struct Line {
   double time;
   std::string rest;  // verb and words
@@ -142,7 +129,7 @@ TEST_P(LevelRewind, AWrongPullRewoundLeavesTheWorldOfTheSolutionAndStillWins) {
       << "level " << n << " at frame " << frame << ": the rewound world is not the plain solution's";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelRewind, ::testing::ValuesIn(LevelNumbers()),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelRewind, ::testing::ValuesIn(pf::test::ShippedLevels()),
                          [](const ::testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
 
 }  // namespace

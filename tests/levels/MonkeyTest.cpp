@@ -30,17 +30,6 @@ constexpr int kScriptsPerLevel = 2;
 #endif
 constexpr double kSeconds = 6.0;
 
-std::vector<int> Levels() {
-  std::vector<int> out;
-  for (int n = 1;; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "level_%03d.json", n);
-    if (!fs::exists(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name)) break;
-    out.push_back(n);
-  }
-  return out;
-}
-
 std::string RandomScript(uint32_t seed) {
   std::mt19937 rng(seed);
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -97,7 +86,7 @@ TEST_P(Monkey, RandomPlayNeverFaults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Monkey, ::testing::ValuesIn(Levels()),
+INSTANTIATE_TEST_SUITE_P(Levels, Monkey, ::testing::ValuesIn(pf::test::ShippedLevels()),
                          [](const auto& info) { return "level" + std::to_string(info.param); });
 
 }  // namespace

@@ -90,6 +90,18 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+// The shipped levels' numbers: 1, 2, ... for as long as a layout file follows.
+inline std::vector<int> ShippedLevels() {
+  std::vector<int> out;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%03d.json", n);
+    if (!std::filesystem::exists(std::filesystem::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name)) break;
+    out.push_back(n);
+  }
+  return out;
+}
+
 inline std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

@@ -269,16 +269,16 @@ bool AudioDevice::DecodeChunk(AudioClip& clip, const std::vector<uint8_t>* bytes
   if (silent_ || clip.pcm_) return true;
   SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()))
                         : SDL_RWFromFile(clip.path_.c_str(), "rb");
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &data, &length)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wavFormat, &data, &length)) {
     LogError("audio: mixer cannot decode '" + clip.path_ + "': " + SDL_GetError());
     return false;
   }
   // To the mixer's format: 16-bit stereo at the device rate.
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, kDeviceRate) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS, 2, kDeviceRate) < 0) {
     LogError("audio: mixer cannot convert '" + clip.path_ + "': " + SDL_GetError());
     SDL_FreeWAV(data);
     return false;
