@@ -315,6 +315,7 @@ def build_campaign():
     """The campaign levels follow the hand-built ones, numbered in list order."""
     import campaign
     import pipes  # registers the pipe levels at their fixed numbers
+    import campaign_late  # the late levels, numbered after all of the above
     rows = []
     for builder, idea in campaign.ordered(max(LEVELS) + 1):
         n = max(LEVELS) + 1

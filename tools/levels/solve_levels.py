@@ -10,6 +10,7 @@ the level quality test fails on a report that no longer matches a fresh solve.
 """
 import argparse
 import json
+import math
 import os
 import subprocess
 import sys
@@ -47,22 +48,35 @@ def plan_text(plan):
     return ", ".join(steps)
 
 
+def hardness(r):
+    """The solver's measure of a level, for the difficulty curve: fewer winning plans, more moves
+    in the shortest win and a less forgiving best order each make it harder."""
+    s, fav, short = r["summary"], r.get("mostForgiving"), r.get("shortest")
+    if s["winFraction"] <= 0 or not fav or not short:
+        return None
+    forgiveness = fav["orderWins"] / fav["orderPlans"]
+    return math.log2(1 / s["winFraction"]) + 0.5 * (len(short["steps"]) - 1) + 2 * (1 - forgiveness)
+
+
 def table(levels):
     out = ["# What the solver finds in each level", "",
            "Written by solve_levels.py from `pinfish solve` (every order of the moves, each next move 0.3, 1,",
            "2 or 4 s after the last or once the level is at rest). Share won: winning plans of all plans tried.",
            "First try: the pin nearest the water, then the others top to bottom, 0.8 s apart. Most forgiving:",
-           "the winning plan whose order wins under the most timings; (+w) is the wait before a move.", "",
-           "| Level | Moves | Plans | Won | Share won | No input | First try | All at once | Most forgiving |",
-           "|---|---|---|---|---|---|---|---|---|"]
+           "the winning plan whose order wins under the most timings; (+w) is the wait before a move.",
+           "Hardness, the difficulty curve: log2(1 / share won) + 0.5 per step of the shortest win after",
+           "the first + 2 x the share of its order's timings that lose.", "",
+           "| Level | Moves | Plans | Won | Share won | No input | First try | All at once | Hardness | Most forgiving |",
+           "|---|---|---|---|---|---|---|---|---|---|"]
     for n in levels:
         with open(report_path(n)) as f:
             r = json.load(f)
         s = r["summary"]
         fav = r.get("mostForgiving")
-        out.append("| %d | %d | %d | %d | %.1f %% | %s | %s | %s | %s |" % (
+        h = hardness(r)
+        out.append("| %d | %d | %d | %d | %.1f %% | %s | %s | %s | %s | %s |" % (
             n, len(r["moves"]) if not r["pipe"] else 1, s["plansTried"], s["plansWon"], 100.0 * s["winFraction"],
-            s["noInput"], s["firstTry"], s["allAtOnce"] if not r["pipe"] else "-",
+            s["noInput"], s["firstTry"], s["allAtOnce"] if not r["pipe"] else "-", "-" if h is None else "%.2f" % h,
             (plan_text(fav) + " (%d of %d timings)" % (fav["orderWins"], fav["orderPlans"])) if fav else "none"))
     return "\n".join(out) + "\n"
 

@@ -1,0 +1,146 @@
+# Levels 41 and on: the late campaign, mechanisms the first forty teach put together in new
+# mixes. Registered after campaign.py's own builders, so they are numbered after them; each
+# builder takes the number it is given.
+from lib import *
+from campaign import (campaign, over_bowl, tank, floor_pin, water_in, lava_in, pit, slant_pin, moving_enemy, link_chain,
+                      gas_emitter, lines, swing_floor, drag_floor, lava_trap)
+
+# World: x -5.625..5.625, y -10..10; the bowl's mouth spans x -1.9..1.9 at y -3.6.
+
+OCTO, BOSS = "prefabs/Art/Octo.json", "prefabs/Art/Boss.json"
+
+
+def gas_chamber(name, x0, x1, yfloor, top, side="R"):
+    """A closed chamber of poison gas whose floor is a pin."""
+    p, t = floor_pin(name, x0, x1, yfloor, side=side)
+    return tank("GasTank", x0, x1, yfloor - 0.35, top, SLATE) + [
+        wall("GasTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE),
+        gas_emitter("Gas", ((x0 + x1) / 2, (yfloor + top) / 2)), p, t]
+
+
+# ---- Gas against the boss -------------------------------------------------------------------------
+@campaign("The boss dies in the gas too: open the chamber over it and give the gas a moment to reach it before the water pin wakes it; the lava in the middle is a trap.")
+def boss_gas(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin3", -0.8, 0.8, 4.4)
+    boss = moving_enemy(BOSS, "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", -0.8, 0.8, 4.05, 6.6, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(-0.8, 0.8, 4.4, 6),
+        w, wt, lv, lvt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ] + gas_chamber("Pin2", 2.7, 4.2, 1.4, 3.4)
+    return ch, lines("# gas on the boss, a moment, then the water", "1.5 tap Pin2", "3.2 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin1")
+
+
+# ---- The boss on the thorns ----------------------------------------------------------------
+@campaign("The boss stands on a pin over a bed of thorns: drop it there before the water wakes it. The lava in the middle must stay shut.")
+def boss_thorns(n):
+    w, wt = floor_pin("Pin1", 1.6, 4.0, 3.6, side="R")
+    shelf, shelft = floor_pin("Pin2", -4.1, -2.6, -1.9, side="L")
+    lv, lvt = floor_pin("Pin3", -0.8, 0.8, 4.4)
+    boss = moving_enemy(BOSS, "Boss", (-0.4, -0.95), 3.0, 1.0, "Pin1", mode=2)
+    ch = tank("WaterTank", 1.6, 4.0, 3.25, 7.4) + tank("LavaTank", -0.8, 0.8, 4.05, 6.6, SLATE) + [
+        water_in(1.6, 4.0, 3.6, 11),
+        lava_in(-0.8, 0.8, 4.4, 6),
+        w, wt, shelf, shelft, lv, lvt,
+        ramp("RampR", 5.3, 2.6, 1.3, -1.8),
+        wall("ShelfLip", -2.6, -2.25, -2.3, -1.55, SLATE),
+        wall("PitWall", -2.6, -6.0, -2.3, -2.25, SLATE),
+        wall("PitEdge", -5.65, -6.0, -5.35, -2.3, SLATE),
+        thorns("Thorns", -5.3, -2.7, -5.55),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ]
+    return ch, lines("# the boss on the thorns, then the water", "1.5 tap Pin2", "4.0 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin1")
+
+
+# ---- A lid on a path, lava to drain first ------------------------------------------------------
+@campaign("Lava rests on the slanted lid over the bowl, held by a gate: open the gate so it runs into the pit, then send the lid away on its path, then the water.")
+def lid_lava(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    g, gt = pin("Pin2", 2.6, -2.3, 2.4, angle=90)
+    lid = obj("Lid", (0.5, -2.75), [
+        {"type": "Rigidbody2D", "bodyType": 1},
+        box_collider(5.8, 0.3),
+        sprite(RRECT, (5.8, 0.3), "#9aa7b4ff", "#2b3540ff", 0.05, 8, corner=0.1)],
+        children=[shape_obj("Bolt%d" % i, (x, 0), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=9)) for i, x in
+                  enumerate((-2.6, 2.6))], rot=-20)
+    path = obj("LidPath", (0, 0), children=[obj("P0", (0.5, -2.75)), obj("P1", (-5.0, -2.75)), obj("P2", (-5.0, -8.0))])
+    mover = obj("Pin3", (-4.3, -5.0), [
+        box_collider(1.1, 0.9),
+        {"type": "PinPathMover", "pathPoints": ["LidPath/P0", "LidPath/P1", "LidPath/P2"], "pathMoveObj": "Lid",
+         "pathOrientation": False}],
+        children=[shape_obj("Base", (0, -0.2), sprite(RRECT, (1.2, 0.5), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.12)),
+                  shape_obj("Knob", (0, 0.15), sprite(CIRCLE, (0.7, 0.7), "#ffb300ff", "#7a4a00ff", 0.05, 7)),
+                  shape_obj("Arrow", (0, 0.15), sprite(POLY, None, "#ffffffff", order=8,
+                                                       points=[(0.12, -0.18), (-0.18, 0.0), (0.12, 0.18)]))],
+        tag="Pin")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_block(-1.0, -0.9, 11, 4),
+        w, wt, g, gt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        lid, path, mover,
+    ] + pit("Pit", 2.9, 5.3, ytop=-4.0)
+    return ch, lines("# the lava off the lid, the lid away, then the water", "1.5 tap Pin2", "5.0 tap Pin3", "6.0 tap Pin1"), \
+        lines("# the lid away first lets the lava in", "1.5 tap Pin3")
+
+
+# ---- Octopus on the thorns, gas over the bowl ------------------------------------------------------
+@campaign("Drop the octopus on the thorns before the water pin wakes it; the gas chamber beside the stream poisons the fish if opened.")
+def octo_thorns_gas(n):
+    w, wt = floor_pin("Pin1", -0.1, 1.8, 3.6, side="R")
+    s, st = pin("Pin2", 3.35, -3.15, 2.7)
+    octo = moving_enemy(OCTO, "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
+    ch = tank("Tank", -0.1, 1.8, 3.25, 7.6) + [
+        water_in(-0.1, 1.8, 3.6, 14),
+        w, wt, s, st,
+        # A neck under the tank: the water comes slowly enough for the gas to reach the fish first.
+        ramp("NeckL", -0.15, 3.25, 0.4, 2.8), ramp("NeckR", 1.85, 3.25, 1.3, 2.8),
+        wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
+        wall("PitEdge", 5.35, -6.0, 5.65, -3.75, SLATE),
+        thorns("Thorns", 2.7, 5.3, -5.55),
+        octo,
+    ] + over_bowl("gas", x0=-1.8, x1=-0.5, name="Pin3", side="L")
+    return ch, lines("# the octopus on the thorns, then the water", "1.5 tap Pin2", "3.5 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- Gas against the octopus ------------------------------------------------------------------
+@campaign("Gas is a weapon too: let it down on the octopus, then free the water at once, before the gas drifts on to the fish; the lava on the left is a trap.")
+def octo_gas(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
+    octo = moving_enemy(OCTO, "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
+    ch = tank("WaterTank", -1.65, 1.65, 3.25, 7.4) + [
+        water_in(-1.65, 1.65, 3.6, 11),
+        w, wt,
+        wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
+        wall("Lip", 2.3, -3.1, 2.5, -2.85, SLATE),
+        octo,
+    ] + gas_chamber("Pin2", 2.6, 4.2, 0.8, 3.0) + \
+        lava_trap(-4.4, -3.0, 3.0, (-5.0, 2.4), (-1.5, -1.9), name="Pin3", rows=5)
+    return ch, lines("# gas on the octopus, then the water at once", "1.5 tap Pin2", "2.3 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- A swing floor over a slope, gas over the bowl ----------------------------------------------
+@campaign("Swing the hopper's floor down; the slope below it throws the water into the pit, so pull it first. The lava over the bowl stays shut.")
+def swing_slope_gas(n):
+    d, dt = slant_pin("Pin2", -3.9, -0.5, 3.6, 28.0, side="L")
+    ch = tank("Hopper", -4.3, -1.6, 2.0, 6.2) + [
+        water_in(-4.3, -1.6, 2.35, 11),
+        d, dt,
+        ramp("RampL", -4.3, -1.6, -1.5, -2.5),
+        wall("DrainWall", -4.6, -6.0, -4.3, -1.9),
+        wall("EdgeL", -5.65, -6.0, -5.35, -0.4),
+    ] + swing_floor("Pin1", -1.45, 2.35, 3.1) + over_bowl("lava", x0=0.3, x1=1.8, name="Pin3")
+    return ch, lines("# the slope first, then swing the floor down", "1.5 tap Pin2", "3.0 tap Pin1"), \
+        lines("# the lava gate opens on the fish", "1.5 tap Pin3")
+
