@@ -2,7 +2,7 @@
 # mixes. Registered after campaign.py's own builders, so they are numbered after them; each
 # builder takes the number it is given.
 from lib import *
-from campaign import (campaign, over_bowl, tank, floor_pin, water_in, lava_in, pit, slant_pin, moving_enemy, link_chain,
+from campaign import (campaign, over_bowl, button_gate_tank, drag_script, tank, floor_pin, water_in, lava_in, pit, slant_pin, moving_enemy, link_chain,
                       gas_emitter, lines, swing_floor, drag_floor, lava_trap)
 
 # World: x -5.625..5.625, y -10..10; the bowl's mouth spans x -1.9..1.9 at y -3.6.
@@ -16,6 +16,16 @@ def gas_chamber(name, x0, x1, yfloor, top, side="R"):
     return tank("GasTank", x0, x1, yfloor - 0.35, top, SLATE) + [
         wall("GasTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE),
         gas_emitter("Gas", ((x0 + x1) / 2, (yfloor + top) / 2)), p, t]
+
+
+def bomb_trap(name, x0, x1, yfloor, ramp_from=None, ramp_to=None, side="R", gravity=1.5):
+    """A bomb on a pin floor (over a slope) that drops it into the bowl: a trap to leave alone."""
+    p, t = floor_pin(name, x0, x1, yfloor, side=side)
+    ch = tank("TrapBay", x0, x1, yfloor - 0.35, yfloor + 1.5, SLATE) + \
+        [bomb("TrapBomb", ((x0 + x1) / 2, yfloor + 0.65), gravity=gravity), p, t]
+    if ramp_from:
+        ch.append(ramp("TrapRamp", ramp_from[0], ramp_from[1], ramp_to[0], ramp_to[1], style=SLATE))
+    return ch
 
 
 # ---- Gas against the boss -------------------------------------------------------------------------
@@ -144,3 +154,93 @@ def swing_slope_gas(n):
     return ch, lines("# the slope first, then swing the floor down", "1.5 tap Pin2", "3.0 tap Pin1"), \
         lines("# the lava gate opens on the fish", "1.5 tap Pin3")
 
+
+
+# ---- Two enemies -----------------------------------------------------------------------------
+@campaign("Two enemies, two pins that wake them: the lava pin lets the octopus go and the water pin the boss. Octopus on the thorns, lava on the boss, then the water; the bomb over the bowl is a trap.")
+def octo_and_boss(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin2", 2.6, 4.0, 2.6)
+    s, st = floor_pin("Pin3", -4.1, -2.7, -3.2, side="L")
+    boss = moving_enemy(BOSS, "Boss", (0.4, -0.95), 3.0, 0.6, "Pin1")
+    octo = moving_enemy(OCTO, "Octo", (-0.2, -2.55), 3.2, 0.8, "Pin2", mode=2)
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.6, 4.0, 2.25, 4.9, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(2.6, 4.0, 2.6, 5),
+        w, wt, lv, lvt, s, st,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        # A neck under the tank: the water comes slowly enough for the bomb to beat it.
+        ramp("NeckL", -4.05, 3.25, -3.2, 2.8), ramp("NeckR", -1.55, 3.25, -2.4, 2.8),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+        wall("PitWall", -2.7, -6.0, -2.4, -3.55, SLATE),
+        wall("PitEdge", -5.65, -6.0, -5.35, -3.0, SLATE),
+        thorns("Thorns", -5.3, -2.8, -5.55),
+        boss, octo,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ] + bomb_trap("Pin4", 0.4, 1.4, -1.4)
+    return ch, lines("# the octopus on the thorns, lava on the boss, then the water", "1.5 tap Pin3", "2.5 tap Pin2",
+                     "6.5 tap Pin1"), \
+        lines("# the lava pin lets the octopus go", "1.5 tap Pin2")
+
+
+# ---- A slope chained to a lava gate ----------------------------------------------------------
+@campaign("The slope that throws the water away is chained to the lava gate over the bowl: quench the lava with the small tank, then pull the slope, then the water.")
+def linked_slope_quench(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    d, dt = slant_pin("Pin2", -4.6, 0.5, 3.6, 24.0, side="L")
+    d["components"][3]["linkPin"] = "Pin4"
+    g, gt = pin("Pin4", 1.15, -2.5, 2.5, frozen=True)
+    q, qt = floor_pin("Pin3", 0.1, 1.7, 2.2)
+    ring = (-4.6 - 0.44 * math.cos(math.radians(24)), 0.5 - 0.44 * math.sin(math.radians(24)))
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 0.1, 1.7, -2.85, 0.4, SLATE) + \
+        tank("SmallTank", 0.1, 1.7, 1.85, 5.6) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(0.1, 1.7, -2.5, 5),
+        # Just enough to quench the lava: what is left over must not fill the bowl alone.
+        water_block(0.4, 4.2, 5, 6, name="Quench"),
+        w, wt, d, dt, g, gt, q, qt,
+        link_chain("Chain", (ring[0] + 0.2, ring[1] - 0.3), (2.85, -2.5)),
+        ramp("RampL", -4.3, -0.8, -1.35, -2.2),
+        wall("DrainWall", -4.45, -6.0, -4.15, -0.9),
+        wall("EdgeL", -5.65, -6.0, -5.35, 0.2),
+    ]
+    return ch, lines("# quench the lava, then the slope and its gate, then the water", "1.5 tap Pin3", "6.0 tap Pin2",
+                     "7.0 tap Pin1"), \
+        lines("# the slope also opens the lava gate", "1.5 tap Pin2")
+
+
+# ---- Drag the lava onto the octopus ---------------------------------------------------------
+@campaign("Drag the floor of the lava tank open with the finger to burn the octopus, pull the slope under the water tank that throws the water away, then the water; the bomb over the bowl is a trap.")
+def drag_lava_octo(n):
+    w, wt = floor_pin("Pin1", -4.1, -1.8, 2.55, side="L")
+    d, dt = slant_pin("Pin2", -4.4, 1.4, 2.9, 15.0, side="L")
+    octo = moving_enemy(OCTO, "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
+    ch = tank("WaterTank", -4.1, -1.8, 2.2, 6.4) + tank("LavaTank", 2.4, 3.8, 0.25, 2.0, SLATE) + [
+        water_in(-4.1, -1.8, 2.55, 11),
+        lava_in(2.4, 3.8, 0.6, 4),
+        w, wt, d, dt,
+        ramp("RampL", -4.1, 0.85, -1.3, 0.1),
+        wall("DrainWall", -4.4, -6.0, -4.1, 0.8),
+        wall("EdgeL", -5.65, -6.0, -5.35, 0.6),
+        wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
+        wall("Lip", 2.3, -3.1, 2.5, -2.85, SLATE),
+        octo,
+    ] + drag_floor("Pin3", 3.1, 0.6, 2.0, 2.2) + bomb_trap("Pin4", 0.4, 1.4, -1.2, gravity=6)
+    sol = ["# drag the lava onto the octopus, the slope, then the water"] + \
+        [l.replace("3.", "1.", 1) for l in drag_script(3.1, 0.6, 150)] + ["4.5 tap Pin2", "6.0 tap Pin1"]
+    return ch, lines(*sol), lines("# the water pin lets the octopus go", "1.5 tap Pin2", "2.0 tap Pin1")
+
+
+# ---- Button, octopus and thorns ---------------------------------------------------------------
+@campaign("The stone pin lets the octopus go too: drop it on the thorns first, then the stone on the button opens the tank. The bomb on the right is a trap.")
+def button_octo(n):
+    s, st = pin("Pin2", 3.35, -3.15, 2.7)
+    octo = moving_enemy(OCTO, "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
+    ch = button_gate_tank() + [water_block(-0.25, 4.36, 9, 12), s, st,
+                               wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
+                               wall("PitEdge", 5.35, -6.0, 5.65, -3.75, SLATE),
+                               thorns("Thorns", 2.7, 5.3, -5.55), octo] + \
+        bomb_trap("Pin3", 3.4, 4.4, 2.2, (4.9, 0.2), (1.9, -1.8))
+    return ch, lines("# the octopus on the thorns, then the stone", "1.5 tap Pin2", "3.5 tap Pin1"), \
+        lines("# the stone pin lets the octopus go", "1.5 tap Pin1")
