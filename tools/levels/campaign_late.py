@@ -2,7 +2,7 @@
 # mixes. Registered after campaign.py's own builders, so they are numbered after them; each
 # builder takes the number it is given.
 from lib import *
-from campaign import (campaign, over_bowl, button_gate_tank, drag_script, tank, floor_pin, water_in, lava_in, pit, slant_pin, moving_enemy, link_chain,
+from campaign import (campaign, over_bowl, button_gate_tank, drag_script, bomb_neck, tank, floor_pin, water_in, lava_in, pit, slant_pin, moving_enemy, link_chain,
                       gas_emitter, lines, swing_floor, drag_floor, lava_trap)
 
 # World: x -5.625..5.625, y -10..10; the bowl's mouth spans x -1.9..1.9 at y -3.6.
@@ -244,3 +244,48 @@ def button_octo(n):
         bomb_trap("Pin3", 3.4, 4.4, 2.2, (4.9, 0.2), (1.9, -1.8))
     return ch, lines("# the octopus on the thorns, then the stone", "1.5 tap Pin2", "3.5 tap Pin1"), \
         lines("# the stone pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- Paired bombs and the octopus ---------------------------------------------------------------
+@campaign("Bomb A on bomb B clears the neck, open the neck, drop the octopus on the thorns, then the water, which wakes the octopus.")
+def bombs_octo(n):
+    s, st = pin("Pin3", 3.35, -3.15, 2.7)
+    octo = moving_enemy(OCTO, "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
+    ch = bomb_neck() + [s, st,
+                        wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
+                        wall("PitEdge", 5.35, -6.0, 5.65, -3.75, SLATE),
+                        thorns("Thorns", 2.7, 5.3, -5.55), octo] + \
+        lava_trap(-4.4, -3.0, 2.2, (-5.0, 1.6), (-1.5, -1.9), name="Pin5", rows=5)
+    return ch, lines("# bomb A on bomb B, the neck, the octopus on the thorns, then the water", "1.5 tap Pin4",
+                     "3.5 tap Pin2", "4.5 tap Pin3", "5.5 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- A padlocked water pin, its key under the boss ----------------------------------------------
+@campaign("The water pin is padlocked; the key is the pin under the boss, so dropping the boss on the thorns frees the water too. Pull the slope that throws the water away first; the lava over the bowl stays shut.")
+def padlock_boss(n):
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 4.2, side="R", frozen=True)
+    d, dt = slant_pin("Pin2", 3.7, 0.2, 5.0, 156.0, side="R")
+    shelf, shelft = floor_pin("Pin3", -4.1, -2.6, -1.9, side="L", extra={"pinToFreez": "Pin1"})
+    boss = moving_enemy(BOSS, "Boss", (-0.4, -0.95), 3.6, 2.0, "Pin1", mode=2)
+    # It wakes as the key turns: a moment's delay lets it drop before it walks.
+    boss["components"][1]["moveDelay"] = 0.8
+    ch = tank("Tank", -1.65, 1.65, 3.85, 7.6) + [
+        water_in(-1.65, 1.65, 4.2, 11),
+        w, wt, d, dt, shelf, shelft,
+        ramp("Guide", 2.2, -0.6, 0.6, -2.2),
+        wall("DrainWall", 2.45, -6.0, 2.75, -1.3),
+        wall("EdgeR", 5.35, -6.0, 5.65, 0.0),
+        wall("ShelfLip", -2.6, -2.25, -2.3, -1.55, SLATE),
+        wall("PitWall", -2.6, -6.0, -2.3, -2.25, SLATE),
+        wall("PitEdge", -5.65, -6.0, -5.35, -2.3, SLATE),
+        thorns("Thorns", -5.3, -2.7, -5.55),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ] + over_bowl("lava", x0=-1.8, x1=-0.3, name="Pin4", side="L")
+    # The chain runs from the shelf's ring to the padlock; the shelf is turned half round, so
+    # its children are placed in its own turned frame.
+    sx = shelf["position"][0]
+    shelf["children"].append(link_chain("KeyChain", (sx + 5.24, 0.0), (sx - 1.9, -1.9 - 4.2)))
+    return ch, lines("# the slope first, then the boss's pin, which unlocks the water", "1.5 tap Pin2", "3.0 tap Pin3"), \
+        lines("# the boss's pin first frees the water onto the slope", "1.5 tap Pin3")
