@@ -2,7 +2,7 @@
 # mixes. Registered after campaign.py's own builders, so they are numbered after them; each
 # builder takes the number it is given.
 from lib import *
-from campaign import (campaign, over_bowl, button_gate_tank, drag_script, bomb_neck, tank, floor_pin, water_in, lava_in, pit, slant_pin, moving_enemy, link_chain,
+from campaign import (campaign, over_bowl, button_gate_tank, drag_script, bomb_neck, plank_gate_tank, tank, floor_pin, water_in, lava_in, pit, slant_pin, moving_enemy, link_chain,
                       gas_emitter, lines, swing_floor, drag_floor, lava_trap)
 
 # World: x -5.625..5.625, y -10..10; the bowl's mouth spans x -1.9..1.9 at y -3.6.
@@ -289,3 +289,58 @@ def padlock_boss(n):
     shelf["children"].append(link_chain("KeyChain", (sx + 5.24, 0.0), (sx - 1.9, -1.9 - 4.2)))
     return ch, lines("# the slope first, then the boss's pin, which unlocks the water", "1.5 tap Pin2", "3.0 tap Pin3"), \
         lines("# the boss's pin first frees the water onto the slope", "1.5 tap Pin3")
+
+
+def octo_pit(name, x0=2.3, x1=5.65):
+    """The shelf pin the octopus waits on and the bed of thorns under it, on the right."""
+    s, st = pin(name, 3.35, -3.15, 2.7)
+    return [s, st, wall("PitWall", x0, -6.0, x0 + 0.3, -3.75, SLATE), wall("PitEdge", x1 - 0.3, -6.0, x1, -3.75, SLATE),
+            thorns("Thorns", x0 + 0.4, x1 - 0.35, -5.55)]
+
+
+# ---- Plank gate and the octopus ---------------------------------------------------------------------
+@campaign("The stone pin wakes the octopus on the left: drop it on the thorns, then the stone knocks the plank gate down; the lava over the guide is a trap.")
+def plank_octo(n):
+    sh, sht = floor_pin("Pin2", -4.1, -2.7, -3.15, side="L")
+    octo = moving_enemy(OCTO, "Octo", (-0.7, -2.6), 2.4, 0.6, "Pin1", mode=2)
+    lv, lvt = floor_pin("Pin3", 2.4, 4.0, 3.4)
+    ch = plank_gate_tank() + [water_block(-2.35, 4.36, 9, 12), sh, sht, octo,
+                              wall("PitWall", -2.75, -6.0, -2.45, -3.5, SLATE),
+                              wall("PitEdge", -5.65, -6.0, -5.35, -3.0, SLATE),
+                              thorns("Thorns", -5.3, -2.85, -5.55)] + \
+        tank("LavaTank", 2.4, 4.0, 3.05, 5.6, SLATE) + [lava_in(2.4, 4.0, 3.4, 6), lv, lvt]
+    return ch, lines("# the octopus on the thorns, then the stone", "1.5 tap Pin2", "3.5 tap Pin1"), \
+        lines("# the stone pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- Thorns on a path ----------------------------------------------------------------------------------
+@campaign("Send the thorns up their path into the octopus's way, then free the water: the octopus walks into them. The lava in the middle is a trap.")
+def path_thorns(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin3", -0.8, 0.8, 4.4)
+    octo = moving_enemy(OCTO, "Octo", (0.6, -2.45), 3.2, 0.9, "Pin1")
+    spikes = thorns("Spikes", 2.35, 3.05, -5.2)
+    spikes["components"].insert(0, {"type": "Rigidbody2D", "bodyType": 1})
+    path = obj("SpikePath", (0, 0), children=[obj("P0", (2.7, -5.2)), obj("P1", (2.7, -2.62))])
+    mover = obj("Pin2", (4.4, -5.0), [
+        box_collider(1.1, 0.9),
+        {"type": "PinPathMover", "pathPoints": ["SpikePath/P0", "SpikePath/P1"], "pathMoveObj": "Spikes",
+         "pathOrientation": False}],
+        children=[shape_obj("Base", (0, -0.2), sprite(RRECT, (1.2, 0.5), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.12)),
+                  shape_obj("Knob", (0, 0.15), sprite(CIRCLE, (0.7, 0.7), "#ffb300ff", "#7a4a00ff", 0.05, 7)),
+                  shape_obj("Arrow", (0, 0.15), sprite(POLY, None, "#ffffffff", order=8,
+                                                       points=[(-0.18, -0.12), (0.0, 0.18), (0.18, -0.12)]))],
+        tag="Pin")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", -0.8, 0.8, 4.05, 6.6, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(-0.8, 0.8, 4.4, 6),
+        w, wt, lv, lvt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        ramp("NeckL", -4.05, 3.25, -3.2, 2.8), ramp("NeckR", -1.55, 3.25, -2.4, 2.8),
+        wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
+        wall("Lip", 2.3, -3.1, 2.5, -2.85, SLATE),
+        spikes, path, mover,
+        octo,
+    ]
+    return ch, lines("# the thorns up into the way, then the water", "1.5 tap Pin2", "3.0 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
