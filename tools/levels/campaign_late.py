@@ -344,3 +344,113 @@ def path_thorns(n):
     ]
     return ch, lines("# the thorns up into the way, then the water", "1.5 tap Pin2", "3.0 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- A swing shelf under the octopus ----------------------------------------------------------------
+@campaign("The octopus waits on a hinged shelf: swing it down to drop the octopus on the thorns, then the water, which wakes it; the lava in the middle is a trap.")
+def swing_octo(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin3", -0.8, 0.8, 4.4)
+    octo = moving_enemy(OCTO, "Octo", (0.6, -2.45), 2.6, 0.6, "Pin1")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", -0.8, 0.8, 4.05, 6.6, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(-0.8, 0.8, 4.4, 6),
+        w, wt, lv, lvt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        ramp("NeckL", -4.05, 3.25, -3.2, 2.8), ramp("NeckR", -1.55, 3.25, -2.4, 2.8),
+        wall("PitWall", 2.0, -6.0, 2.3, -3.4, SLATE),
+        wall("PitEdge", 5.35, -6.0, 5.65, -2.6, SLATE),
+        thorns("Thorns", 2.4, 5.3, -5.55),
+        octo,
+    ] + swing_floor("Pin2", 5.2, -3.2, 2.9)
+    return ch, lines("# swing the octopus down onto the thorns, then the water", "1.5 tap Pin2", "3.0 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
+# ---- A swing shelf drops the bomb on the boss ---------------------------------------------------------
+@campaign("The bomb rests on a hinged shelf over the boss: swing it down so the bomb falls on the boss, then the water, which wakes it; the lava in the middle is a trap.")
+def swing_bomb_boss(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    lv, lvt = floor_pin("Pin3", -0.8, 0.8, 4.4)
+    boss = moving_enemy(BOSS, "Boss", (0.4, -0.95), 3.0, 0.8, "Pin1")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", -0.8, 0.8, 4.05, 6.6, SLATE) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(-0.8, 0.8, 4.4, 6),
+        w, wt, lv, lvt,
+        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
+        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+        wall("BayL", 2.3, 2.4, 2.6, 3.6, SLATE),
+        bomb("Bomb", (3.4, 2.85)),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ] + swing_floor("Pin2", 5.0, 2.25, 2.6)
+    return ch, lines("# swing the bomb down onto the boss, then the water", "1.5 tap Pin2", "4.0 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin1")
+
+
+# ---- Stone, glass, bomb, boss ---------------------------------------------------------------------------
+@campaign("A chain: the stone breaks the glass shelf, the bomb on it falls on the boss. Start it, then the water, which wakes the boss; the bomb over the bowl is a trap.")
+def stone_glass_bomb(n):
+    w, wt = floor_pin("Pin1", 1.6, 4.0, 3.6, side="R")
+    p, t = pin("Pin2", -4.1, 2.65, 1.7)
+    boss = moving_enemy(BOSS, "Boss", (-0.4, -0.95), 3.0, 0.8, "Pin1", mode=2)
+    ch = tank("WaterTank", 1.6, 4.0, 3.25, 7.4) + tank("Chute", -4.6, -3.6, 2.3, 4.6, SLATE) + [
+        water_in(1.6, 4.0, 3.6, 11),
+        stone("Stone", (-4.1, 3.3), radius=0.42),
+        w, wt, p, t,
+        ramp("RampR", 5.3, 2.6, 1.3, -1.8),
+        # A neck under the tank: the water comes slowly enough for the trap's bomb to beat it.
+        ramp("NeckL", 1.55, 3.25, 2.4, 2.8), ramp("NeckR", 4.05, 3.25, 3.2, 2.8),
+        glass_pane("GlassShelf", -3.4, 1.1, 1.9, 0.3),
+        bomb("Bomb", (-3.05, 1.72)),
+        wall("Shelf", -5.6, -2.05, -2.6, -1.75, SLATE),
+        wall("Lip", -2.8, -1.8, -2.6, -1.5, SLATE),
+        boss,
+        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
+    ] + bomb_trap("Pin3", -1.4, -0.4, -1.2, gravity=6)
+    return ch, lines("# the stone on the glass, the bomb on the boss, then the water", "1.5 tap Pin2", "4.0 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin1")
+
+
+# ---- Button, boss and lava -------------------------------------------------------------------------------
+@campaign("The stone pin wakes the boss: pour the lava on it first, then drop the stone on the button to open the tank; the bomb over the bowl is a trap.")
+def button_boss(n):
+    lv, lvt = floor_pin("Pin2", 3.2, 4.2, 1.5)
+    boss = moving_enemy(BOSS, "Boss", (0.4, -0.95), 3.0, 0.8, "Pin1")
+    ch = button_gate_tank() + [water_block(-0.25, 4.36, 9, 12),
+                               *tank("LavaTank", 3.2, 4.2, 1.15, 3.4, SLATE),
+                               lava_in(3.2, 4.2, 1.5, 5), lv, lvt,
+                               wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
+                               wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+                               boss, boss_zone("BossZone", 0, -3.5, 4.8, 5.0)] + \
+        bomb_trap("Pin3", 0.4, 1.4, -1.2, gravity=6)
+    return ch, lines("# lava on the boss, then the stone", "1.5 tap Pin2", "5.0 tap Pin1"), \
+        lines("# the stone pin wakes the boss", "1.5 tap Pin1")
+
+
+# ---- Stone, glass and gas on the octopus --------------------------------------------------------------
+@campaign("The gas chamber's floor is glass: drop the stone through the gas to break it, and the gas falls on the octopus. Then pull the slope that throws the water away and free the water at once.")
+def glass_gas_octo(n):
+    w, wt = floor_pin("Pin1", 1.6, 4.0, 3.6, side="R")
+    p, t = pin("Pin2", -3.5, 3.1, 1.7)
+    d, dt = slant_pin("Pin3", 4.7, 1.9, 3.5, 160.0, side="L")
+    octo = moving_enemy(OCTO, "Octo", (-0.6, -2.45), 2.6, 0.7, "Pin1", mode=2)
+    ch = tank("WaterTank", 1.6, 4.0, 3.25, 7.4) + [
+        water_in(1.6, 4.0, 3.6, 11),
+        wall("ChuteL", -4.3, 3.1, -4.0, 4.8, SLATE), wall("ChuteR", -3.0, 3.1, -2.7, 4.8, SLATE),
+        stone("Stone", (-3.5, 3.7), radius=0.42),
+        w, wt, p, t, d, dt,
+        ramp("RampR", 4.55, 1.55, 1.3, -1.8),
+        wall("DrainWall", 4.45, -6.0, 4.75, 1.4),
+        wall("EdgeR", 5.35, -6.0, 5.65, 1.0),
+        wall("GasL", -4.5, 0.4, -4.2, 2.5, SLATE), wall("GasR", -2.8, 0.4, -2.5, 2.5, SLATE),
+        glass_pane("GlassFloor", -3.5, 0.55, 1.7, 0.3),
+        gas_emitter("Gas", (-3.5, 1.4)),
+        wall("Shelf", -5.6, -3.35, -2.3, -3.05, SLATE),
+        wall("Lip", -2.5, -3.1, -2.3, -2.85, SLATE),
+        octo,
+    ]
+    return ch, lines("# the stone breaks the gas floor, the slope, then the water", "1.5 tap Pin2", "2.3 tap Pin3",
+                     "2.8 tap Pin1"), \
+        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
