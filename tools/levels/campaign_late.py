@@ -175,23 +175,20 @@ def drag_lava_octo(n):
 
 
 # ---- A swing shelf drops the bomb on the boss ---------------------------------------------------------
-@campaign("The bomb rests on a hinged shelf over the boss: swing it down so the bomb falls on the boss, then the water, which wakes it; the lava in the middle is a trap.")
+@campaign("The bomb rests on a hinged shelf over the boss: swing it down so the bomb falls on the boss, then the water, which wakes it; the lava on the right is a trap.")
 def swing_bomb_boss(n):
-    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
-    lv, lvt = floor_pin("Pin3", -0.8, 0.8, 4.4)
-    boss = moving_enemy(BOSS, "Boss", (0.4, -0.95), 3.0, 0.8, "Pin1")
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", -0.8, 0.8, 4.05, 6.6, SLATE) + [
-        water_in(-4.0, -1.6, 3.6, 11),
-        lava_in(-0.8, 0.8, 4.4, 6),
-        w, wt, lv, lvt,
-        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
-        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
-        wall("BayL", 2.3, 2.4, 2.6, 3.6, SLATE),
-        bomb("Bomb", (3.4, 2.85)),
+    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="R")
+    boss = moving_enemy(BOSS, "Boss", (-0.4, -0.95), 3.0, 0.8, "Pin1", mode=2)
+    ch = tank("WaterTank", -1.65, 1.65, 3.25, 7.4) + [
+        water_in(-1.65, 1.65, 3.6, 11),
+        w, wt,
+        wall("Shelf", -5.6, -2.05, -2.6, -1.75, SLATE),
+        wall("Lip", -2.8, -1.8, -2.6, -1.5, SLATE),
+        wall("BayL", -5.2, 2.4, -4.9, 3.6, SLATE),
+        bomb("Bomb", (-3.4, 2.85)),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
-    ] + swing_floor("Pin2", 5.0, 2.25, 2.6)
+    ] + swing_floor("Pin2", -2.3, 2.25, 2.6) + lava_trap(3.0, 4.2, 2.2, (4.8, 1.6), (1.5, -1.9), name="Pin3", rows=5)
     return ch, lines("# swing the bomb down onto the boss, then the water", "1.5 tap Pin2", "4.0 tap Pin1"), \
         lines("# the water pin wakes the boss", "1.5 tap Pin1")
 
@@ -319,7 +316,7 @@ def padlock_boss(n):
     sx = shelf["position"][0]
     shelf["children"].append(link_chain("KeyChain", (sx + 5.24, 0.0), (sx - 1.9, -1.9 - 4.2)))
     return ch, lines("# the slope first, then the boss's pin, which unlocks the water", "1.5 tap Pin2", "3.0 tap Pin3"), \
-        lines("# the boss's pin first frees the water onto the slope", "1.5 tap Pin3")
+        lines("# the lava gate opens on the fish", "1.5 tap Pin4")
 
 
 # ---- Stone, glass, bomb, boss ---------------------------------------------------------------------------
@@ -395,32 +392,6 @@ def octo_gas(n):
         lines("# the water pin lets the octopus go", "1.5 tap Pin1")
 
 
-# ---- A slope chained to a lava gate ----------------------------------------------------------
-@campaign("The slope that throws the water away is chained to the lava gate over the bowl: quench the lava with the small tank, then pull the slope, then the water.")
-def linked_slope_quench(n):
-    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
-    d, dt = slant_pin("Pin2", -4.6, 0.5, 3.6, 24.0, side="L")
-    d["components"][3]["linkPin"] = "Pin4"
-    g, gt = pin("Pin4", 1.15, -2.5, 2.5, frozen=True)
-    q, qt = floor_pin("Pin3", 0.1, 1.7, 2.2)
-    ring = (-4.6 - 0.44 * math.cos(math.radians(24)), 0.5 - 0.44 * math.sin(math.radians(24)))
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 0.1, 1.7, -2.85, 0.4, SLATE) + \
-        tank("SmallTank", 0.1, 1.7, 1.85, 5.6) + [
-        water_in(-4.0, -1.6, 3.6, 11),
-        lava_in(0.1, 1.7, -2.5, 5),
-        # Just enough to quench the lava: what is left over must not fill the bowl alone.
-        water_block(0.4, 4.2, 5, 6, name="Quench"),
-        w, wt, d, dt, g, gt, q, qt,
-        link_chain("Chain", (ring[0] + 0.2, ring[1] - 0.3), (2.85, -2.5)),
-        ramp("RampL", -4.3, -0.8, -1.35, -2.2),
-        wall("DrainWall", -4.45, -6.0, -4.15, -0.9),
-        wall("EdgeL", -5.65, -6.0, -5.35, 0.2),
-    ]
-    return ch, lines("# quench the lava, then the slope and its gate, then the water", "1.5 tap Pin3", "6.0 tap Pin2",
-                     "7.0 tap Pin1"), \
-        lines("# the slope also opens the lava gate", "1.5 tap Pin2")
-
-
 # ---- Steam, a chained slope and the boss -------------------------------------------------------------
 @campaign("Four moves: drop the boss on the thorns, quench the lava with the small tank, then pull the slope, which is chained to the lava gate, then the water, which wakes the boss.")
 def boss_steam(n):
@@ -453,29 +424,27 @@ def boss_steam(n):
                      "2.5 tap Pin3", "6.5 tap Pin2", "7.5 tap Pin1"), \
         lines("# the slope also opens the lava gate", "1.5 tap Pin2")
 
-
-# ---- Stone, glass and gas on the octopus --------------------------------------------------------------
-@campaign("The gas chamber's floor is glass: drop the stone through the gas to break it, and the gas falls on the octopus. Then pull the slope that throws the water away and free the water at once.")
-def glass_gas_octo(n):
-    w, wt = floor_pin("Pin1", 1.6, 4.0, 3.6, side="R")
-    p, t = pin("Pin2", -3.5, 3.1, 1.7)
-    d, dt = slant_pin("Pin3", 4.7, 1.9, 3.5, 160.0, side="L")
-    octo = moving_enemy(OCTO, "Octo", (-0.6, -2.45), 2.6, 0.7, "Pin1", mode=2)
-    ch = tank("WaterTank", 1.6, 4.0, 3.25, 7.4) + [
-        water_in(1.6, 4.0, 3.6, 11),
-        wall("ChuteL", -4.3, 3.1, -4.0, 4.8, SLATE), wall("ChuteR", -3.0, 3.1, -2.7, 4.8, SLATE),
-        stone("Stone", (-3.5, 3.7), radius=0.42),
-        w, wt, p, t, d, dt,
-        ramp("RampR", 4.55, 1.55, 1.3, -1.8),
-        wall("DrainWall", 4.45, -6.0, 4.75, 1.4),
-        wall("EdgeR", 5.35, -6.0, 5.65, 1.0),
-        wall("GasL", -4.5, 0.4, -4.2, 2.5, SLATE), wall("GasR", -2.8, 0.4, -2.5, 2.5, SLATE),
-        glass_pane("GlassFloor", -3.5, 0.55, 1.7, 0.3),
-        gas_emitter("Gas", (-3.5, 1.4)),
-        wall("Shelf", -5.6, -3.35, -2.3, -3.05, SLATE),
-        wall("Lip", -2.5, -3.1, -2.3, -2.85, SLATE),
-        octo,
+# ---- A slope chained to a lava gate ----------------------------------------------------------
+@campaign("The slope that throws the water away is chained to the lava gate over the bowl: quench the lava with the small tank, then pull the slope, then the water.")
+def linked_slope_quench(n):
+    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
+    d, dt = slant_pin("Pin2", -4.6, 0.5, 3.6, 24.0, side="L")
+    d["components"][3]["linkPin"] = "Pin4"
+    g, gt = pin("Pin4", 1.15, -2.5, 2.5, frozen=True)
+    q, qt = floor_pin("Pin3", 0.1, 1.7, 2.2)
+    ring = (-4.6 - 0.44 * math.cos(math.radians(24)), 0.5 - 0.44 * math.sin(math.radians(24)))
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 0.1, 1.7, -2.85, 0.4, SLATE) + \
+        tank("SmallTank", 0.1, 1.7, 1.85, 5.6) + [
+        water_in(-4.0, -1.6, 3.6, 11),
+        lava_in(0.1, 1.7, -2.5, 5),
+        # Just enough to quench the lava: what is left over must not fill the bowl alone.
+        water_block(0.4, 4.2, 5, 6, name="Quench"),
+        w, wt, d, dt, g, gt, q, qt,
+        link_chain("Chain", (ring[0] + 0.2, ring[1] - 0.3), (2.85, -2.5)),
+        ramp("RampL", -4.3, -0.8, -1.35, -2.2),
+        wall("DrainWall", -4.45, -6.0, -4.15, -0.9),
+        wall("EdgeL", -5.65, -6.0, -5.35, 0.2),
     ]
-    return ch, lines("# the stone breaks the gas floor, the slope, then the water", "1.5 tap Pin2", "2.3 tap Pin3",
-                     "2.8 tap Pin1"), \
-        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+    return ch, lines("# quench the lava, then the slope and its gate, then the water", "1.5 tap Pin3", "6.0 tap Pin2",
+                     "7.0 tap Pin1"), \
+        lines("# the slope also opens the lava gate", "1.5 tap Pin2")

@@ -328,7 +328,7 @@ def build_campaign():
 def write_level_list():
     """tools/levels/LEVELS.md: one line per level, its idea and its solution."""
     out = ["# The levels", "", "Written by levels.py; the contact sheet is docs/levels.png; what the solver finds in",
-           "each level (plans won, first try, all at once, the most forgiving plan) is in SOLVER.md.", "",
+           "each level (plans won, hardness: the difficulty curve, first try, all at once, the most forgiving plan)", "is in SOLVER.md.", "",
            "| Level | Idea | Solution |", "|---|---|---|"]
     for n in sorted(LEVELS):
         sol = SCRIPTS[n][0]
