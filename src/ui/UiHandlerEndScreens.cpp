@@ -141,6 +141,8 @@ void UiHandler::NextLevel() {
 }
 
 void UiHandler::StoreNextLevel() {
+  // Next or skip ends a replay of an earlier level: what follows is the player's own progress.
+  LevelState::chosenLevel = 0;
   int& unlocked = LevelSelectionHandler::unlockedLevels;
   unlocked = Settings().GetInt(GameEnums::levelsCompleted, 1);
   if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
@@ -155,10 +157,12 @@ void UiHandler::OnNextFun() {
     if (GameObject* p = comingSoonPopup.get()) p->SetActive(true);
     return;
   }
+  // A replayed level leads back to the stored one, not into a bonus round of its own.
+  const bool replay = LevelState::chosenLevel > 0;
   StoreNextLevel();
   Time().timeScale = 1;
   for (int b : bonusTriggerLevels) {
-    if (b == level) {
+    if (b == level && !replay) {
       LevelState::isBonusLevel = true;
       LevelState::bonusLevel = Settings().GetInt(GameEnums::levelsCompleted, level + 1);
       StartPageIndex = 0;

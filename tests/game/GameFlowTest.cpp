@@ -4,6 +4,7 @@
 #include "ads/AdManager.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
+#include "game/LevelState.h"
 #include "flow/GameManager.h"
 #include "flow/LaunchLoading.h"
 #include "ui/LevelSelectionHandler.h"
@@ -353,6 +354,27 @@ TEST_F(GameFlowTest, NextStoresTheNextLevelAndReloadsRetryReplaysAsARepeat) {
   Run(0.1);
   EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), last);  // nothing stored after the last level
   EXPECT_TRUE(Ui()->comingSoonPopup->activeSelf());
+}
+
+// A level chosen on the level list below the stored one: played and retried as itself; NEXT
+// goes back to the stored level, which is never lowered, and no bonus round follows the replay.
+TEST_F(GameFlowTest, AChosenEarlierLevelIsReplayedWithoutLoweringProgress) {
+  Settings().SetInt(GameEnums::levelsCompleted, 12);
+  Settings().SetInt("MenuActivated", 1);
+  LevelState::chosenLevel = 10;  // a bonus trigger level
+  LoadLevelScene();
+  EXPECT_EQ(LevelSelectionHandler::currentLevel, 10);
+  Run(1.1);
+  Ui()->OnlyRetry();
+  Run(0.1);
+  EXPECT_EQ(LevelSelectionHandler::currentLevel, 10);
+  Run(1.1);
+  Ui()->NextLevel();
+  Run(0.1);
+  EXPECT_EQ(LevelState::chosenLevel, 0);
+  EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), 12);
+  EXPECT_EQ(LevelSelectionHandler::currentLevel, 12);
+  EXPECT_FALSE(GameManager::isBonusLevel);
 }
 
 TEST_F(GameFlowTest, LoadingBarLoadsTheLevelSceneExactlyOnce) {
