@@ -141,10 +141,13 @@ void UiHandler::NextLevel() {
 }
 
 void UiHandler::StoreNextLevel() {
-  // Next or skip ends a replay of an earlier level: what follows is the player's own progress.
-  LevelState::chosenLevel = 0;
   int& unlocked = LevelSelectionHandler::unlockedLevels;
   unlocked = Settings().GetInt(GameEnums::levelsCompleted, 1);
+  // Next or skip ends a replay of an earlier level and leaves the progress as it was (the level
+  // just below the stored one would otherwise move it past a level never played).
+  const bool replay = LevelState::chosenLevel > 0;
+  LevelState::chosenLevel = 0;
+  if (replay) return;
   if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
   Settings().SetInt(GameEnums::levelsCompleted, unlocked);
 }

@@ -357,24 +357,28 @@ TEST_F(GameFlowTest, NextStoresTheNextLevelAndReloadsRetryReplaysAsARepeat) {
 }
 
 // A level chosen on the level list below the stored one: played and retried as itself; NEXT
-// goes back to the stored level, which is never lowered, and no bonus round follows the replay.
-TEST_F(GameFlowTest, AChosenEarlierLevelIsReplayedWithoutLoweringProgress) {
-  Settings().SetInt(GameEnums::levelsCompleted, 12);
-  Settings().SetInt("MenuActivated", 1);
-  LevelState::chosenLevel = 10;  // a bonus trigger level
-  LoadLevelScene();
-  EXPECT_EQ(LevelSelectionHandler::currentLevel, 10);
-  Run(1.1);
-  Ui()->OnlyRetry();
-  Run(0.1);
-  EXPECT_EQ(LevelSelectionHandler::currentLevel, 10);
-  Run(1.1);
-  Ui()->NextLevel();
-  Run(0.1);
-  EXPECT_EQ(LevelState::chosenLevel, 0);
-  EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), 12);
-  EXPECT_EQ(LevelSelectionHandler::currentLevel, 12);
-  EXPECT_FALSE(GameManager::isBonusLevel);
+// goes back to the stored level, which is never moved (not even by the level just below it),
+// and no bonus round follows the replay of a bonus trigger level.
+TEST_F(GameFlowTest, AChosenEarlierLevelIsReplayedWithoutMovingProgress) {
+  for (int chosen : {10, 11}) {
+    SCOPED_TRACE(chosen);
+    Settings().SetInt(GameEnums::levelsCompleted, 12);
+    Settings().SetInt("MenuActivated", 1);
+    LevelState::chosenLevel = chosen;
+    LoadLevelScene();
+    EXPECT_EQ(LevelSelectionHandler::currentLevel, chosen);
+    Run(1.1);
+    Ui()->OnlyRetry();
+    Run(0.1);
+    EXPECT_EQ(LevelSelectionHandler::currentLevel, chosen);
+    Run(1.1);
+    Ui()->NextLevel();
+    Run(0.1);
+    EXPECT_EQ(LevelState::chosenLevel, 0);
+    EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), 12);
+    EXPECT_EQ(LevelSelectionHandler::currentLevel, 12);
+    EXPECT_FALSE(GameManager::isBonusLevel);
+  }
 }
 
 TEST_F(GameFlowTest, LoadingBarLoadsTheLevelSceneExactlyOnce) {
