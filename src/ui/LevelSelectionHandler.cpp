@@ -63,9 +63,10 @@ void LevelSelectionHandler::Start() {
       if (Text* t = label->GetComponent<Text>()) t->text = "Level " + std::to_string(i + 1);
   }
   RefreshVisualButtons();
-  // Pages need no settling: the page with the newest level is up from the first frame.
+  // Pages need no settling: the page with the newest level is up from the first frame (and a
+  // later call would undo the player's first page turn).
   if (levelsPerPage > 0) SetSlider();
-  InvokeOp("SetSlider", 1.0);
+  else InvokeOp("SetSlider", 1.0);
 }
 
 void LevelSelectionHandler::RefreshVisualButtons() {

@@ -179,6 +179,16 @@ TEST_F(ShellScenesTest, TheLevelListHasEveryShippedLevelAndPlaysOnlyOpenOnes) {
   EXPECT_TRUE(locked->transform().Find("lock")->activeSelf());
   list->PlayLevel(4);
   EXPECT_FALSE(list->loadingScreen->activeSelf());
+  // The arrows turn the pages, one shown at a time, and stop at the ends.
+  EXPECT_FALSE(list->prevBtn->activeSelf());
+  Click("/Canvas/LevelSelection/Nav/NextBtn");
+  EXPECT_EQ(list->ShownPage(), 1);
+  EXPECT_FALSE(list->levelSlider->transform().children()[0]->activeSelf());
+  EXPECT_TRUE(list->levelSlider->transform().children()[1]->activeSelf());
+  EXPECT_EQ(list->pageTxt->text, "2 / " + std::to_string(list->PageCount()));
+  Click("/Canvas/LevelSelection/Nav/PrevBtn");
+  EXPECT_EQ(list->ShownPage(), 0);
+  EXPECT_FALSE(list->prevBtn->activeSelf());
   Click("/Canvas/LevelSelection/BackBtn");
   EXPECT_TRUE(menu->activeSelf());
   EXPECT_FALSE(list->gameObject()->activeSelf());
