@@ -343,6 +343,28 @@ def stone_glass_bomb(n):
         lines("# the water pin wakes the boss", "1.5 tap Pin1")
 
 
+# ---- A drag shelf under the octopus -----------------------------------------------------------------
+@campaign("The octopus waits on a shelf the finger drags away: drag it out from under the octopus so it drops on the thorns, then the water, which wakes it; the lava in the middle is a trap.")
+def drag_octo(n):
+    w, wt = floor_pin("Pin1", 1.6, 4.0, 3.6, side="R")
+    lv, lvt = floor_pin("Pin3", -0.8, 0.8, 4.4)
+    octo = moving_enemy(OCTO, "Octo", (-0.6, -2.45), 2.6, 0.6, "Pin1", mode=2)
+    ch = tank("WaterTank", 1.6, 4.0, 3.25, 7.4) + tank("LavaTank", -0.8, 0.8, 4.05, 6.6, SLATE) + [
+        water_in(1.6, 4.0, 3.6, 11),
+        lava_in(-0.8, 0.8, 4.4, 6),
+        w, wt, lv, lvt,
+        ramp("RampR", 5.3, 2.6, 1.3, -1.8),
+        ramp("NeckL", 1.55, 3.25, 2.4, 2.8), ramp("NeckR", 4.05, 3.25, 3.2, 2.8),
+        wall("PitWall", -2.3, -6.0, -2.0, -3.6, SLATE),
+        wall("PitEdge", -5.65, -6.0, -5.35, -2.6, SLATE),
+        thorns("Thorns", -5.3, -2.4, -5.55),
+        octo,
+    ] + drag_floor("Pin2", -3.2, -3.2, 1.4, 1.0)
+    sol = ["# drag the shelf away, then the water"] + [l.replace("3.", "1.", 1) for l in drag_script(-3.2, -3.2, 80)] + \
+        ["3.5 tap Pin1"]
+    return ch, lines(*sol), lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+
+
 # ---- A lid on a path, lava to drain first ------------------------------------------------------
 @campaign("Lava rests on the slanted lid over the bowl, held by a gate: open the gate so it runs into the pit, then send the lid away on its path, then the water.")
 def lid_lava(n):
