@@ -288,23 +288,34 @@ def divert_lava(n):
         lines("# the lava gate opens on the fish", "1.5 tap Pin3")
 
 
-# ---- A boss, burnt by lava ------------------------------------------------------------------
-@campaign("The boss walks into the cave when the water pin is out. Pour the lava on it first, then the water.")
+# ---- A boss from the left, lava down a long zigzag -----------------------------------------
+@campaign("The boss walks into the cave when the water pin is out. The lava crawls down a long zigzag to burn it: wait until it gets there, then the water. The bomb hangs over the bowl, not over the boss.")
 def boss_lava(n):
-    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
-    lv, lvt = floor_pin("Pin2", 2.6, 4.0, 1.3)
-    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.6, 4.0, 0.95, 3.6, SLATE) + [
-        water_in(-4.0, -1.6, 3.6, 11),
-        lava_in(2.6, 4.0, 1.3, 5),
-        w, wt, lv, lvt,
-        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
-        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+    w, wt = floor_pin("Pin1", 1.9, 4.3, 3.6)
+    lv, lvt = floor_pin("Pin2", -1.2, 0.2, 5.0, side="L")
+    # A bomb looks like the way to beat a boss, but this one hangs over the bowl.
+    b, bt = pin("Pin3", 0.9, 1.0, 1.6)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (-0.4, -0.95), 3.0, 1.0, "Pin1", mode=2)
+    ch = tank("WaterTank", 1.9, 4.3, 3.25, 7.4) + tank("LavaTank", -1.2, 0.2, 4.65, 7.0, SLATE) + [
+        water_in(1.9, 4.3, 3.6, 11),
+        lava_in(-1.2, 0.2, 5.0, 5),
+        w, wt, lv, lvt, b, bt,
+        wall("BayL", 0.0, 1.0, 0.3, 2.6, SLATE), wall("BayR", 1.5, 1.35, 1.8, 2.6, SLATE),
+        bomb("Bomb", (0.9, 1.7), gravity=5),
+        ramp("RampR", 5.3, 2.6, 1.3, -1.8),
+        # A neck under the water tank: the bowl fills slowly, so the bomb pulled after the
+        # water still lands first.
+        ramp("NeckL", 1.6, 3.25, 2.6, 2.8), ramp("NeckR", 4.6, 3.25, 3.6, 2.8),
+        ramp("ZigA", 1.2, 4.4, -2.0, 3.3, style=SLATE),
+        ramp("ZigB", -1.7, 2.8, -4.5, 1.4, style=SLATE),
+        wall("EdgeL", -5.65, 0.0, -5.35, 2.8, SLATE),
+        ramp("ZigC", -5.3, 0.8, -3.7, -0.1, style=SLATE),
+        wall("Shelf", -5.6, -2.05, -2.6, -1.75, SLATE),
+        wall("Lip", -2.8, -1.8, -2.6, -1.5, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
-    return ch, lines("# lava on the boss, then the water", "1.5 tap Pin2", "5.5 tap Pin1"), \
+    return ch, lines("# lava on the boss, wait for it, then the water", "1.5 tap Pin2", "7.0 tap Pin1"), \
         lines("# the water pin wakes the boss", "1.5 tap Pin1")
 
 
@@ -325,28 +336,62 @@ def plank_gate_tank(stone_pin="Pin1", guide=((3.2, 0.0), (1.75, -3.0))):
     ]
 
 
-# ---- Plank gate and a lava trap --------------------------------------------------------------
-@campaign("Knock the plank gate down with the stone; the lava tank above the guide is a trap.")
-def plank_lava(n):
-    lv, lvt = floor_pin("Pin2", 2.4, 4.0, 3.4)
-    ch = plank_gate_tank() + [water_block(-2.35, 4.36, 9, 12)] + tank("LavaTank", 2.4, 4.0, 3.05, 5.6, SLATE) + [
-        lava_in(2.4, 4.0, 3.4, 6), lv, lvt,
+def plank_gate_left(stone_pin="Pin1"):
+    """The plank gate mirrored: the tank on the right, its plank on the left side, the guide
+    on the left running down into the bowl."""
+    p1, t1 = pin(stone_pin, -0.55, 5.85, 1.6, angle=180)
+    return [
+        wall("TankR", 2.6, 0.6, 2.9, 5.0),
+        wall("TankFloor", -0.3, 0.6, 2.9, 0.9),
+        wall("SlotR", -0.3, -2.9, 0.0, 0.9),
+        wall("SlotL", -1.1, -2.9, -0.8, 0.55),
+        wall("SlotBottom", -1.1, -3.2, 0.0, -2.9),
+        wood_plank("Plank", -0.55, 2.75, 0.3, 3.7),
+        wall("ChuteL", -1.35, 5.5, -1.05, 7.0, SLATE), wall("ChuteR", -0.05, 5.5, 0.25, 7.0, SLATE),
+        stone("Stone", (-0.55, 6.5), radius=0.42),
+        p1, t1,
     ]
+
+
+# ---- Plank gate and a lava trap --------------------------------------------------------------
+@campaign("Knock the plank gate down with the stone; the lava hangs right over the bowl under the tank, so leave its pin alone.")
+def plank_lava(n):
+    ch = plank_gate_left() + [water_block(0.05, 4.36, 9, 12),
+                              ramp("Guide", -3.4, 0.3, -1.75, -3.0)] + over_bowl("lava", x0=0.4, x1=1.7, top=0.2)
     return ch, lines("# the stone knocks the plank down", "1.5 tap Pin1"), \
-        lines("# the lava runs down the guide into the bowl", "1.5 tap Pin2")
+        lines("# the lava drops on the fish", "1.5 tap Pin2")
+
+
+def plank_gate_high(stone_pin="Pin1", dx=1.0, dy=0.6):
+    """The plank gate of `plank_gate_tank` moved up and right, with a shorter chute."""
+    p1, t1 = pin(stone_pin, 0.55 + dx, 5.85 + dy, 1.6)
+    return [
+        wall("TankL", -2.9 + dx, 0.6 + dy, -2.6 + dx, 5.0 + dy),
+        wall("TankFloor", -2.9 + dx, 0.6 + dy, 0.3 + dx, 0.9 + dy),
+        wall("SlotL", 0.0 + dx, -2.9 + dy, 0.3 + dx, 0.9 + dy),
+        wall("SlotR", 0.8 + dx, -2.9 + dy, 1.1 + dx, 0.55 + dy),
+        wall("SlotBottom", 0.0 + dx, -3.2 + dy, 1.1 + dx, -2.9 + dy),
+        wood_plank("Plank", 0.55 + dx, 2.75 + dy, 0.3, 3.7),
+        wall("ChuteL", -0.25 + dx, 5.5 + dy, 0.05 + dx, 7.0, SLATE), wall("ChuteR", 1.05 + dx, 5.5 + dy, 1.35 + dx, 7.0, SLATE),
+        stone("Stone", (0.55 + dx, 6.5 + dy), radius=0.42),
+        p1, t1,
+    ]
 
 
 # ---- Plank gate with a stone that must wait --------------------------------------------------
-@campaign("The guide to the bowl is blocked by a pin that throws water away; pull it before the stone opens the gate.")
+@campaign("The water from the plank gate lands on a pin that throws it into the pit: pull that pin before the stone opens the gate. The pin in the tank's floor only drains the water away.")
 def plank_divert(n):
-    d, dt = pin("Pin2", 2.45, -1.0, 3.2, angle=-25)
-    # The guide stays under the throw-away pin and meets the pit's wall: had it risen through
-    # the pin, the water would pool in the corner between them and pour into the bowl when the
-    # pin comes out late, so the wrong order would win too.
-    ch = plank_gate_tank(guide=((3.35, -2.0), (1.75, -3.0))) + [
-        water_block(-2.35, 4.36, 9, 12), d, dt,
-        wall("DrainWall", 3.3, -6.0, 3.6, -1.85), wall("EdgeR", 5.35, -6.0, 5.65, -2.0)]
-    return ch, lines("# clear the throw-away pin, then drop the stone", "1.5 tap Pin2", "5.5 tap Pin1"), None
+    dx = -1.4
+    d, dt = pin("Pin2", 1.35, -0.3, 3.7, angle=-20)
+    drain, drt = floor_pin("Pin3", -2.6 + dx, -1.4 + dx, 1.35, side="L")
+    gate = [o for o in plank_gate_high(dx=dx) if o["name"] != "TankFloor"]
+    ch = gate + [
+        wall("TankFloor", -1.4 + dx, 1.2, 0.3 + dx, 1.5),
+        water_block(-2.35 + dx, 4.96, 9, 12), d, dt, drain, drt,
+        wall("PitWall", 2.3, -6.0, 2.6, -1.5, SLATE), wall("EdgeR", 5.35, -6.0, 5.65, 0.5, SLATE),
+        wall("DrainL", -3.0 + dx, -6.0, -2.7 + dx, 1.2, SLATE), wall("DrainR", -1.3 + dx, -6.0, -1.0 + dx, 1.0, SLATE),
+    ]
+    return ch, lines("# clear the throw-away pin, then drop the stone", "1.5 tap Pin2", "3.0 tap Pin1"), None
 
 
 def button_gate_tank(stone_pin="Pin1"):
