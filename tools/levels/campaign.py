@@ -425,10 +425,43 @@ def button_gate_tank(stone_pin="Pin1"):
     ]
 
 
+def button_gate_right(stone_pin="Pin1"):
+    """`button_gate_tank` mirrored: the button and the stone on the right, the gate on the
+    tank's right side, the guide on the right running down into the bowl."""
+    p1, t1 = pin(stone_pin, 3.8, 3.3, 1.6)
+    gate = obj("Gate", (0.55, 2.75), [
+        {"type": "Rigidbody2D", "bodyType": 1, "constraints": 5, "gravityScale": 2},
+        box_collider(0.3, 3.7, friction=0),
+        sprite(RRECT, (0.3, 3.7), "#9aa7b4ff", "#2b3540ff", 0.05, 7, corner=0.06)],
+        children=[shape_obj("Bolt%d" % i, (0, y), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=8)) for i, y in
+                  enumerate((-1.4, 0, 1.4))])
+    button = obj("Button", (3.8, 0.95), [
+        box_collider(1.0, 0.3),
+        sprite(RRECT, (1.0, 0.34), "#e53935ff", "#6a0f0dff", 0.05, 6, corner=0.15),
+        {"type": "TriggerButton", "buttonPressed": "~/Pressed", "bodyToActive": "Gate"}],
+        children=[obj("Pressed", (0, 0), [sprite(RRECT, (1.0, 0.14), "#7cb342ff", "#2e4d12ff", 0.05, 6, corner=0.06)],
+                      active=False),
+                  shape_obj("Base", (0, -0.22), sprite(RRECT, (1.3, 0.16), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.06))])
+    return [
+        wall("TankL", -2.9, 0.6, -2.6, 5.0),
+        wall("TankFloor", -2.9, 0.6, 0.3, 0.9),
+        wall("SlotL", 0.0, -2.9, 0.3, 0.9),
+        wall("SlotR", 0.8, -2.9, 1.1, 0.55),
+        wall("SlotBottom", 0.0, -3.2, 1.1, -2.9),
+        gate,
+        wall("Shelf", 2.7, 0.5, 4.9, 0.8, SLATE),
+        wall("ChuteL", 2.85, 3.0, 3.15, 5.0, SLATE), wall("ChuteR", 4.45, 3.0, 4.75, 5.0, SLATE),
+        stone("Stone", (3.8, 3.95), radius=0.42),
+        button, p1, t1,
+        ramp("Guide", 3.2, 0.0, 1.75, -3.0),
+    ]
+
+
 # ---- Button gate and gas over the bowl -------------------------------------------------------
-@campaign("The stone on the button opens the tank; gas waits over the bowl. Drop the stone; leave the gas shut.")
+@campaign("The stone on the button opens the tank; gas waits over the bowl under the tank. Drop the stone; leave the gas shut.")
 def button_gas(n):
-    ch = button_gate_tank() + [water_block(-0.25, 4.36, 9, 12, gas_level=True)] + over_bowl("gas", x0=0.6, x1=1.9, top=0.2)
+    ch = button_gate_right() + [water_block(-2.15, 4.36, 9, 12, gas_level=True)] + \
+        over_bowl("gas", x0=-1.85, x1=-0.35, top=0.3, side="L")
     return ch, lines("# the stone presses the button", "1.5 tap Pin1"), \
         lines("# the gas chamber opens on the fish", "1.5 tap Pin2")
 
