@@ -659,16 +659,14 @@ def bombs_gas(n):
 
 
 # ---- Swing hopper, basin and a lava trap -----------------------------------------------------
-@campaign("Swing the hopper open to quench the basin, then open the basin; the tank on the right is more lava.")
+@campaign("The swing hopper and its deep lava basin on the right: swing it open, wait for the steam, then open the basin. The lava tank on the left runs straight into the bowl.")
 def swing_quench_trap(n):
-    b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
-    ch = swing_hopper() + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
-        water_block(-1.3, 3.3, 10, 12),
-        lava_in(-1.2, 1.2, -2.3, 2),
-        b, bt,
-    ] + swing_floor("Pin1", 1.75, -0.6, 3.3) + lava_trap(3.0, 4.2, 4.0, (4.8, 3.4), (2.6, 0.6), name="Pin3", rows=5)
-    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "6.0 tap Pin2"), \
-        lines("# the basin pin drops the lava on the fish", "1.5 tap Pin2")
+    ch = swing_basin(2.4, yh=0.9, basin_side="L") + [
+        ramp("Guide", 4.6, -3.0, 1.5, -3.4),
+        wall("EdgeR", 5.35, -6.0, 5.65, -2.0),
+    ] + lava_trap(-4.4, -3.0, 3.2, (-4.9, 2.6), (-1.3, -1.4), name="Pin3", rows=5)
+    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "7.0 tap Pin2"), \
+        lines("# the lava tank runs into the bowl", "1.5 tap Pin3")
 
 
 # ---- Drag floor, slope and lava over the bowl ----------------------------------------------
