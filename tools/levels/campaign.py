@@ -560,18 +560,17 @@ def drag_script(x, y, px):
 
 
 # ---- Drag the floor, after the diverter ----------------------------------------------------
-@campaign("Drag the tank floor open with the finger; first pull the slope below that throws the water into the pit.")
+@campaign("Drag the tank floor open with the finger; the slope right under it throws the water into the pit, so pull the slope first. The lava in the bowl's corner is a trap.")
 def drag_divert(n):
-    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
-    ch = tank("WaterTank", -4.6, -2.1, 2.2, 6.4) + [
-        water_in(-4.6, -2.1, 2.55, 11),
-        ramp("RampL", -5.5, 1.55, -1.3, 0.5),
+    d, dt = slant_pin("Pin2", 3.6, 1.4, 4.6, 166.0)
+    ch = tank("WaterTank", -0.5, 1.9, 2.9, 6.8) + [
+        water_in(-0.5, 1.9, 3.25, 11),
         d, dt,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
-    ] + drag_floor("Pin1", -3.35, 2.55, 3.1, 3.2)
-    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-3.35 + 1.55 + 0.44, 2.55, 170)
-    return ch, lines(*sol), None
+        wall("PitWall", 2.45, -6.0, 2.75, 0.8, SLATE),
+        wall("EdgeR", 5.35, -6.0, 5.65, 1.6, SLATE),
+    ] + drag_floor("Pin1", 0.7, 3.25, 3.0, 2.9) + over_bowl("lava", x0=-1.8, x1=-0.6, top=-0.8, name="Pin3", side="L")
+    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(0.7 + 1.5 + 0.44, 3.25, 170)
+    return ch, lines(*sol), lines("# the lava drops on the fish", "1.5 tap Pin3")
 
 
 # ---- A padlocked water pin ----------------------------------------------------------------
