@@ -668,18 +668,18 @@ def swing_quench_trap(n):
         lines("# the lava tank runs into the bowl", "1.5 tap Pin3")
 
 
-# ---- Drag floor, slope and lava over the bowl ----------------------------------------------
-@campaign("Pull the slope, then drag the tank floor open; the lava tank on the right is a trap.")
+# ---- Drag floor high on the left, a slope right under it, a lava trap ----------------------
+@campaign("The slope right under the tank throws the water into the narrow pit on the left: pull it, then drag the floor open. The lava tank on the right is a trap.")
 def drag_divert_lava(n):
-    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
-    ch = tank("WaterTank", -4.6, -2.1, 2.2, 6.4) + [
-        water_in(-4.6, -2.1, 2.55, 11),
-        ramp("RampL", -5.5, 1.55, -1.3, 0.5),
+    d, dt = slant_pin("Pin2", -4.7, 1.8, 3.4, 24.0, side="L")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 6.3) + [
+        water_in(-4.0, -1.6, 3.6, 11),
         d, dt,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
-    ] + drag_floor("Pin1", -3.35, 2.55, 3.1, 3.2) + lava_trap(3.0, 4.0, 3.6, (4.8, 2.6), (1.6, -1.9), name="Pin3", rows=5)
-    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-3.35 + 1.55 + 0.44, 2.55, 170)
+        wall("PitWall", -4.3, -6.0, -4.0, 1.2, SLATE),
+        wall("EdgeL", -5.65, -6.0, -5.35, 1.2, SLATE),
+        ramp("Guide", -3.9, 1.2, -1.3, -0.9),
+    ] + drag_floor("Pin1", -2.8, 3.6, 3.0, 2.9) + lava_trap(1.0, 2.2, -0.5, (2.7, -1.0), (0.9, -2.5), name="Pin3", rows=4)
+    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-2.8 + 1.5 + 0.44, 3.6, 170)
     return ch, lines(*sol), lines("# the lava runs into the bowl", "1.5 tap Pin3")
 
 
