@@ -594,24 +594,25 @@ def padlock_quench(n):
 
 
 # ---- Boss, bomb and a diverter --------------------------------------------------------------
-@campaign("Three in order: bomb the boss, pull the slope that throws the water away, then the water.")
+@campaign("Three in order: the bomb rolls down the long slope onto the boss, so the slope must stay until the bomb is past; then pull the slope, which would throw the water onto the boss's ledge, then the water.")
 def boss_bomb_divert(n):
-    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
-    d, dt = slant_pin("Pin3", -3.7, -0.9, 6.2, 20.0)
-    b, bt = pin("Pin2", 3.8, 2.3, 1.6)
-    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
-    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + tank("BombBay", 3.2, 4.4, 1.95, 3.6, SLATE) + [
-        water_in(-1.65, 1.65, 3.6, 12),
+    w, wt = floor_pin("Pin1", -1.2, 1.2, 3.9)
+    # The slope carries the bomb to the boss and would carry the water there too.
+    d, dt = slant_pin("Pin2", 2.6, 0.0, 7.15, 153.43)
+    b, bt = floor_pin("Pin3", -3.8, -2.7, 4.45, side="L")
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
+    ch = tank("Tank", -1.2, 1.2, 3.55, 7.0) + tank("BombBay", -3.8, -2.7, 4.1, 5.9, SLATE) + [
+        water_in(-1.2, 1.2, 3.9, 10),
         w, wt, d, dt, b, bt,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        bomb("Bomb", (-3.25, 5.0)),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        bomb("Bomb", (3.8, 2.9)),
+        wall("Lip", 2.6, -1.8, 2.8, -1.3, SLATE),
+        wall("EdgeR", 5.35, -1.8, 5.65, 1.5, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
-    return ch, lines("# bomb the boss, the slope, then the water", "1.5 tap Pin2", "4.0 tap Pin3", "5.5 tap Pin1"), \
-        lines("# the water pin wakes the boss", "1.5 tap Pin3", "2.0 tap Pin1")
+    return ch, lines("# the bomb down the slope onto the boss, the slope, then the water", "1.5 tap Pin3", "5.5 tap Pin2", "7.0 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin1")
 
 
 def lava_trap(x0, x1, yfloor, ramp_from, ramp_to, name="PinL", rows=6):
