@@ -711,24 +711,27 @@ def stone_glass_lava(n):
 
 
 # ---- Boss, lava and a diverter -------------------------------------------------------------
-@campaign("Four pins: pour the lava on the boss, pull the slope that throws the water away, then the water.")
+@campaign("Four pins: pour the lava on the boss, pull the slope that throws the water into the pit, then the water, once the boss is gone. The lava in the bowl's corner is a trap.")
 def boss_lava_divert(n):
-    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
-    d, dt = slant_pin("Pin3", -3.7, -0.9, 6.2, 20.0)
-    lv, lvt = floor_pin("Pin2", 2.9, 4.1, 2.6)
+    w, wt = floor_pin("Pin1", -1.9, 0.3, 4.0, side="L")
+    d, dt = slant_pin("Pin3", -4.0, 1.6, 4.9, 15.0)
+    lv, lvt = floor_pin("Pin2", 2.2, 3.4, 4.4, side="L")
     boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
-    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + tank("LavaTank", 2.9, 4.1, 2.25, 4.4, SLATE) + [
-        water_in(-1.65, 1.65, 3.6, 12),
-        lava_in(2.9, 4.1, 2.6, 5),
+    ch = tank("Tank", -1.9, 0.3, 3.65, 7.0) + tank("LavaTank", 2.2, 3.4, 4.05, 6.3, SLATE) + [
+        water_in(-1.9, 0.3, 4.0, 10),
+        lava_in(2.2, 3.4, 4.4, 4),
+        # The lava takes the long way: down to the right wall, then along the ledge.
+        ramp("LavaRamp", 2.0, 3.5, 4.4, 2.3, style=SLATE),
+        ramp("LavaBack", 5.5, 3.0, 4.4, 0.3, style=SLATE),
         w, wt, d, dt, lv, lvt,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        wall("PitWall", -2.75, -6.0, -2.45, 1.0, SLATE),
+        wall("EdgeL", -5.65, -6.0, -5.35, 2.0, SLATE),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+        wall("Lip", 2.6, -1.8, 2.8, -1.4, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
-    ]
-    return ch, lines("# lava on the boss, the slope, then the water", "1.5 tap Pin2", "5.5 tap Pin3", "7.0 tap Pin1"), \
+    ] + over_bowl("lava", x0=0.75, x1=1.8, top=0.6, name="Pin4")
+    return ch, lines("# lava on the boss, the slope, then the water", "1.5 tap Pin2", "4.0 tap Pin3", "5.5 tap Pin1"), \
         lines("# the water pin wakes the boss", "1.5 tap Pin3", "2.0 tap Pin1")
 
 
