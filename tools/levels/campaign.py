@@ -684,21 +684,27 @@ def drag_divert_lava(n):
     return ch, lines(*sol), lines("# the lava runs into the bowl", "1.5 tap Pin3")
 
 
-# ---- Octopus and a bomb --------------------------------------------------------------------
-@campaign("Drop the bomb on the octopus before freeing the water; the octopus walks as soon as the water pin is out.")
+# ---- Octopus and a bomb down a zigzag -------------------------------------------------------
+@campaign("The octopus walks into the bowl as soon as the water pin is out. The bomb takes the long way down two slopes to reach it: wait until it has blown the octopus up, then free the water.")
 def octo_bomb(n):
-    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
-    b, bt = pin("Pin2", 3.2, 1.4, 1.6)
-    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("BombBay", 2.6, 3.8, 1.05, 2.8, SLATE) + [
-        water_in(-4.0, -1.6, 3.6, 11),
-        bomb("Bomb", (3.2, 2.0)),
+    w, wt = floor_pin("Pin1", -0.4, 1.8, 3.6)
+    b, bt = floor_pin("Pin2", -3.4, -2.4, 5.35)
+    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (-0.6, -2.45), 2.6, 0.6, "Pin1", mode=2)
+    ch = tank("WaterTank", -0.4, 1.8, 3.25, 7.0) + tank("BombBay", -3.4, -2.4, 5.0, 6.6, SLATE) + [
+        water_in(-0.4, 1.8, 3.6, 11),
+        bomb("Bomb", (-2.9, 5.95)),
         w, wt, b, bt,
-        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
-        wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
+        # A neck under the tank: the water comes slowly, and the octopus is quicker.
+        ramp("NeckL", -0.45, 3.25, 0.25, 2.8), ramp("NeckR", 1.85, 3.25, 1.15, 2.8),
+        ramp("Zig1", -1.9, 3.8, -4.2, 3.1, style=SLATE),
+        ramp("Zig2", -5.4, 2.3, -4.3, 0.0, style=SLATE),
+        wall("EdgeL", -5.65, -3.35, -5.35, 3.2, SLATE),
+        wall("Shelf", -5.6, -3.35, -2.3, -3.05, SLATE),
+        # Keeps the bomb from bouncing off the octopus into the bowl; the octopus walks under it.
+        wall("Guard", -2.3, -1.75, -2.0, 0.3, SLATE),
         octo,
     ]
-    return ch, lines("# bomb the octopus, then the water", "1.5 tap Pin2", "4.0 tap Pin1"), \
+    return ch, lines("# bomb the octopus, wait for the blast, then the water", "1.5 tap Pin2", "7.0 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin1")
 
 
