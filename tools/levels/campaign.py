@@ -645,17 +645,26 @@ def button_lava(n):
 
 
 # ---- Bombs, with gas waiting -----------------------------------------------------------------
-@campaign("Bomb A on bomb B, open the neck, then the water; the gas chamber on the right poisons the fish if opened.")
+@campaign("Bomb A rolls down the funnel onto bomb B in the neck and the pair clears it; then open the neck, then the water (water first cushions the bombs). The gas chamber beside the bowl poisons the fish if opened.")
 def bombs_gas(n):
-    g, gt = floor_pin("Pin3", 2.6, 4.0, 0.4)
-    ch = bomb_neck() + tank("GasTank", 2.6, 4.0, 0.05, 2.8, SLATE) + [
-        wall("GasTop", 2.3, 2.5, 4.3, 2.8, SLATE),
-        gas_emitter("Gas", (3.3, 1.5)),
-        g, gt,
-        ramp("GasRamp", 4.6, -0.4, 1.3, -2.6, style=SLATE),
+    a, at = floor_pin("Pin4", -3.6, -2.6, 5.2, side="L")
+    nk, nkt = pin("Pin2", -0.45, -0.2, 2.1, angle=180)
+    w, wt = floor_pin("Pin1", -0.1, 2.1, 4.5)
+    g, gt = floor_pin("Pin3", 1.3, 2.7, -1.0)
+    ch = tank("BombBay", -3.6, -2.6, 4.85, 6.3, SLATE) + tank("Tank", -0.1, 2.1, 4.15, 7.0) + [
+        water_in(-0.1, 2.1, 4.5, 12),
+        bomb("BombA", (-3.1, 5.7), gravity=3),
+        ramp("FunnelL", -3.7, 4.2, -0.8, 1.3), ramp("FunnelR", 2.6, 3.8, 0.8, 1.3),
+        wall("NeckL", -0.95, -0.4, -0.65, 1.3), wall("NeckR", 0.65, -0.4, 0.95, 1.3),
+        bomb("BombB", (0.0, 0.4)),
+        a, at, nk, nkt, w, wt, g, gt,
+    ] + tank("GasTank", 1.3, 2.7, -1.35, 1.0, SLATE) + [
+        wall("GasTop", 1.0, 0.7, 3.0, 1.0, SLATE),
+        gas_emitter("Gas", (2.0, 0.0)),
+        ramp("GasRamp", 3.1, -1.5, 1.4, -2.7, style=SLATE),
     ]
-    return ch, lines("# bomb A on bomb B, then the neck, then the water", "1.5 tap Pin4", "3.5 tap Pin2", "4.5 tap Pin1"), \
-        lines("# the gas chamber opens towards the fish", "1.5 tap Pin3")
+    return ch, lines("# bomb A on bomb B, then the neck, then the water", "1.5 tap Pin4", "4.0 tap Pin2", "5.0 tap Pin1"), \
+        lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2")
 
 
 # ---- Swing hopper, basin and a lava trap -----------------------------------------------------
