@@ -518,18 +518,18 @@ def swing_hopper():
     return [wall("HopperL", -1.85, -1.35, -1.55, 3.6), right]
 
 
-def swing_basin(dx, yh=0.6, half=0.6, lava_rows=6, basin_side="R"):
+def swing_basin(dx, yh=0.6, half=0.6, lava_rows=6, basin_side="R", floor_y=-2.3):
     """A swing hopper (floor hinged on the right, Pin1) over a narrow, deep lava basin (floor
     pin Pin2), `dx` from the middle: the water reaches the lava only at its top, so the basin
     takes a while to turn to steam. A funnel between them brings the water to the basin."""
-    b, bt = floor_pin("Pin2", -half + dx, half + dx, -2.3, side=basin_side)
+    b, bt = floor_pin("Pin2", -half + dx, half + dx, floor_y, side=basin_side)
     return [wall("HopperL", -1.85 + dx, yh - 0.75, -1.55 + dx, yh + 4.2),
             wall("HopperR", 1.6 + dx, yh + 0.3, 1.9 + dx, yh + 4.2),
             ramp("FunnelL", -1.7 + dx, yh - 0.7, -half - 0.15 + dx, yh - 1.6),
             ramp("FunnelR", 1.5 + dx, yh - 0.9, half + 0.15 + dx, yh - 1.6)] + \
-        tank("Basin", -half + dx, half + dx, -2.65, yh - 1.5, SLATE) + [
+        tank("Basin", -half + dx, half + dx, floor_y - 0.35, yh - 1.5, SLATE) + [
         water_block(-1.3 + dx, yh + 3.9, 10, 12),
-        lava_in(-half + dx, half + dx, -2.3, lava_rows),
+        lava_in(-half + dx, half + dx, floor_y, lava_rows),
         b, bt,
     ] + swing_floor("Pin1", 1.75 + dx, yh, 3.3)
 
@@ -537,8 +537,9 @@ def swing_basin(dx, yh=0.6, half=0.6, lava_rows=6, basin_side="R"):
 # ---- Swing floor and a lava basin ----------------------------------------------------------
 @campaign("Swing the hopper open so the water quenches the lava in the basin; the deep lava takes a while to turn to steam. Only then open the basin: the guide takes it into the bowl.")
 def swing_quench(n):
-    ch = swing_basin(-2.6) + [
-        ramp("Guide", -4.6, -3.0, -1.5, -3.4),
+    # The basin pin's ring sits left of the basin, clear of the swung-down bar.
+    ch = swing_basin(-2.6, yh=2.0, basin_side="L", floor_y=-1.3) + [
+        ramp("Guide", -4.6, -2.0, -1.4, -3.3),
         wall("EdgeL", -5.65, -6.0, -5.35, -2.0),
     ]
     return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "7.0 tap Pin2"), \
