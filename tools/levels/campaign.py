@@ -702,7 +702,8 @@ def octo_bomb(n):
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (-0.6, -2.45), 2.6, 0.6, "Pin1", mode=2)
     ch = tank("WaterTank", -0.4, 1.8, 3.25, 7.0) + tank("BombBay", -3.4, -2.4, 5.0, 6.6, SLATE) + [
         water_in(-0.4, 1.8, 3.6, 11),
-        bomb("Bomb", (-2.9, 5.95)),
+        # A light bomb: it rolls slowly, so the wait for the blast is long enough to see.
+        bomb("Bomb", (-2.9, 5.95), gravity=0.4),
         w, wt, b, bt,
         # A neck under the tank: the water comes slowly, and the octopus is quicker.
         ramp("NeckL", -0.45, 3.25, 0.25, 2.8), ramp("NeckR", 1.85, 3.25, 1.15, 2.8),
@@ -714,7 +715,7 @@ def octo_bomb(n):
         wall("Guard", -2.3, -1.75, -2.0, 0.3, SLATE),
         octo,
     ]
-    return ch, lines("# bomb the octopus, wait for the blast, then the water", "1.5 tap Pin2", "7.0 tap Pin1"), \
+    return ch, lines("# bomb the octopus, wait for the blast, then the water", "1.5 tap Pin2", "8.0 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin1")
 
 
