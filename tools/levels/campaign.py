@@ -363,7 +363,7 @@ def plank_lava(n):
 
 
 def plank_gate_high(stone_pin="Pin1", dx=1.0, dy=0.6):
-    """The plank gate of `plank_gate_tank` moved up and right, with a shorter chute."""
+    """The plank gate of `plank_gate_tank` moved by (dx, dy), its chute cut short below the top bar."""
     p1, t1 = pin(stone_pin, 0.55 + dx, 5.85 + dy, 1.6)
     return [
         wall("TankL", -2.9 + dx, 0.6 + dy, -2.6 + dx, 5.0 + dy),
