@@ -694,7 +694,7 @@ def drag_divert_lava(n):
     return ch, lines(*sol), lines("# the lava runs into the bowl", "1.5 tap Pin3")
 
 
-# ---- Octopus and a bomb down a zigzag -------------------------------------------------------
+# ---- Octopus and a bomb down two slopes -----------------------------------------------------
 @campaign("The octopus walks into the bowl as soon as the water pin is out. The bomb takes the long way down two slopes to reach it: wait until it has blown the octopus up, then free the water.")
 def octo_bomb(n):
     w, wt = floor_pin("Pin1", -0.4, 1.8, 3.6)
@@ -737,7 +737,7 @@ def boss_lava_divert(n):
     ch = tank("Tank", -1.9, 0.3, 3.65, 7.0) + tank("LavaTank", 2.2, 3.4, 4.05, 6.3, SLATE) + [
         water_in(-1.9, 0.3, 4.0, 10),
         lava_in(2.2, 3.4, 4.4, 4),
-        # The lava takes the long way: down to the right wall, then along the ledge.
+        # The lava takes the long way: down the ramp, back off the slope at the edge, along the ledge.
         ramp("LavaRamp", 2.0, 3.5, 4.4, 2.3, style=SLATE),
         ramp("LavaBack", 5.5, 3.0, 4.4, 0.3, style=SLATE),
         w, wt, d, dt, lv, lvt,
