@@ -56,6 +56,7 @@ void MenuPageHandler::SetCoinsValue() {
 }
 
 void MenuPageHandler::PlayBtnClick() {
+  if (AdManager* ad = AdManager::instance) ad->RunActions(AdManager::Actiontype::Menu_Play, 1, 0);
   InGamePages::StartPageIndex = 0;
   Time().timeScale = 1;
   engine().LoadScene("MainGame_New");
