@@ -35,7 +35,7 @@ void AdSoundHold::Hold() {
 void AdSoundHold::MuteAll() {
   for (AudioSource* s : engine().FindObjectsOfType<AudioSource>(true)) {
     if (s->mute) continue;  // muted by the player's settings, or already held
-    s->mute = true;
+    s->SetMute(true);
     muted_.push_back(s);
   }
 }
@@ -49,7 +49,7 @@ void AdSoundHold::Release() {
   if (!held_) return;
   held_ = false;
   for (const Ref<AudioSource>& r : muted_)
-    if (AudioSource* s = r.get()) s->mute = false;
+    if (AudioSource* s = r.get()) s->SetMute(false);
   muted_.clear();
   LogInfo("advert closed: the sounds go on");
 }
