@@ -208,7 +208,10 @@ void GoogleAdMobController_Single::Request_Interstitials() {
 }
 
 void GoogleAdMobController_Single::ShowInterstitialAd() {
-  if (!OS::Get().IsReachable()) return;
+  if (!OS::Get().IsReachable()) {
+    PrintStatus("interstitial skipped: no network");
+    return;
+  }
   AdManager* director = AdManager::instance;
   if (interstitialAd && Ads().CanShow(interstitialAd)) {
     // The configured pacing: none in the first levels, and a rest between two adverts.
@@ -228,6 +231,7 @@ void GoogleAdMobController_Single::ShowInterstitialAd() {
         [] { return instance && instance->fullScreenOnScreen_ != 0; });
     return;
   }
+  PrintStatus("interstitial not ready: none shown, one is loading");
   Request_Interstitials();
 }
 

@@ -2,12 +2,16 @@
 // is bound in a shipped scene or prefab or called from the code, every designer reference of
 // the game's components is wired in a shipped scene or set by the code, and every component
 // type is placed or created. What is deliberately left out is listed in kExceptions with its
-// reason; anything else unbound fails the test by name.
+// reason; anything else unbound fails the test by name, and so does an exception whose item has
+// since been bound (the list says what is really left out). The engine layer's own types are
+// the designers' toolbox and are not held to this.
 //
-// "Called from the code" is read from the sources: a call of the operation's name that names
-// the class (or a class above or below it, or an interface it implements) on the same line, or
-// an unqualified call inside the class's own files. Declarations, definitions and the
-// registrations themselves do not count.
+// "Called from the code" is read from the sources: a member call of the operation's name on a
+// line that names the class (or a class above or below it, or an interface it implements), in
+// a file that includes one of their headers, or in the class's own files; a call qualified by
+// one of those classes; an unqualified call in the class's own files. Declarations,
+// definitions and the registrations do not count. A call from code that is itself unreachable
+// still counts: the check finds what nothing reaches at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +53,6 @@ const std::map<std::string, std::string> kExceptions = {
     {"UIHandlerBase.ShowMenu", kMenuWork},
     {"UIHandlerBase.ShowScoreIngame", kMenuWork},
     {"UIHandlerBase.SettingsMenuObj", kMenuWork},
-    {"UiHandler.OpenStore", kMenuWork},
     {"UiHandler.CloseStore", kMenuWork},
     {"UiHandler.HideHelp", kMenuWork},
     {"MenuPageHandler.Close", kMenuWork},
@@ -59,7 +62,6 @@ const std::map<std::string, std::string> kExceptions = {
 
     {"UiHandler.VideoContinue", kNoContinue},
     {"UiHandler.ShowFail", kNoContinue},
-    {"UiHandler.ContinueGame", kNoContinue},
     {"UiHandler.cancelTimer", kNoContinue},
     {"UiHandler.ExitGame", kNoContinue},
     {"UIHandlerBase.failtimer", kNoContinue},
@@ -71,7 +73,6 @@ const std::map<std::string, std::string> kExceptions = {
     {"UIHandlerBase.TryAgainTypes", kNoContinue},
 
     {"GameManager.Contiue", kNoEffect},
-    {"GameManager.ResetPlayerToSavePoint", kNoEffect},
     {"UIHandlerBase.CheckBack", kNoEffect},
     {"UIHandlerBase.StartGame", kNoEffect},
     {"CommonUIActions.ShowMoreGames", kNoEffect},
@@ -384,6 +385,9 @@ class ShippedBindingsTest : public ::testing::Test {
     }
     return out;
   }
+  static std::vector<std::string> UnboundOperations(std::set<std::string>& used);
+  static std::vector<std::string> UnwiredReferences(std::set<std::string>& used);
+  static std::vector<std::string> UnplacedTypes(std::set<std::string>& used);
   static std::string List(const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& x : v) s += "\n  " + x;
@@ -396,14 +400,14 @@ class ShippedBindingsTest : public ::testing::Test {
 Assets* ShippedBindingsTest::assets_ = nullptr;
 Sources* ShippedBindingsTest::sources_ = nullptr;
 
-TEST_F(ShippedBindingsTest, EveryOperationIsBoundInAShippedSceneOrCalledByTheCode) {
+// Each check returns what it found unbound and notes in `used` the exceptions that excused something.
+std::vector<std::string> ShippedBindingsTest::UnboundOperations(std::set<std::string>& used) {
   const std::vector<std::string> all = Registry::Get().TypeNames();
   std::vector<std::string> unbound;
-  std::set<std::string> used;
   for (const std::string& name : all) {
     if (!sources_->registeredIn.count(name)) continue;  // registered by a test, not by the game
     const TypeInfo* t = Registry::Get().Find(name);
-    ASSERT_NE(t, nullptr);
+    if (!t) continue;
     const TypeInfo* base = t->hasBase ? Registry::Get().Find(t->baseType) : nullptr;
     const std::set<std::string> family = sources_->Family(name, all);
     const bool platform = sources_->registeredIn.count(name) && sources_->registeredIn[name].rfind("platform/", 0) == 0;
@@ -422,13 +426,12 @@ TEST_F(ShippedBindingsTest, EveryOperationIsBoundInAShippedSceneOrCalledByTheCod
       unbound.push_back(name + "." + op.name);
     }
   }
-  EXPECT_TRUE(unbound.empty()) << "operations no shipped scene binds and no code calls:" << List(unbound);
+  return unbound;
 }
 
-TEST_F(ShippedBindingsTest, EveryDesignerReferenceIsWiredInAShippedSceneOrSetByTheCode) {
+std::vector<std::string> ShippedBindingsTest::UnwiredReferences(std::set<std::string>& used) {
   const std::vector<std::string> all = Registry::Get().TypeNames();
   std::vector<std::string> unbound;
-  std::set<std::string> used;
   for (const std::string& name : GameTypes()) {
     const TypeInfo* t = Registry::Get().Find(name);
     const TypeInfo* base = t->hasBase ? Registry::Get().Find(t->baseType) : nullptr;
@@ -444,12 +447,11 @@ TEST_F(ShippedBindingsTest, EveryDesignerReferenceIsWiredInAShippedSceneOrSetByT
       unbound.push_back(name + "." + f.name);
     }
   }
-  EXPECT_TRUE(unbound.empty()) << "designer references no shipped scene wires and no code sets:" << List(unbound);
+  return unbound;
 }
 
-TEST_F(ShippedBindingsTest, EveryComponentTypeIsPlacedOrCreated) {
+std::vector<std::string> ShippedBindingsTest::UnplacedTypes(std::set<std::string>& used) {
   std::vector<std::string> missing;
-  std::set<std::string> used;
   for (const std::string& name : GameTypes()) {
     bool placed = false;
     for (const std::string& p : assets_->placed)
@@ -462,12 +464,35 @@ TEST_F(ShippedBindingsTest, EveryComponentTypeIsPlacedOrCreated) {
     if (Excepted(name, used)) continue;
     missing.push_back(name);
   }
+  return missing;
+}
+
+TEST_F(ShippedBindingsTest, EveryOperationIsBoundInAShippedSceneOrCalledByTheCode) {
+  std::set<std::string> used;
+  std::vector<std::string> unbound = UnboundOperations(used);
+  EXPECT_TRUE(unbound.empty()) << "operations no shipped scene binds and no code calls:" << List(unbound);
+}
+
+TEST_F(ShippedBindingsTest, EveryDesignerReferenceIsWiredInAShippedSceneOrSetByTheCode) {
+  std::set<std::string> used;
+  std::vector<std::string> unbound = UnwiredReferences(used);
+  EXPECT_TRUE(unbound.empty()) << "designer references no shipped scene wires and no code sets:" << List(unbound);
+}
+
+TEST_F(ShippedBindingsTest, EveryComponentTypeIsPlacedOrCreated) {
+  std::set<std::string> used;
+  std::vector<std::string> missing = UnplacedTypes(used);
   EXPECT_TRUE(missing.empty()) << "component types no shipped scene places and no code creates:" << List(missing);
 }
 
-TEST_F(ShippedBindingsTest, EveryExceptionNamesSomethingRegistered) {
-  // An exception outlives what it excused: the list says what is really left out.
+TEST_F(ShippedBindingsTest, EveryExceptionNamesSomethingStillLeftOut) {
+  // An exception must not outlive what it excused: the list says what is really left out.
+  std::set<std::string> used;
+  UnboundOperations(used);
+  UnwiredReferences(used);
+  UnplacedTypes(used);
   for (const auto& [key, reason] : kExceptions) {
+    EXPECT_TRUE(used.count(key)) << key << " is bound or placed now: take it off the exceptions";
     EXPECT_FALSE(reason.empty()) << key;
     const size_t dot = key.find('.');
     const TypeInfo* t = Registry::Get().Find(key.substr(0, dot));
