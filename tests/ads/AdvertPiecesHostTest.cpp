@@ -103,11 +103,14 @@ TEST(AdvertPiecesHost, ButtonActionsRunTheRequestCycleAndTheDocumentsAdInPagesPi
               R"(<GameData AdIn="1"><AdType RotationType="1" RotationRewardType="1_2"/>)"
               R"(<AdIn pages="0_1_0_0_0_0_0_0_0" BannerAdPages="1_1_1_1_1_1_1_1_1_1" AdsOn="1" MenuAdOn="0"/></GameData>)",
               0, false, "", "text/xml"});
-  // After the menu scene: the start's app-open advert closes at 6 s, then PLAY.
-  const std::string script = "0.1 scene\n6.0 tap Close\n7.5 tap PlayBtn\n";
+  // In the menu scene: the start's app-open advert and the seven-day reward are closed as a
+  // player closes them (a tap on an absent control does nothing), then PLAY.
+  const std::string script =
+      "0.1 scene\n5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
+      "10.5 tap PlayBtn\n";
   TempDir d("pinfish-ads");
   ASSERT_EQ(RunPinfish("settings set challangesDone int 7 --data-dir " + d.str()).code, 0);
-  nlohmann::json on = Play(d, "--config-server " + server.Url("/") + " --seconds 13", script);
+  nlohmann::json on = Play(d, "--config-server " + server.Url("/") + " --seconds 16", script);
   EXPECT_EQ(on["scene"], "MainGame_New");
   EXPECT_EQ(on["statics"]["PopUpArbiter.current"], "interstitial") << Log(d);
   // The launch was the first action: one request cycle over the document's two networks.
@@ -117,7 +120,7 @@ TEST(AdvertPiecesHost, ButtonActionsRunTheRequestCycleAndTheDocumentsAdInPagesPi
   // Without the document PLAY is reported the same and shows nothing.
   TempDir d2("pinfish-ads");
   ASSERT_EQ(RunPinfish("settings set challangesDone int 7 --data-dir " + d2.str()).code, 0);
-  nlohmann::json off = Play(d2, "--seconds 13", script);
+  nlohmann::json off = Play(d2, "--seconds 16", script);
   EXPECT_EQ(off["scene"], "MainGame_New");
   EXPECT_NE(off["statics"]["PopUpArbiter.current"], "interstitial");
   EXPECT_NE(Log(d2).find("action report 1 "), std::string::npos);

@@ -35,7 +35,6 @@ using pf::TypeInfo;
 namespace {
 
 // "Type" for a whole type, "Type.member" for an operation or a field.
-constexpr const char* kMenuWork = "placed by the menu work";
 constexpr const char* kNoContinue =
     "continue-by-video is not offered: the fail page's REWIND puts the level back to just before the "
     "losing pull for free, and the flow as built revives nothing";
@@ -45,20 +44,12 @@ constexpr const char* kSpareSlots =
     "an ad slot the game never shows; the advertising test menu's ADS CHECK page reaches it";
 constexpr const char* kNoLevelNeedsIt = "an optional reference no shipped level needs";
 const std::map<std::string, std::string> kExceptions = {
-    // The menu-side pieces (level selection, page 0's controls, page 5, the menu's reward pages).
-    {"LevelSelectionHandler", kMenuWork},
-    {"LaunchLoading", kMenuWork},
-    {"UIHandlerBase.OpenLink", kMenuWork},
-    {"UIHandlerBase.FLikeClick", kMenuWork},
-    {"UIHandlerBase.ShowMenu", kMenuWork},
-    {"UIHandlerBase.ShowScoreIngame", kMenuWork},
-    {"UIHandlerBase.SettingsMenuObj", kMenuWork},
-    {"UiHandler.CloseStore", kMenuWork},
-    {"UiHandler.HideHelp", kMenuWork},
-    {"MenuPageHandler.Close", kMenuWork},
-    {"AdManager.HideSocialBtns", kMenuWork},
-    {"AdManager.ShowSocialBtns", kMenuWork},
-    {"NativeShareHandler", kMenuWork},
+    // Menu-side pieces the menu work left unplaced.
+    {"LaunchLoading.OpenToSetLevel", "the developer scene is a tool (--scene SetLevel), not a player's way"},
+    {"LevelSelectionHandler.AdClick", "the level list carries no advert tiles"},
+    {"UIHandlerBase.ShowMenu", "page 0 comes back through the pages' own controls (RESUME, X); none re-shows it later"},
+    {"UIHandlerBase.ShowScoreIngame", "the level's score text is written by the code, not by a control"},
+    {"UiHandler.CloseStore", "the store is the fish collection, which closes by its own X"},
 
     {"UiHandler.VideoContinue", kNoContinue},
     {"UiHandler.ShowFail", kNoContinue},
