@@ -125,6 +125,14 @@ TEST(AdvertPiecesHost, ButtonActionsRunTheRequestCycleAndTheDocumentsAdInPagesPi
   EXPECT_NE(off["statics"]["PopUpArbiter.current"], "interstitial");
   EXPECT_NE(Log(d2).find("action report 1 "), std::string::npos);
   EXPECT_EQ(off["statics"]["AdController.rewardAttempts"], nlohmann::json::parse(R"(["first network"])"));
+
+  // A level picked on the level list is its own action (2), with the level picked.
+  TempDir d3("pinfish-ads");
+  ASSERT_EQ(RunPinfish("settings set challangesDone int 23 --data-dir " + d3.str()).code, 0);
+  Play(d3, "--seconds 14",
+       "0.1 scene\n5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
+       "10.5 tap LevelsBtn\n12 tap Level21\n");
+  EXPECT_NE(Log(d3).find("action report 2 level 21 "), std::string::npos) << Log(d3);
 }
 
 }  // namespace
