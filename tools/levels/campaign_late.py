@@ -11,11 +11,14 @@ OCTO, BOSS = "prefabs/Art/Octo.json", "prefabs/Art/Boss.json"
 
 
 def gas_chamber(name, x0, x1, yfloor, top, side="R"):
-    """A closed chamber of poison gas whose floor is a pin."""
+    """A closed chamber of poison gas whose floor is a pin. It holds few puffs and is full
+    within the level's first second and a half, so the gas let out is the same whenever the
+    pin is pulled: a level that uses it must not turn on how long the player looked first."""
     p, t = floor_pin(name, x0, x1, yfloor, side=side)
+    gas = gas_emitter("Gas", ((x0 + x1) / 2, (yfloor + top) / 2))
+    gas["components"][0]["maxParticles"] = 30
     return tank("GasTank", x0, x1, yfloor - 0.35, top, SLATE) + [
-        wall("GasTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE),
-        gas_emitter("Gas", ((x0 + x1) / 2, (yfloor + top) / 2)), p, t]
+        wall("GasTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE), gas, p, t]
 
 
 def bomb_trap(name, x0, x1, yfloor, ramp_from=None, ramp_to=None, side="R", gravity=1.5):
@@ -42,26 +45,6 @@ def button_boss(n):
         bomb_trap("Pin3", 0.4, 1.4, -1.2, gravity=6)
     return ch, lines("# lava on the boss, then the stone", "1.5 tap Pin2", "5.0 tap Pin1"), \
         lines("# the stone pin wakes the boss", "1.5 tap Pin1")
-
-
-# ---- Gas against the boss -------------------------------------------------------------------------
-@campaign("The boss dies in the gas too: open the chamber over it and give the gas a moment to reach it before the water pin wakes it; the lava in the middle is a trap.")
-def boss_gas(n):
-    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
-    lv, lvt = floor_pin("Pin3", -0.8, 0.8, 4.4)
-    boss = moving_enemy(BOSS, "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", -0.8, 0.8, 4.05, 6.6, SLATE) + [
-        water_in(-4.0, -1.6, 3.6, 11),
-        lava_in(-0.8, 0.8, 4.4, 6),
-        w, wt, lv, lvt,
-        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
-        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
-        boss,
-        boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
-    ] + gas_chamber("Pin2", 2.7, 4.2, 1.4, 3.4)
-    return ch, lines("# gas on the boss, a moment, then the water", "1.5 tap Pin2", "3.2 tap Pin1"), \
-        lines("# the water pin wakes the boss", "1.5 tap Pin1")
 
 
 # ---- Thorns on a path ----------------------------------------------------------------------------------
@@ -398,7 +381,7 @@ def lid_lava(n):
 
 
 # ---- Gas against the octopus ------------------------------------------------------------------
-@campaign("Gas is a weapon too: let it down on the octopus, then free the water at once, before the gas drifts on to the fish; the lava on the left is a trap.")
+@campaign("Gas is a weapon too: let it down on the octopus before the water pin wakes it; the lava on the left is a trap.")
 def octo_gas(n):
     w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
     octo = moving_enemy(OCTO, "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
@@ -410,7 +393,7 @@ def octo_gas(n):
         octo,
     ] + gas_chamber("Pin2", 2.6, 4.2, 0.8, 3.0) + \
         lava_trap(-4.4, -3.0, 2.2, (-5.0, 1.6), (-1.5, -1.9), name="Pin3", rows=5)
-    return ch, lines("# gas on the octopus, then the water at once", "1.5 tap Pin2", "2.3 tap Pin1"), \
+    return ch, lines("# gas on the octopus, then the water", "1.5 tap Pin2", "3.0 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin1")
 
 
