@@ -12,11 +12,11 @@ OCTO, BOSS = "prefabs/Art/Octo.json", "prefabs/Art/Boss.json"
 
 def gas_chamber(name, x0, x1, yfloor, top, side="R"):
     """A closed chamber of poison gas whose floor is a pin. It holds few puffs and is full
-    within the level's first second and a half, so the gas let out is the same whenever the
-    pin is pulled: a level that uses it must not turn on how long the player looked first."""
+    within the level's first second, so the gas let out is the same whenever the pin is
+    pulled: a level that uses it must not turn on how long the player looked first."""
     p, t = floor_pin(name, x0, x1, yfloor, side=side)
     gas = gas_emitter("Gas", ((x0 + x1) / 2, (yfloor + top) / 2))
-    gas["components"][0]["maxParticles"] = 30
+    gas["components"][0].update({"maxParticles": 30, "rateOverTime": 40})
     return tank("GasTank", x0, x1, yfloor - 0.35, top, SLATE) + [
         wall("GasTop", x0 - 0.3, top - 0.3, x1 + 0.3, top, SLATE), gas, p, t]
 
@@ -393,7 +393,7 @@ def octo_gas(n):
         octo,
     ] + gas_chamber("Pin2", 2.6, 4.2, 0.8, 3.0) + \
         lava_trap(-4.4, -3.0, 2.2, (-5.0, 1.6), (-1.5, -1.9), name="Pin3", rows=5)
-    return ch, lines("# gas on the octopus, then the water", "1.5 tap Pin2", "3.0 tap Pin1"), \
+    return ch, lines("# gas on the octopus, then the water", "3.5 tap Pin2", "5.0 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin1")
 
 
