@@ -42,20 +42,14 @@ constexpr double kMaxWinShare = 0.25;
 // All at once may win where there is no order to find.
 const std::map<int, const char*> kNoOrderToFind = {
     {1, "one pin: the first tutorial level"},
-    {7, "one pin: the stone teaches itself"},
-    {8, "one pin: the button teaches itself"},
     {11, "bonus level"},
     {16, "bonus level"},
 };
 
-// Weak, to be reworked: levels that break these rules today (one-pin levels 7 and 8 need a second
-// pin to be a puzzle at all). Solvable and not won with no input hold for every level.
+// Weak, to be reworked: levels that break these rules today. Solvable and not won with no input hold for every level.
 const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {2, {Rule::AllAtOnce}},
     {6, {Rule::WinShare}},
-    {7, {Rule::FirstTry, Rule::WinShare}},
-    {8, {Rule::FirstTry, Rule::WinShare}},
-    {9, {Rule::WinShare}},
     {10, {Rule::WinShare}},
     {11, {Rule::WinShare}},
     {12, {Rule::AllAtOnce, Rule::WinShare}},

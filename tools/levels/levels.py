@@ -147,11 +147,23 @@ def l6():
 
 
 # ---- Level 7: stone drops a plank ----------------------------------------------------------
+def drain(prefix, x0, x1, ytop):
+    """A walled drain on the sand beside the bowl: water that falls in is lost. Its wall on the
+    bowl's side is the lower one."""
+    left_h, right_h = (ytop + 1.2, ytop) if x1 < 0 else (ytop, ytop + 1.2)
+    return [wall(prefix + "Wall", x1, -6.0, x1 + 0.3, right_h), wall(prefix + "Edge", x0 - 0.3, -6.0, x0, left_h),
+            shape_obj(prefix, ((x0 + x1) / 2, -5.85), sprite(RRECT, (x1 - x0, 0.3), "#3b2f25ff", "#1d1712ff", 0.04, 1, corner=0.1))] + \
+        [shape_obj(prefix + "Grate%d" % i, (x0 + (x1 - x0) * (i + 0.5) / 4, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1))
+         for i in range(4)]
+
+
 def l7():
     p1, t1 = pin("Pin1", 0.55, 5.85, 1.6)
+    # The tank's floor is a pin too, and the obvious one to pull; but under it a slope runs to the
+    # drain: only the plank lets the water out towards the bowl.
+    p2, t2 = pin("Pin2", -1.55, 0.75, 3.5, angle=180)
     ch = [
-        wall("TankL", -2.9, 0.6, -2.6, 5.0),
-        wall("TankFloor", -2.9, 0.6, 0.3, 0.9),
+        wall("TankL", -2.9, 0.9, -2.6, 5.0),
         wall("SlotL", 0.0, -2.9, 0.3, 0.9),
         wall("SlotR", 0.8, -2.9, 1.1, 0.55),
         wall("SlotBottom", 0.0, -3.2, 1.1, -2.9),
@@ -159,15 +171,21 @@ def l7():
         water_block(-2.35, 4.36, 9, 12),
         wall("ChuteL", -0.25, 5.5, 0.05, 7.2, SLATE), wall("ChuteR", 1.05, 5.5, 1.35, 7.2, SLATE),
         stone("Stone", (0.55, 6.5), radius=0.42),
-        p1, t1,
+        p1, t1, p2, t2,
+        ramp("DrainSlope", -0.1, 0.2, -3.4, -1.9, style=SLATE),
         ramp("Guide", 3.2, 0.0, 1.75, -3.0),
-    ]
-    level(7, ch, lines("# drop the stone on the plank", "1.5 tap Pin1"), note="A stone knocks the plank gate down into its slot.")
+    ] + drain("Drain", -5.35, -2.75, -2.4)
+    level(7, ch, lines("# drop the stone on the plank, leave the floor", "1.5 tap Pin1"),
+          lines("# the floor pin pours the water down the slope into the drain", "1.5 tap Pin2"),
+          note="A stone knocks the plank gate down into its slot; the tank's floor pin only pours the water into the drain.")
 
 
 # ---- Level 8: stone presses a button --------------------------------------------------------
 def l8():
     p1, t1 = pin("Pin1", -3.8, 3.3, 1.6, angle=180)
+    # The tank's right wall is a pin, the obvious one to pull; it only lets the water run off to
+    # the drain.
+    p2, t2 = pin("Pin2", 2.75, 2.85, 3.9, angle=90)
     gate = obj("Gate", (-0.55, 2.75), [
         {"type": "Rigidbody2D", "bodyType": 1, "constraints": 5, "gravityScale": 2},
         box_collider(0.3, 3.7, friction=0),
@@ -182,7 +200,6 @@ def l8():
                       active=False),
                   shape_obj("Base", (0, -0.22), sprite(RRECT, (1.3, 0.16), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.06))])
     ch = [
-        wall("TankR", 2.6, 0.6, 2.9, 5.0),
         wall("TankFloor", -0.3, 0.6, 2.9, 0.9),
         wall("SlotR", -0.3, -2.9, 0.0, 0.9),
         wall("SlotL", -1.1, -2.9, -0.8, 0.55),
@@ -192,27 +209,48 @@ def l8():
         wall("Shelf", -4.9, 0.5, -2.7, 0.8, SLATE),
         wall("ChuteL", -4.75, 3.0, -4.45, 5.0, SLATE), wall("ChuteR", -3.15, 3.0, -2.85, 5.0, SLATE),
         stone("Stone", (-3.8, 3.95), radius=0.42),
-        button, p1, t1,
+        button, p1, t1, p2, t2,
         ramp("Guide", -3.2, 0.0, -1.75, -3.0),
-    ]
-    level(8, ch, lines("# the stone presses the button, the gate drops", "1.5 tap Pin1"),
-          note="A stone presses a button that releases the gate of the water tank.")
+        ramp("DrainSlope", 2.75, 0.35, 4.3, -1.0, style=SLATE),
+    ] + drain("Drain", 3.2, 5.35, -1.6)
+    level(8, ch, lines("# the stone presses the button, the gate drops; leave the wall", "1.5 tap Pin1"),
+          lines("# the wall pin lets the water run off into the drain", "1.5 tap Pin2"),
+          note="A stone presses a button that releases the gate of the water tank; its wall pin only lets the water run off to the drain.")
 
 
 # ---- Level 9: bombs ------------------------------------------------------------------------
 def l9():
     import campaign
-    p3, t3 = pin("Pin3", -3.6, 1.2, 2.2, angle=180)
-    ch = campaign.bomb_neck() + [
-        # a lone bomb on a shelf, ready to roll to the fish
-        wall("BayL", -5.0, 1.05, -4.7, 2.4, SLATE), wall("BayR", -2.8, 1.35, -2.5, 2.4, SLATE),
-        bomb("BombC", (-3.6, 1.8)),
-        p3, t3,
-        ramp("LoneRamp", -5.2, 0.3, -1.3, -2.2, style=SLATE),
+    # The lesson of the paired bombs (with a hint): bomb B plugs the neck under the water's
+    # slope; bomb A rolls down into the neck onto it and both go off. Water let in first pools
+    # over B and cushions A, so the pair never meets. A lone bomb C under the slope falls on the fish.
+    w, wt = campaign.floor_pin("Pin1", -3.9, -1.7, 3.2, side="L")
+    a, at = pin("Pin2", 1.8, 3.35, 1.6)
+    c, ct = pin("Pin3", -1.75, -0.45, 1.6, angle=180)
+    ch = campaign.tank("WaterTank", -3.9, -1.7, 2.85, 6.3) + [
+        water_in_tank(-3.9, -1.7, 3.2, 9),
+        w, wt,
+        ramp("WaterRamp", -4.3, 2.5, -0.85, 1.3),
+        wall("NeckL", -0.95, -0.4, -0.65, 1.15), wall("NeckR", 0.65, -0.4, 0.95, 1.6),
+        wall("ThroatL", -0.65, -0.4, -0.3, -0.1), wall("ThroatR", 0.3, -0.4, 0.65, -0.1),
+        bomb("BombB", (0, 0.25)),
+        wall("ChimneyL", 0.9, 3.15, 1.2, 4.9, SLATE), wall("ChimneyR", 2.4, 3.15, 2.7, 4.9, SLATE),
+        bomb("BombA", (1.8, 4.0), gravity=10),
+        a, at,
+        ramp("ARamp", 2.7, 2.9, 0.95, 1.7, style=SLATE),
+        wall("BayL", -2.55, -0.8, -2.25, 0.7, SLATE),
+        bomb("BombC", (-1.55, 0.1)),
+        c, ct,
+        ramp("CRamp", -2.2, -2.0, -1.05, -2.7, style=SLATE),
     ]
-    level(9, ch, lines("# drop bomb A on bomb B, open the neck, then the water", "1.5 tap Pin4", "3.5 tap Pin2", "4.5 tap Pin1"),
-          lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2"),
-          note="Paired bombs clear each other, if they meet before the water; a lone bomb on the left must stay put.")
+    level(9, ch, lines("# drop bomb A on bomb B, then the water", "1.5 tap Pin2", "3.5 tap Pin1"),
+          lines("# the lone bomb falls on the fish", "1.5 tap Pin3"),
+          note="Paired bombs clear each other: drop bomb A on bomb B in the neck before the water comes (water first cushions them); the lone bomb C falls on the fish.")
+
+
+def water_in_tank(x0, x1, yfloor, rows):
+    import campaign
+    return campaign.water_in(x0, x1, yfloor, rows)
 
 
 # ---- Level 10: an enemy ----------------------------------------------------------------------
