@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Levels that need no order: one pin (1), and the bonus levels
-// (after 10 and 15) that are meant as a breather against the clock.
-const std::set<int> kNotAPuzzle = {1, 11, 16};
+// Levels that need no order: one pin (1), and the bonus level (after 15) that is meant as a
+// breather against the clock.
+const std::set<int> kNotAPuzzle = {1, 16};
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the sanitizers every play costs about ten times more: that run keeps the

@@ -42,16 +42,12 @@ constexpr double kMaxWinShare = 0.25;
 // All at once may win where there is no order to find.
 const std::map<int, const char*> kNoOrderToFind = {
     {1, "one pin: the first tutorial level"},
-    {11, "bonus level"},
     {16, "bonus level"},
 };
 
 // Weak, to be reworked: levels that break these rules today. Solvable and not won with no input hold for every level.
 const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {2, {Rule::AllAtOnce}},
-    {6, {Rule::WinShare}},
-    {10, {Rule::WinShare}},
-    {11, {Rule::WinShare}},
     {12, {Rule::AllAtOnce, Rule::WinShare}},
     {13, {Rule::FirstTry, Rule::WinShare}},
     {16, {Rule::FirstTry, Rule::WinShare}},

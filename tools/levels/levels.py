@@ -134,16 +134,22 @@ def l5():
 # ---- Level 6: stone smashes glass ----------------------------------------------------------
 def l6():
     p2, t2 = pin("Pin2", 0.25, 1.95, 4.2)
-    p1, t1 = pin("Pin1", -3.75, 1.25, 1.7, angle=180)
-    ch = box("Tank", -1.65, 1.65, 1.6, 6.1) + box("Chute", -4.4, -3.0, 0.9, 3.4, SLATE) + [
+    # The stone takes the long way down, a run of three slopes: water let out before it lands
+    # pools on the lid and runs off its ends, past the bowl.
+    p1, t1 = pin("Pin1", -4.3, 4.85, 1.7)
+    ch = box("Tank", -1.65, 1.65, 1.6, 6.1) + box("Chute", -5.0, -3.6, 4.5, 6.3, SLATE) + [
         water_block(-1.35, 5.42, 10, 12),
-        stone("Stone", (-3.7, 1.95)),
+        stone("Stone", (-4.3, 5.55)),
         p1, t1, p2, t2,
-        ramp("StoneRamp", -5.3, 0.3, -2.2, -1.7, style=SLATE),
+        ramp("Run1", -5.4, 4.0, -3.1, 2.55, style=SLATE),
+        ramp("Run2", -1.95, 1.2, -4.1, -0.15, style=SLATE),
+        wall("RunEdge", -5.65, -1.3, -5.35, 1.4, SLATE),
+        ramp("Run3", -5.35, -1.3, -2.1, -2.95, style=SLATE),
         glass_pane("GlassLid", 0, -3.3, 4.6, 0.3),
     ]
-    level(6, ch, lines("# the stone breaks the glass lid, then the water", "1.5 tap Pin1", "4.0 tap Pin2"),
-          note="A stone smashes the glass lid over the bowl.")
+    level(6, ch, lines("# the stone takes the long way to the lid; once it breaks, the water", "1.5 tap Pin1", "6.5 tap Pin2"),
+          lines("# the water comes first: it runs off the lid", "1.5 tap Pin2", "2.0 tap Pin1"),
+          note="A stone smashes the glass lid over the bowl, but it takes the long way down: wait for it to land before the water.")
 
 
 # ---- Level 7: stone drops a plank ----------------------------------------------------------
@@ -265,39 +271,53 @@ def moving_enemy(prefab, name, rest, distance, seconds, pin_name):
 def l10():
     p1, t1 = pin("Pin1", -3.35, 2.9, 3.3)
     p2, t2 = pin("Pin2", 3.35, -3.15, 2.7)
+    # Lava hangs over the bowl, as on level 3: its pin is the trap.
+    p3, t3 = pin("Pin3", 0.95, 1.3, 2.4)
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
-    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.3) + [
+    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.3) + box("LavaTank", -0.2, 1.6, 0.95, 3.3, SLATE) + [
         water_block(-4.7, 6.11, 9, 11),
-        p1, t1, p2, t2,
+        lava_block(0.0, 2.6, 5, 4),
+        p1, t1, p2, t2, p3, t3,
         ramp("RampL", -5.5, 1.85, -1.15, -1.8),
         wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
         wall("PitEdge", 5.35, -6.0, 5.65, -3.75, SLATE),
         thorns("Thorns", 2.7, 5.3, -5.55),
         octo,
     ]
-    level(10, ch, lines("# drop the octopus on the thorns, then the water", "1.5 tap Pin2", "3.5 tap Pin1"),
+    level(10, ch, lines("# drop the octopus on the thorns, then the water; leave the lava", "1.5 tap Pin2", "3.5 tap Pin1"),
           lines("# the water pin also lets the octopus go", "1.5 tap Pin1"),
-          note="The octopus walks to the fish while the water pin is out: drop it on the thorns first.")
+          note="The octopus walks to the fish while the water pin is out: drop it on the thorns first. The lava over the bowl stays shut.")
     return octo
 
 
 # ---- Level 11: a boss --------------------------------------------------------------------
 def l11():
     p1, t1 = pin("Pin1", -3.05, 2.9, 3.3, angle=180)
-    p2, t2 = pin("Pin2", 3.8, 2.3, 1.6)
+    # The bomb takes two slopes to reach the boss: the water let out before it lands wakes the
+    # boss too early.
+    p2, t2 = pin("Pin2", 4.2, 5.2, 1.6, angle=180)
+    # Poison gas over the cave, as on level 5: its pin is the trap.
+    p3, t3 = pin("Pin3", 0.15, 0.25, 2.5)
     boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
-    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.3) + box("BombBay", 3.2, 4.4, 1.95, 3.6, SLATE) + [
+    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.3) + box("BombBay", 3.6, 4.8, 4.85, 6.3, SLATE) + \
+        box("GasTank", -0.9, 0.7, -0.1, 2.2, SLATE) + [
+        wall("GasTop", -1.2, 1.9, 1.0, 2.2, SLATE),
+        gas_emitter("Gas", (-0.1, 1.0), rate=24, gravity=2.5, max_particles=70),
         water_block(-4.25, 6.11, 9, 11),
-        p1, t1, p2, t2,
+        p1, t1, p2, t2, p3, t3,
         ramp("RampL", -5.5, 1.85, -1.15, -1.8),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        bomb("Bomb", (3.8, 2.9)),
+        bomb("Bomb", (4.2, 5.85)),
+        ramp("BombRun1", 4.9, 4.0, 2.65, 2.95, style=SLATE),
+        wall("BombStop", 1.1, 1.8, 1.4, 3.6, SLATE),
+        ramp("BombRun2", 1.4, 2.0, 3.35, 1.15, style=SLATE),
+        wall("BombStop2", 4.65, 0.5, 4.95, 2.3, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
-    level(11, ch, lines("# bomb the boss, then the water", "1.5 tap Pin2", "4.0 tap Pin1"),
+    level(11, ch, lines("# the bomb takes two slopes to the boss; once it blows, the water; leave the gas", "1.5 tap Pin2", "6.0 tap Pin1"),
           lines("# the water pin wakes the boss", "1.5 tap Pin1"),
-          note="A boss walks into the fish's region when the water pin is out: bomb it first.")
+          note="A boss walks into the fish's region when the water pin is out: bomb it first, and wait: the bomb takes two slopes to reach it. The gas over the cave stays shut.")
     return boss
 
 
