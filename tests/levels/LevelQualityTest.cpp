@@ -49,7 +49,6 @@ const std::map<int, const char*> kNoOrderToFind = {
 const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {2, {Rule::AllAtOnce}},
     {12, {Rule::AllAtOnce, Rule::WinShare}},
-    {13, {Rule::FirstTry, Rule::WinShare}},
     {16, {Rule::FirstTry, Rule::WinShare}},
     {23, {Rule::WinShare}},
     {24, {Rule::WinShare}},
