@@ -25,8 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Levels that need no order: one pin (1), and the bonus level (after 15) that is meant as a
-// breather against the clock.
+// Levels that need no order: one pin (1), and the bonus round (16) that races the clock.
 const std::set<int> kNotAPuzzle = {1, 16};
 
 #if defined(__SANITIZE_ADDRESS__)

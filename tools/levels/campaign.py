@@ -146,7 +146,17 @@ def diverter_and_decoy(n):
 
 
 # ---- Bonus: three tanks against the clock ---------------------------------------------------
-@campaign("Bonus round: three tanks over a funnel, any order wins; tap all three before the clock runs out.", at=16)
+def creeping_boss(name, start_x, rest_x, y, seconds):
+    """A boss that walks to the cave from the moment the level opens: the level's own clock. Its
+    link is a hidden pin that is out from the start and takes no taps."""
+    clock = obj(name + "Clock", (start_x, y), [{"type": "PinPuller", "_pinType": 0, "targetPoint": name + "ClockTarget",
+                                                "isPinFreezed": True, "_switch": True}])
+    boss = moving_enemy("prefabs/Art/Boss.json", name, (rest_x, y), start_x - rest_x, seconds, name + "Clock")
+    return [clock, obj(name + "ClockTarget", (start_x, y)), boss]
+
+
+@campaign("Bonus round: three tanks over a funnel, any order wins, but the boss creeps towards the cave from the start: "
+          "tap all three before it gets there.", at=16)
 def three_tanks(n):
     ch = []
     waters = []
@@ -155,7 +165,10 @@ def three_tanks(n):
         ch += tank("Tank%d" % (i + 1), x0, x1, 2.65 + 0.9 * (i % 2), 6.2 + 0.9 * (i % 2)) + [p, t]
         waters.append(water_in(x0, x1, 3.0 + 0.9 * (i % 2), 8, name="Water%d" % (i + 1)))
     ch += [group("Water", *waters)] + funnel_to_bowl(top=1.2)
-    return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), None
+    ch += [wall("Shelf", 2.5, -3.35, 5.6, -3.05, SLATE)] + creeping_boss("Boss", 4.75, 0.4, -2.25, 10.0) + \
+        [boss_zone("BossZone", 0, -3.5, 4.8, 5.0)]
+    return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), \
+        lines("# too slow: the boss reaches the cave first", "1.5 tap Pin1", "6.0 tap Pin2")
 
 
 # ---- Stone breaks the glass roof ------------------------------------------------------------
