@@ -46,8 +46,8 @@ const std::map<int, const char*> kNoOrderToFind = {
 };
 
 // The bonus round races the clock, not the order: any order wins by design and the first try's
-// pace is quick enough. The boss creeping to the cave from the start is the clock: plans whose
-// second tank comes two seconds or more after the first lose.
+// pace is quick enough. The boss the first pin sets creeping to the cave is the clock: plans
+// whose second tank comes two seconds or more after the first lose.
 const std::map<int, const char*> kBonusRace = {
     {16, "bonus round: any order wins; only the pace counts"},
 };
@@ -55,7 +55,7 @@ const std::map<int, const char*> kBonusRace = {
 // Weak, to be reworked: levels that break these rules today. Solvable and not won with no input hold for every level.
 const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {2, {Rule::AllAtOnce}},
-    {12, {Rule::AllAtOnce, Rule::WinShare}},
+    {12, {Rule::AllAtOnce}},
     {23, {Rule::WinShare}},
     {24, {Rule::WinShare}},
     {25, {Rule::FirstTry, Rule::AllAtOnce, Rule::WinShare}},

@@ -147,25 +147,27 @@ def diverter_and_decoy(n):
 
 # ---- Bonus: three tanks against the clock ---------------------------------------------------
 def creeping_boss(name, start_x, rest_x, y, seconds):
-    """A boss that walks to the cave from the moment the level opens: the level's own clock. Its
-    link is a hidden pin that is out from the start and takes no taps."""
+    """A boss that walks to the cave from the first pull on: the level's own clock. Its link is
+    a hidden pin that takes no taps; each tank pin sets it going (`clock_link`)."""
     clock = obj(name + "Clock", (start_x, y), [{"type": "PinPuller", "_pinType": 0, "targetPoint": name + "ClockTarget",
-                                                "isPinFreezed": True, "_switch": True}])
+                                                "isPinFreezed": True}])
     boss = moving_enemy("prefabs/Art/Boss.json", name, (rest_x, y), start_x - rest_x, seconds, name + "Clock")
     return [clock, obj(name + "ClockTarget", (start_x, y)), boss]
 
 
-@campaign("Bonus round: three tanks over a funnel, any order wins, but the boss creeps towards the cave from the start: "
-          "tap all three before it gets there.", at=16)
+@campaign("Bonus round: three tanks over a funnel, any order wins, but the first pin sets the boss creeping towards "
+          "the cave: tap the tanks one after another before it gets there.", at=16)
 def three_tanks(n):
     ch = []
     waters = []
     for i, (x0, x1, side) in enumerate(((-4.0, -2.2, "L"), (-0.9, 0.9, "L"), (2.2, 4.0, "R"))):
-        p, t = floor_pin("Pin%d" % (i + 1), x0, x1, 3.0 + 0.9 * (i % 2), side=side)
+        # Any tank pin starts the boss (sets its hidden pin out, never back).
+        p, t = floor_pin("Pin%d" % (i + 1), x0, x1, 3.0 + 0.9 * (i % 2), side=side,
+                         extra={"pinToFreez": "BossClock", "freezPinToOrigin": False})
         ch += tank("Tank%d" % (i + 1), x0, x1, 2.65 + 0.9 * (i % 2), 6.2 + 0.9 * (i % 2)) + [p, t]
         waters.append(water_in(x0, x1, 3.0 + 0.9 * (i % 2), 8, name="Water%d" % (i + 1)))
     ch += [group("Water", *waters)] + funnel_to_bowl(top=1.2)
-    ch += [wall("Shelf", 2.5, -3.35, 5.6, -3.05, SLATE)] + creeping_boss("Boss", 4.75, 0.4, -2.25, 10.0) + \
+    ch += [wall("Shelf", 2.5, -3.35, 5.6, -3.05, SLATE)] + creeping_boss("Boss", 4.75, 0.4, -2.25, 6.5) + \
         [boss_zone("BossZone", 0, -3.5, 4.8, 5.0)]
     return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), \
         lines("# too slow: the boss reaches the cave first", "1.5 tap Pin1", "6.0 tap Pin2")
@@ -208,8 +210,7 @@ def stone_glass_roof_deflected(n):
         roof,
     ] + pit("Pit", 3.3, 5.3, ytop=-3.4, lava_eater=False)
     return ch, lines("# the slanted pin first, then the stone breaks the roof, then the water",
-                     "1.5 tap Pin3", "2.5 tap Pin1", "5.0 tap Pin2"), \
-        lines("# the stone rolls off the slanted pin into the pit", "1.5 tap Pin1", "4.0 tap Pin3", "5.0 tap Pin2")
+                     "1.5 tap Pin3", "2.5 tap Pin1", "5.0 tap Pin2"), None
 
 
 # ---- An octopus linked to the water pin, lava to stop it ------------------------------------

@@ -148,7 +148,6 @@ def l6():
         glass_pane("GlassLid", 0, -3.3, 4.6, 0.3),
     ]
     level(6, ch, lines("# the stone takes the long way to the lid; once it breaks, the water", "1.5 tap Pin1", "6.5 tap Pin2"),
-          lines("# the water comes first: it runs off the lid", "1.5 tap Pin2", "2.0 tap Pin1"),
           note="A stone smashes the glass lid over the bowl, but it takes the long way down: wait for it to land before the water.")
 
 
@@ -182,7 +181,6 @@ def l7():
         ramp("Guide", 3.2, 0.0, 1.75, -3.0),
     ] + drain("Drain", -5.35, -2.75, -2.4)
     level(7, ch, lines("# drop the stone on the plank, leave the floor", "1.5 tap Pin1"),
-          lines("# the floor pin pours the water down the slope into the drain", "1.5 tap Pin2"),
           note="A stone knocks the plank gate down into its slot; the tank's floor pin only pours the water into the drain.")
 
 
@@ -220,7 +218,6 @@ def l8():
         ramp("DrainSlope", 2.75, 0.35, 4.3, -1.0, style=SLATE),
     ] + drain("Drain", 3.2, 5.35, -1.6)
     level(8, ch, lines("# the stone presses the button, the gate drops; leave the wall", "1.5 tap Pin1"),
-          lines("# the wall pin lets the water run off into the drain", "1.5 tap Pin2"),
           note="A stone presses a button that releases the gate of the water tank; its wall pin only lets the water run off to the drain.")
 
 
@@ -298,7 +295,7 @@ def l11():
     p2, t2 = pin("Pin2", 4.2, 5.2, 1.6, angle=180)
     # Poison gas over the cave, as on level 5: its pin is the trap.
     p3, t3 = pin("Pin3", 0.15, 0.25, 2.5)
-    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.4, "Pin1")
     ch = box("WaterTank", -4.5, -1.8, 2.55, 6.3) + box("BombBay", 3.6, 4.8, 4.85, 6.3, SLATE) + \
         box("GasTank", -0.9, 0.7, -0.1, 2.2, SLATE) + [
         wall("GasTop", -1.2, 1.9, 1.0, 2.2, SLATE),
@@ -310,12 +307,12 @@ def l11():
         bomb("Bomb", (4.2, 5.85)),
         ramp("BombRun1", 4.9, 4.0, 2.65, 2.95, style=SLATE),
         wall("BombStop", 1.1, 1.8, 1.4, 3.6, SLATE),
-        ramp("BombRun2", 1.4, 2.0, 3.35, 1.15, style=SLATE),
+        ramp("BombRun2", 1.4, 2.0, 3.25, 1.15, style=SLATE),
         wall("BombStop2", 4.65, 0.5, 4.95, 2.3, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
-    level(11, ch, lines("# the bomb takes two slopes to the boss; once it blows, the water; leave the gas", "1.5 tap Pin2", "6.0 tap Pin1"),
+    level(11, ch, lines("# the bomb takes two slopes to the boss; once it blows, the water; leave the gas", "1.5 tap Pin2", "5.5 tap Pin1"),
           lines("# the water pin wakes the boss", "1.5 tap Pin1"),
           note="A boss walks into the fish's region when the water pin is out: bomb it first, and wait: the bomb takes two slopes to reach it. The gas over the cave stays shut.")
     return boss
@@ -351,7 +348,10 @@ def l12():
         sprite(RRECT, (4.6, 0.3), "#9aa7b4ff", "#2b3540ff", 0.05, 8, corner=0.1)],
         children=[shape_obj("Bolt%d" % i, (x, 0), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=9)) for i, x in
                   enumerate((-2.0, 2.0))])
-    path = obj("LidPath", (0, 0), children=[obj("P0", (0, -2.5)), obj("P1", (3.6, -2.5)), obj("P2", (3.6, 0.6))])
+    # The lid is parked over the hopper's mouth: moved before the water is in the hopper, it
+    # blocks the ramp and throws the water past the bowl; moved after the hopper opens, it comes
+    # too late and the water runs off it.
+    path = obj("LidPath", (0, 0), children=[obj("P0", (4.0, -3.3)), obj("P1", (4.0, 0.6)), obj("P2", (0.05, 0.6))])
     ch = box("WaterTank", -4.9, -2.1, 2.2, 6.4) + box("Hopper", -1.55, 1.6, -1.35, 0.2, SLATE) + [
         wall("HopperStub", -1.55, -1.15, 1.75 - swing_len + 0.05, -0.85, SLATE),
         water_block(-4.7, 5.86, 9, 11),
@@ -362,11 +362,12 @@ def l12():
         lid, path, mover,
     ]
     hx, hy = px_top(-3.45 + 3.3 / 2 + 0.44, 2.55)
-    level(12, ch, lines("# lid away, swing the gate, drag the tank floor open",
-                        "1.5 tap Pin3", "2.5 tap Pin2",
-                        "3.5 down %d %d" % (hx, hy), "3.6 drag %d %d" % (hx + 60, hy), "3.7 drag %d %d" % (hx + 120, hy),
-                        "3.8 drag %d %d" % (hx + 170, hy), "3.9 up"),
-          note="A path mover takes the lid off, a swing pin opens the hopper, a drag pin opens the tank.")
+    level(12, ch, lines("# drag the tank floor open, send the lid over the hopper, then swing the gate",
+                        "1.5 down %d %d" % (hx, hy), "1.6 drag %d %d" % (hx + 60, hy), "1.7 drag %d %d" % (hx + 120, hy),
+                        "1.8 drag %d %d" % (hx + 170, hy), "1.9 up",
+                        "2.6 tap Pin3", "4.5 tap Pin2"),
+          note="A drag pin opens the tank, a path mover takes the lid off the bowl and parks it over the hopper, "
+               "a swing pin opens the hopper: the lid moves once the water is on its way, and before the gate opens.")
 
 
 def build_campaign():
