@@ -132,6 +132,7 @@ Sequence UiHandler::AddCoins() { return CreditLater(2.0f, LevelState::coinsColle
 void UiHandler::NextLevel() {
   Ref<UiHandler> self = this;
   if (AdManager* ad = AdManager::instance) {
+    ad->RunActions(AdManager::Actiontype::LC_Next, LevelSelectionHandler::currentLevel, LevelState::Score);
     ad->CheckUpgradeUnlockPopup(LevelSelectionHandler::currentLevel + 1, [self] {
       if (UiHandler* u = self.get()) u->OnNextFun();
     });
@@ -143,6 +144,11 @@ void UiHandler::NextLevel() {
 void UiHandler::StoreNextLevel() {
   int& unlocked = LevelSelectionHandler::unlockedLevels;
   unlocked = Settings().GetInt(GameEnums::levelsCompleted, 1);
+  // Next or skip ends a replay of an earlier level and leaves the progress as it was (the level
+  // just below the stored one would otherwise move it past a level never played).
+  const bool replay = LevelState::chosenLevel > 0;
+  LevelState::chosenLevel = 0;
+  if (replay) return;
   if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
   Settings().SetInt(GameEnums::levelsCompleted, unlocked);
 }
@@ -155,10 +161,12 @@ void UiHandler::OnNextFun() {
     if (GameObject* p = comingSoonPopup.get()) p->SetActive(true);
     return;
   }
+  // A replayed level leads back to the stored one, not into a bonus round of its own.
+  const bool replay = LevelState::chosenLevel > 0;
   StoreNextLevel();
   Time().timeScale = 1;
   for (int b : bonusTriggerLevels) {
-    if (b == level) {
+    if (b == level && !replay) {
       LevelState::isBonusLevel = true;
       LevelState::bonusLevel = Settings().GetInt(GameEnums::levelsCompleted, level + 1);
       StartPageIndex = 0;
@@ -202,6 +210,8 @@ void UiHandler::OnlyRetry() {
 }
 
 void UiHandler::HomeBtnClick() {
+  if (AdManager* ad = AdManager::instance; ad && currentPageIndex == 4)
+    ad->RunActions(AdManager::Actiontype::Pause_Home, LevelSelectionHandler::currentLevel, 0);
   EndBonusLevel();
   if (GameObject* l = LoadingDelayObj.get()) l->SetActive(true);
   engine().LoadScene(kMenuScene);

@@ -56,18 +56,6 @@ const std::map<int, const char*> kBonusRace = {
 const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {2, {Rule::AllAtOnce}},
     {12, {Rule::AllAtOnce}},
-    {23, {Rule::WinShare}},
-    {24, {Rule::WinShare}},
-    {25, {Rule::FirstTry, Rule::AllAtOnce, Rule::WinShare}},
-    {26, {Rule::WinShare}},
-    {28, {Rule::WinShare}},
-    {29, {Rule::FirstTry, Rule::AllAtOnce, Rule::WinShare}},
-    {31, {Rule::WinShare}},
-    {34, {Rule::WinShare}},
-    {35, {Rule::FirstTry, Rule::WinShare}},
-    {36, {Rule::WinShare}},
-    {37, {Rule::WinShare}},
-    {39, {Rule::WinShare}},
 };
 
 struct Finding {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/Services.h"
+#include "economy/ChestHandler.h"
+#include "economy/ChestSelection.h"
 #include "economy/CoinsStatus.h"
 #include "economy/UpgradeHandler.h"
 #include "flow/GameManager.h"
@@ -49,16 +51,18 @@ TEST_F(LevelSceneBindingTest, EveryDesignerFieldOfThePagesIsBound) {
       {"pages", 7}, {"_soundManager", 0}, {"LoadingDelayObj", 0}, {"textfields", 7}, {"starAnimators", 3},
       {"levelTxt", 0}, {"lcLevelNumTxt", 0}, {"LCMenuObj", 0}, {"NextLvlBtn", 0}, {"bossLvlBtn", 0}, {"chestBtn", 0},
       {"comingSoonPopup", 0}, {"lvlSkippedInfo", 0}, {"skipLevel", 0}, {"coinRef", 0}, {"creationPoint", 0},
-      {"destinatioPoint", 0}, {"coinRefLf", 0}, {"destinatioPointLf", 0}, {"failtimer", 0}, {"failTimer2", 0},
-      {"timerTxt", 0}, {"continueBtn", 0}, {"tapbtn", 0}, {"resumeBtn", 0}, {"TryAgainTypes", 1},
+      {"destinatioPoint", 0}, {"coinRefLf", 0}, {"destinatioPointLf", 0},
       {"bossSet1", 0}, {"bossSet2", 0}, {"bossProgressDots", 4}, {"bossProgressDots2", 7}, {"bossProgressBar", 0},
       {"bossEffectImg", 0}, {"fishProgressBar", 0}, {"fishProgressTxt", 0}, {"keys", 3}, {"keyRef", 0},
       {"keyOrgPoint", 0}, {"stars", 3}, {"fadeAnimator", 0}, {"bossIntro", 0}, {"FishBtn", 0}, {"sounOn", 0},
-      {"soundOff", 0}, {"helpPanel", 0}});
+      {"soundOff", 0}, {"helpPanel", 0}, {"SettingsMenuObj", 0}});
   // The pages in their slots: 3 is the fish collection, 6 the fish-unlock pop-up.
   UiHandler* ui = GameManager::Instance->_uiHandler.get();
   EXPECT_NE(ui->pages[3]->GetComponent<UpgradeHandler>(), nullptr);
   EXPECT_EQ(ui->pages[6]->name, "Page6");
+  // The chest page carries its selection component beside its handler.
+  EXPECT_NE(engine().FindObjectOfType<ChestSelection>(true), nullptr);
+  EXPECT_NE(engine().FindObjectOfType<ChestSelection>(true)->GetComponent<ChestHandler>(), nullptr);
 }
 
 TEST_F(LevelSceneBindingTest, TheCollectionTheControllerAndTheSoundManagerAreBound) {

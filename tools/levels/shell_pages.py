@@ -26,10 +26,30 @@ def shell_canvas():
         button("NoBtn", (135, -170), (230, 100), "NO", GREEN, [click("NoClick", None, SHELL, "ExitPopUp")], 48),
     ])
     exit_panel = obj("ExitPanel", (0, 0), [full()], children=[
-        obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel], active=False)
+        obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel, exit_ad()], active=False)
     return {"name": "ShellCanvas", "components": [{"type": "Canvas", "sortingOrder": 100},
-                                                  {"type": "ExitPopUp", "PopUp_NoAd": "~/ExitPanel"}],
-            "children": [rate_page(), share_page(), toast, exit_panel]}
+                                                  {"type": "ExitPopUp", "PopUp_NoAd": "~/ExitPanel",
+                                                   "ExitAdObj": "~/ExitPanel/ExitAd"}],
+            "children": [rate_page(), share_page(), toast, exit_panel,
+                         # the share sheet's handler: SHARE buttons of every scene reach it through the director
+                         obj("NativeShare", None, [{"type": "NativeShareHandler"}])]}
+
+
+def exit_ad():
+    """The exit panel's advert under the panel: the maker's other game (the menu advert's
+    picture), marked as an advert; a tap opens the record's ExitAdLinkTo. ExitPopUp shows it
+    only when that link is set and adverts are allowed."""
+    return obj("ExitAd", (0, -370), [rt((560, 170)), image("#0b3d4aff", 3, 30, GOLD, 4),
+                                     {"type": "Button", "onClick": [click("ExitAdClick", None, SHELL, "ExitPopUp")]},
+                                     {"type": "ButtonSound"}],
+               active=False, children=[
+        obj("Picture", (-218, 0), [rt((84, 150)), {"type": "RawImage", "texture": "pictures/menu_ad.png",
+                                                   "color": "#ffffffff", "raycastTarget": False}]),
+        obj("Name", (40, 32), [rt((420, 60)), text("BUBBLE REEF", 44, GOLD)]),
+        obj("Tag", (40, -26), [rt((420, 44)), text("from the makers of Pinfish", 26, CREAM, bold=False)]),
+        obj("Badge", (246, 58), [rt((52, 32)), image("#ffffff33", 3, 8, raycast=False)],
+            children=[obj("Text", (0, 0), [rt((52, 32)), text("AD", 20, CREAM)])]),
+    ])
 
 
 RATE = SHELL + "/RatePage"
@@ -142,7 +162,7 @@ def bubble(name, pos, d, dur, end_y_unused=None):
 
 def menu_page():
     # The rate button keeps its own state (off once rated): the page does not block it.
-    menu_btns = ["PlayBtn", "SettingsBtn", "MoreGamesBtn"]
+    menu_btns = ["PlayBtn", "SettingsBtn", "LevelsBtn", "MoreGamesBtn"]
     coins = obj("Coins", (200, 560), [rt((250, 74)), image("#0a2f3bff", 3, 37, "#6f97a3ff", 3, raycast=False)],
                 children=[coin_icon("Coin", (-88, 0), 52),
                           obj("Amount", (24, 0), [rt((170, 60)), text("0", 38, GOLD)])])
@@ -151,21 +171,93 @@ def menu_page():
                                                           {"type": "Rotateobject", "speed": 20, "direction": 0}])])
     play = button("PlayBtn", (0, -250), (380, 140), "PLAY", GREEN, [click("PlayBtnClick", None, MENU, "MenuPageHandler")], 70)
     play["components"].append({"type": "ScaleTween", "endScale": 1.08, "duration": 0.8})
-    more = button("MoreGamesBtn", (0, -420), (340, 96), "MORE GAMES", PURPLE, [click("MoreGamesClick", None, MENU, "MenuPageHandler")], 38)
+    more = button("MoreGamesBtn", (135, -420), (260, 96), "MORE GAMES", PURPLE, [click("MoreGamesClick", None, MENU, "MenuPageHandler")], 32)
+    # The level list takes the menu's place (Close also puts the follow button away).
+    levels_btn = button("LevelsBtn", (-135, -420), (260, 96), "LEVELS", BLUE,
+                        [click("Close", None, MENU, "MenuPageHandler"), click("SetActive", True, LEVELS, "GameObject")], 38)
     rate = button("RateBtn", (-150, -545), (220, 84), "RATE", ORANGE, [], 38,
                   children=[obj("Star", (-78, 0), [rt((40, 40)), star_image(GOLD, GOLD_DARK, 3, 40)])])
     rate["components"].append({"type": "RateBtnHandler"})
     fish = obj("FishSwim", (-110, 60), [rt((300, 200)), {"type": "PingPongMove", "endVal": 110, "duration": 2.5}],
                children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)])
-    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["Offers", "PlayBtn", "MoreGamesBtn", "RateBtn", "SocialPanel"],
+    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["Offers", "PlayBtn", "LevelsBtn", "MoreGamesBtn", "RateBtn", "SocialPanel"],
                                                  buttons=menu_btns),
                                   {"type": "MenuPageHandler", "MainObj": MENU, "CoinsTxt": "~/Coins/Amount",
                                    "ScreenTransitionObj": "/Canvas/Transition"}], children=[
         obj("Title", (0, 330), [rt((640, 200)), text("PINFISH", 116, GOLD, outline=6)]),
         obj("Tagline", (0, 240), [rt((640, 60)), text("pull the pins, save the fish", 34, CREAM, bold=False)]),
         fish,
-        coins, settings_btn, play, more, rate, social_panel((150, -545)), offers_row(),
+        coins, settings_btn, play, levels_btn, more, rate, social_panel((150, -545)), offers_row(),
     ])
+
+
+LEVELS = "/Canvas/LevelSelection"
+LEVELS_PER_PAGE = 20  # 4 columns, 5 rows
+
+
+def padlock(name):
+    """A locked level: the tile dimmed under its name, and a padlock."""
+    lock = obj("Padlock", (0, -18), [rt((64, 70))], children=[
+        obj("Shackle", (0, 16), [rt((40, 44)), image("#00000000", 0, outline="#cfd8dcff", ow=7, raycast=False)]),
+        obj("Body", (0, -12), [rt((60, 44)), image("#b0bec5ff", 3, 10, "#37474fff", 4, raycast=False)],
+            children=[obj("Hole", (0, 0), [rt((12, 18)), image("#37474fff", 3, 5, raycast=False)])]),
+    ])
+    return obj(name, (0, 0), [rt((150, 150)), image("#04202b99", 3, 30, raycast=False)], children=[lock], active=False)
+
+
+def level_button(n):
+    """One level: its name, a play mark while open, a padlock while locked."""
+    x, y = -247.5 + 165 * ((n - 1) % 4), 400 - 160 * (((n - 1) % LEVELS_PER_PAGE) // 4)
+    play_mark = obj("select", (0, -14), [rt((54, 54)), image("#ffffffff", 4, 0, "#1b5e20ff", 3, raycast=False,
+                                                             points=[[-0.35, 0.5], [0.5, 0], [-0.35, -0.5]])])
+    names = obj("names", (0, 44), [rt((140, 40))], children=[
+        obj("lName", (0, 0), [rt((140, 40)), text("Level %d" % n, 28, CREAM)])])
+    return obj("Level%d" % n, (x, y), [rt((150, 150)), image("#1c4a5aff", 3, 30, "#8fb8c4ff", 4),
+                                       {"type": "Button", "onClick": [click("PlayLevel", n, LEVELS, "LevelSelectionHandler")]},
+                                       {"type": "ButtonSound"}],
+               children=[padlock("lock"), names, play_mark])
+
+
+def level_loading():
+    """The level list's own loading screen: the bar fills, then the level scene opens."""
+    bar = obj("Bar", (0, 0), [rt((468, 32)), image("#4fc3f7ff", 3, 16, raycast=False, filled=True, fillMethod=0,
+                                                   fillAmount=0)])
+    return obj("Loading", None, [full(), image("#04202bff", 2, 0), {"type": "LaunchLoading", "loadingBar": "~/BarBack/Bar"}],
+               children=[obj("Fish", (0, 200), [rt((300, 200))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)]),
+                         obj("LevelTxt", (0, 30), [rt((600, 100)), text("LEVEL", 72, GOLD)]),
+                         obj("BarBack", (0, -120), [rt((480, 44)), image("#0b3d4aff", 3, 22, "#ffffffaa", 3, raycast=False)],
+                             children=[bar]),
+                         obj("Note", (0, -190), [rt((480, 50)), text("Loading...", 34, CREAM, bold=False)])],
+               active=False)
+
+
+def level_selection_page(count):
+    """Every level of the campaign, a page of twenty at a time; the newest open page first."""
+    pages = []
+    for p in range((count + LEVELS_PER_PAGE - 1) // LEVELS_PER_PAGE):
+        first = p * LEVELS_PER_PAGE + 1
+        pages.append(obj("Page%d" % (p + 1), (0, 0), [rt((720, 820))],
+                         children=[level_button(n) for n in range(first, min(count, first + LEVELS_PER_PAGE - 1) + 1)],
+                         active=(p == 0)))
+    back = button("BackBtn", (280, 560), (90, 90), "X", RED,
+                  [click("SetActive", False, LEVELS, "GameObject"), click("Open", None, MENU, "MenuPageHandler")], 44)
+    nav = obj("Nav", (0, -420), [rt((640, 100))], children=[
+        button("PrevBtn", (-220, 0), (130, 96), "<", GREY, [click("PrevPage", None, LEVELS, "LevelSelectionHandler")], 56),
+        obj("PageTxt", (0, 0), [rt((220, 70)), text("1 / 1", 40, CREAM)]),
+        button("NextBtn", (220, 0), (130, 96), ">", GREY, [click("NextPage", None, LEVELS, "LevelSelectionHandler")], 56),
+    ])
+    handler = {"type": "LevelSelectionHandler",
+               "lvlButtons": [LEVELS + "/Strip/Page%d/Level%d" % ((n - 1) // LEVELS_PER_PAGE + 1, n) for n in range(1, count + 1)],
+               "levelSlider": "~/Strip", "levelsPerPage": LEVELS_PER_PAGE,
+               "prevBtn": "~/Nav/PrevBtn", "nextBtn": "~/Nav/NextBtn", "pageTxt": "~/Nav/PageTxt",
+               "loadingScreen": "~/Loading", "loadingTxt": "~/Loading/LevelTxt"}
+    return obj("LevelSelection", None, [full(), image(COVER, 2, 0),
+                                        uibase(top=["Title", "BackBtn"], bottom=["Nav"], buttons=["BackBtn"]), handler],
+               children=[obj("Title", (-30, 560), [rt((420, 100)), text("LEVELS", 68, GOLD)]),
+                         back,
+                         obj("Strip", (0, 0), [rt((720, 820))], children=pages),
+                         nav, level_loading()],
+               active=False)
 
 
 def offers_row():
@@ -225,8 +317,13 @@ def menu_scene():
                              "bg_music_clip": ["music_menu", "music_calm"], "source3clips": ["button_click"]}]}
     transition = obj("Transition", (0, 0), [full(), image("#04202bff", 2, 0, raycast=False),
                                             {"type": "FadeEffectHandler", "_fademode": 1, "fadeAmount": 0,
-                                             "fadeTime": 0.6, "fadeDelay": 0}])
-    canvas_obj = obj("Canvas", None, [{"type": "Canvas"}], children=[decorations(), menu_page(), settings_page(), transition])
+                                             "fadeTime": 0.6, "fadeDelay": 0},
+                                            # faded out after 0.6 s, then only a clear page over the menu
+                                            {"type": "AutoDestroy", "duration": 1.0}])
+    import levels
+    canvas_obj = obj("Canvas", None, [{"type": "Canvas"}], children=[decorations(), menu_page(), settings_page(),
+                                                                      level_selection_page(len(levels.all_levels())),
+                                                                      transition])
     return {"objects": [{"name": "Main Camera", "components": [{"type": "Camera", "orthographicSize": 10,
                                                                 "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"}]},
                         sound, canvas_obj,
@@ -234,7 +331,16 @@ def menu_scene():
                         {"include": "prefabs/Offers/CrossPromoCanvas.json"},
                         # the gift, special-rewards and free-coins pages the row above opens
                         offers_include(MENU + "/Offers/SpecialBtn"),
+                        # a returning player's seven-day reward and offline earnings (reward_pages.py)
+                        *menu_reward_pages(),
                         {"include": SHELL_CANVAS}]}
+
+
+def menu_reward_pages():
+    """The clock's pages the director opens on the menu report (its daily check)."""
+    from reward_pages import clock_service, daily_reward_page, offline_earnings_page
+    return [clock_service(), obj("RewardsCanvas", None, [{"type": "Canvas", "sortingOrder": 5}],
+                                 children=[daily_reward_page(), offline_earnings_page()])]
 
 
 def build():
@@ -282,7 +388,10 @@ def ads_test_menu():
                            [click(op, None, "/Canvas", "MenuSample")], 28))
     canvas = obj("Canvas", None, [{"type": "Canvas"}, {"type": "MenuSample", "CoinsTxt": "~/Coins"}], children=kids)
     offers = obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=[coins_added_popup()])
-    return {"objects": [camera(), sound(), canvas, offers, {"include": SHELL_CANVAS}]}
+    from start_scenes import ad_services
+    # Started on its own (--scene AdsTestMenu), the menu brings the director and the controller
+    # its buttons talk to.
+    return {"objects": [camera(), sound()] + ad_services() + [canvas, offers, {"include": SHELL_CANVAS}]}
 
 
 def test_scene(title, note):
@@ -294,7 +403,34 @@ def test_scene(title, note):
     return {"objects": [camera(), sound(), canvas, {"include": SHELL_CANVAS}]}
 
 
+# Every slot of the ad controller, the ones the game itself never shows included, and the
+# service's inspector: the page for checking the advert service by hand.
+CHECK_BUTTONS = [("Right_ShowBannerAd", "BOTTOM BANNER"), ("Left_ShowBannerAd", "TOP BANNER"),
+                 ("Right_HideBanner", "HIDE BOTTOM"), ("Left_HideBanner", "HIDE TOP"),
+                 ("Right_DestroyBannerAd", "DESTROY BOTTOM"), ("Left_DestroyBannerAd", "DESTROY TOP"),
+                 ("RequestRect_BannerAd", "LOAD SQUARE"), ("Show_Rect_BannerAd", "SHOW SQUARE"),
+                 ("Hide_Rect_BannerAd", "HIDE SQUARE"), ("ShowInterstitialAd", "INTERSTITIAL"),
+                 ("ShowAppOpenAd", "APP OPEN"), ("OpenAdInspector", "INSPECTOR")]
+
+
+def ads_check_page():
+    from start_scenes import ad_services
+    scene = test_scene("ADS CHECK", "Every advert slot of this build;\nsee the log for its events.")
+    canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
+    canvas["children"][0]["position"] = [0, 540]
+    canvas["children"][1]["position"] = [0, 440]
+    back = next(c for c in canvas["children"] if c["name"] == "BackBtn")
+    back["position"] = [0, -470]
+    for i, (op, caption) in enumerate(CHECK_BUTTONS):
+        x = -170 if i % 2 == 0 else 170
+        y = 320 - (i // 2) * 120
+        canvas["children"].append(button(op + "Btn", (x, y), (320, 96), caption, BLUE if i % 2 == 0 else PURPLE,
+                                         [click(op, None, "/AdController", "GoogleAdMobController_Single")], 28))
+    scene["objects"][2:2] = ad_services()
+    return scene
+
+
 def build_test_scenes():
     write("scenes/AdsTestMenu.json", ads_test_menu())
     write("scenes/LevelSelectionSample.json", test_scene("LEVEL SELECTION", "A stand-in for a level list:\nthe game plays levels in order."))
-    write("scenes/AdsCheckPage.json", test_scene("ADS CHECK", "The advert service runs in this build;\nsee the log for its events."))
+    write("scenes/AdsCheckPage.json", ads_check_page())
