@@ -99,6 +99,10 @@ class LiquidField {
   void ShadeSquare(const Band& band, bool isCloud, int i, int xs, int e, uint32_t* colors) const;
   std::vector<Drop> drops_;
   std::vector<LiquidMark> marks_;
+  // The drops and view the grid was last worked out for.
+  std::vector<Drop> fieldDrops_;
+  int fieldW_ = 0, fieldH_ = 0;
+  bool fieldValid_ = false;
   int cellPx_;
   int gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;  // the grid, in cells
   std::vector<float> density_;
