@@ -21,7 +21,9 @@
 // "~" the object holding the component and "~/A" below it, "@Path" a template
 // loaded from assets/prefabs. Anything unknown or malformed fails the load with
 // the file and the JSON path; nothing is half-applied to a live scene.
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -104,13 +106,19 @@ std::shared_ptr<const json> ParsedCached(const std::string& file, const std::str
   return doc;
 }
 
+// One read into a string of the file's size (a stream copy of a scene cost more than a
+// fifth of its parse).
 bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (!f) return false;
-  std::stringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
+  const std::streamoff size = f.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<size_t>(size));
+  f.seekg(0);
+  if (size > 0) f.read(out.data(), size);
+  // A file that shrank meanwhile is read to its end.
+  out.resize(static_cast<size_t>(size > 0 ? f.gcount() : 0));
+  return !f.bad();
 }
 
 std::vector<SceneCheck>& SceneChecks() {
@@ -133,6 +141,10 @@ struct Builder {
   int includeDepth = 0;
   int objectDepth = 0;
   std::vector<GameObject*> created;  // every root made, finished or not
+  // Field values an include's "set" puts in place, by the component's node in the included
+  // document; only while that include builds.
+  using Overrides = std::unordered_map<const json*, std::map<std::string, const json*>>;
+  Overrides overrides;
 
   bool Fail(const std::string& file, const std::string& path, const std::string& msg) {
     if (error.empty()) error = file + ": " + (path.empty() ? "/" : path) + ": " + msg;
@@ -208,14 +220,14 @@ struct Builder {
     std::shared_ptr<const json> inner;
     std::string incFile;
     if (!ReadInclude(nodeIn["include"], file, jpath + "/include", inner, incFile)) return false;
-    const json* use = inner.get();
-    json edited;  // "set" changes a copy: the cached document serves every include of the file
-    if (nodeIn.contains("set")) {
-      edited = *inner;
-      if (!ApplySets(edited, nodeIn["set"], file, jpath + "/set", incFile)) return false;
-      use = &edited;
-    }
-    if (!ApplyNode(obj, *use, incFile, "", obj, nullptr)) return false;
+    // "set" values stand in for the fields they name while this include builds: the cached
+    // document serves every include of the file, unchanged and uncopied.
+    Overrides sets;
+    if (nodeIn.contains("set") && !FindSets(*inner, nodeIn["set"], file, jpath + "/set", incFile, sets)) return false;
+    std::swap(overrides, sets);
+    const bool ok = ApplyNode(obj, *inner, incFile, "", obj, nullptr);
+    std::swap(overrides, sets);
+    if (!ok) return false;
     --includeDepth;
     return true;
   }
@@ -280,11 +292,11 @@ struct Builder {
     return true;
   }
 
-  // Applies an include's "set" list to the included document before it is built, so one prefab
+  // Finds the fields an include's "set" list changes in the included document, so one prefab
   // serves scenes that differ in a reference or a value. Only objects written in that file are
   // reachable (not those it includes in turn); a value is read as if written there.
-  bool ApplySets(json& inner, const json& sets, const std::string& file, const std::string& jpath,
-                 const std::string& incFile) {
+  bool FindSets(const json& inner, const json& sets, const std::string& file, const std::string& jpath,
+                const std::string& incFile, Overrides& found) {
     if (!sets.is_array()) return Fail(file, jpath, "expected an array");
     for (size_t i = 0; i < sets.size(); ++i) {
       const json& s = sets[i];
@@ -297,24 +309,24 @@ struct Builder {
       if (!isString("component") || !isString("field") || !s.contains("value") || (s.contains("object") && !isString("object")))
         return Fail(file, spath, "a set needs \"component\" and \"field\" names and a \"value\"");
       std::string objectPath = s.value("object", std::string());
-      json* target = &inner;
+      const json* target = &inner;
       for (size_t pos = 0; pos < objectPath.size();) {
         size_t slash = objectPath.find('/', pos);
         if (slash == std::string::npos) slash = objectPath.size();
         std::string part = objectPath.substr(pos, slash - pos);
         pos = slash + 1;
-        json* next = nullptr;
+        const json* next = nullptr;
         if (target->is_object() && target->contains("children") && (*target)["children"].is_array())
-          for (json& c : (*target)["children"])
+          for (const json& c : (*target)["children"])
             if (c.is_object() && c.contains("name") && c["name"] == part) { next = &c; break; }
         if (!next) return Fail(file, spath + "/object", "no object \"" + objectPath + "\" in " + incFile);
         target = next;
       }
       std::string type = s["component"].get<std::string>();
-      json* comp = nullptr;
+      const json* comp = nullptr;
       const char* typeKey = "type";
       if (target->is_object() && target->contains("components") && (*target)["components"].is_array())
-        for (json& c : (*target)["components"]) {
+        for (const json& c : (*target)["components"]) {
           if (!c.is_object()) continue;
           const char* key = c.contains("component") ? "component" : "type";
           if (c.contains(key) && c[key] == type) { comp = &c; typeKey = key; break; }
@@ -323,7 +335,7 @@ struct Builder {
         return Fail(file, spath + "/component", "no " + type + " on \"" + objectPath + "\" in " + incFile);
       std::string field = s["field"].get<std::string>();
       if (field == typeKey) return Fail(file, spath + "/field", "a set cannot change a component's type");
-      (*comp)[field] = s["value"];
+      found[comp][field] = &s["value"];  // a later set of the same field wins
     }
     return true;
   }
@@ -444,7 +456,21 @@ struct Builder {
     FieldContext ctx;
     ctx.file = file;
     ctx.resolve = [this, docRoot, docRoots, obj](const std::string& p) { return ResolveFrom(docRoot, docRoots, obj, p); };
-    for (auto& [key, value] : node.items()) {
+    // The component's fields in key order (as the document keeps them), with the include's
+    // sets in place of or beside them.
+    std::vector<std::pair<const std::string*, const json*>> fields;
+    for (auto& [key, value] : node.items()) fields.push_back({&key, &value});
+    if (auto o = overrides.find(&node); o != overrides.end()) {
+      for (auto& [key, value] : o->second) {
+        auto at = std::lower_bound(fields.begin(), fields.end(), key,
+                                   [](const auto& f, const std::string& k) { return *f.first < k; });
+        if (at != fields.end() && *at->first == key) at->second = value;
+        else fields.insert(at, {&key, value});
+      }
+    }
+    for (auto& [keyPtr, valuePtr] : fields) {
+      const std::string& key = *keyPtr;
+      const json& value = *valuePtr;
       if (key == typeKey || key == "comment") continue;
       std::string fpath = cpath + "/" + key;
       if (key == "enabled") {
