@@ -30,6 +30,7 @@
 #include <unordered_map>
 
 #include "platform/core/engine.h"
+#include "platform/core/json_reader.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
 
@@ -67,6 +68,18 @@ constexpr int kMaxDepth = 256;
 // Refuses a document nested deeper than kMaxDepth, naming the JSON path where it goes too deep.
 // Iterative: the check itself must not recurse on what it is checking.
 bool CheckDepth(const json& doc, std::string& where) {
+  // Paths are made only for a document that is too deep.
+  std::vector<std::pair<const json*, int>> quick{{&doc, 1}};
+  bool deep = false;
+  while (!quick.empty() && !deep) {
+    auto [j, depth] = quick.back();
+    quick.pop_back();
+    if (!j->is_structured()) continue;
+    if (depth > kMaxDepth) deep = true;
+    for (const json& v : *j)
+      if (v.is_structured()) quick.push_back({&v, depth + 1});
+  }
+  if (!deep) return true;
   struct Item {
     const json* j;
     int depth;
@@ -100,7 +113,8 @@ std::shared_ptr<const json> ParsedCached(const std::string& file, const std::str
   tooDeepAt.clear();
   auto it = cache->find(file);
   if (it != cache->end() && it->second.first == text) return it->second.second;
-  auto doc = std::make_shared<json>(json::parse(text, nullptr, false));
+  auto doc = std::make_shared<json>();
+  if (!ReadJsonQuickly(text, *doc)) *doc = json::parse(text, nullptr, false);  // says what is wrong
   if (doc->is_discarded() || !CheckDepth(*doc, tooDeepAt)) return doc;
   (*cache)[file] = {text, doc};
   return doc;
