@@ -184,8 +184,12 @@ struct Reader {
         }
       }
     }
-    // strtod, as nlohmann reads them (the C locale's point); a number too big for a double is
-    // an error there.
+    // Read as strtod reads them (nearest double); a number too big for a double is an error.
+    double quick = 0;
+    if (auto r = std::from_chars(start, p, quick); r.ec == std::errc() && r.ptr == p && std::isfinite(quick)) {
+      out = quick;
+      return true;
+    }
     std::string text(start, static_cast<size_t>(p - start));
     char* stop = nullptr;
     const double d = std::strtod(text.c_str(), &stop);

@@ -381,47 +381,59 @@ struct Builder {
   bool ApplyNode(GameObject* obj, const json& node, const std::string& file, const std::string& jpath,
                  GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
     if (!node.is_object()) return Fail(file, jpath, "an object must be a JSON object");
-    static const char* kKeys[] = {"name",  "tag",        "layer",    "active",  "position", "rotation",
-                                  "scale", "components", "children", "include", "set",      "comment", "deferred"};
+    // One pass over the keys: the object's fields by name, anything else refused.
+    const json *name = nullptr, *tag = nullptr, *layerJ = nullptr, *active = nullptr, *position = nullptr,
+               *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr;
+    bool hasInclude = false, hasSet = false;
     for (auto& [k, v] : node.items()) {
-      bool ok = false;
-      for (const char* key : kKeys) ok = ok || k == key;
-      if (!ok) return Fail(file, jpath + "/" + k, "unknown key \"" + k + "\"");
+      const std::string& key = k;
+      if (key == "name") name = &v;
+      else if (key == "tag") tag = &v;
+      else if (key == "layer") layerJ = &v;
+      else if (key == "active") active = &v;
+      else if (key == "position") position = &v;
+      else if (key == "rotation") rotation = &v;
+      else if (key == "scale") scale = &v;
+      else if (key == "components") components = &v;
+      else if (key == "children") children = &v;
+      else if (key == "include") hasInclude = true;
+      else if (key == "set") hasSet = true;
+      else if (key != "comment" && key != "deferred") return Fail(file, jpath + "/" + key, "unknown key \"" + key + "\"");
     }
-    if (node.contains("set") && !node.contains("include"))
+    if (hasSet && !hasInclude)
       return Fail(file, jpath + "/set", "\"set\" changes an included file: it needs an \"include\"");
     try {
-      if (node.contains("name")) {
-        if (!node["name"].is_string()) return Fail(file, jpath + "/name", "expected a string");
-        obj->name = node["name"].get<std::string>();
+      if (name) {
+        if (!name->is_string()) return Fail(file, jpath + "/name", "expected a string");
+        obj->name = name->get<std::string>();
       }
-      if (node.contains("tag")) {
-        if (!node["tag"].is_string()) return Fail(file, jpath + "/tag", "expected a string");
-        obj->tag = node["tag"].get<std::string>();
+      if (tag) {
+        if (!tag->is_string()) return Fail(file, jpath + "/tag", "expected a string");
+        obj->tag = tag->get<std::string>();
       }
-      if (node.contains("layer")) {
-        const json& l = node["layer"];
+      if (layerJ) {
+        const json& l = *layerJ;
         int layer = l.is_string() ? LayerByName(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
         if (layer < 0 || layer > 15) return Fail(file, jpath + "/layer", "unknown layer " + l.dump());
         obj->SetLayerDetached(layer);
       }
-      if (node.contains("active")) {
-        if (!node["active"].is_boolean()) return Fail(file, jpath + "/active", "expected a bool");
-        obj->SetActiveDetached(node["active"].get<bool>());
+      if (active) {
+        if (!active->is_boolean()) return Fail(file, jpath + "/active", "expected a bool");
+        obj->SetActiveDetached(active->get<bool>());
       }
       FieldContext dummy;
       std::string err;
-      if (node.contains("position")) {
+      if (position) {
         Vec3 p;
-        if (!FieldTraits<Vec3>::Set(p, ToVar(node["position"]), dummy, err)) return Fail(file, jpath + "/position", err);
+        if (!FieldTraits<Vec3>::Set(p, ToVar(*position), dummy, err)) return Fail(file, jpath + "/position", err);
         obj->transform().SetLocalPosition(p);
       }
-      if (node.contains("rotation")) {
-        if (!node["rotation"].is_number()) return Fail(file, jpath + "/rotation", "expected degrees");
-        obj->transform().SetLocalRotation(node["rotation"].get<float>());
+      if (rotation) {
+        if (!rotation->is_number()) return Fail(file, jpath + "/rotation", "expected degrees");
+        obj->transform().SetLocalRotation(rotation->get<float>());
       }
-      if (node.contains("scale")) {
-        const json& s = node["scale"];
+      if (scale) {
+        const json& s = *scale;
         Vec3 sc{1, 1, 1};
         if (s.is_number()) {
           float f = s.get<float>();
@@ -435,16 +447,16 @@ struct Builder {
         }
         obj->transform().SetLocalScale(sc);
       }
-      if (node.contains("components")) {
-        const json& comps = node["components"];
+      if (components) {
+        const json& comps = *components;
         if (!comps.is_array()) return Fail(file, jpath + "/components", "expected an array");
         for (size_t i = 0; i < comps.size(); ++i) {
           std::string cpath = jpath + "/components/" + std::to_string(i);
           if (!BuildComponent(obj, comps[i], file, cpath, docRoot, docRoots)) return false;
         }
       }
-      if (node.contains("children")) {
-        const json& kids = node["children"];
+      if (children) {
+        const json& kids = *children;
         if (!kids.is_array()) return Fail(file, jpath + "/children", "expected an array");
         for (size_t i = 0; i < kids.size(); ++i) {
           if (!BuildObject(kids[i], file, jpath + "/children/" + std::to_string(i), obj, docRoot, docRoots))
