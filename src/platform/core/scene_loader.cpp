@@ -27,6 +27,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/engine.h"
@@ -105,18 +106,25 @@ bool CheckDepth(const json& doc, std::string& where) {
   return true;
 }
 
-// Parsed documents by file, kept with the text they came from: a scene loaded again (retry,
-// next level, a rewind) reads its files but parses only what changed. Only documents that
-// parsed and passed the depth check are kept; `tooDeepAt` names where one is nested too deep.
+// Parsed documents by file, kept with the size and a 64-bit hash of the text they came from
+// (not the text: a megabyte and a half of the peak): a scene loaded again (retry, next level,
+// a rewind) reads its files but parses only what changed. Only documents that parsed and
+// passed the depth check are kept; `tooDeepAt` names where one is nested too deep.
 std::shared_ptr<const json> ParsedCached(const std::string& file, const std::string& text, std::string& tooDeepAt) {
-  static auto* cache = new std::unordered_map<std::string, std::pair<std::string, std::shared_ptr<const json>>>;
+  struct Kept {
+    size_t size;
+    size_t hash;
+    std::shared_ptr<const json> doc;
+  };
+  static auto* cache = new std::unordered_map<std::string, Kept>;
   tooDeepAt.clear();
+  const size_t hash = std::hash<std::string_view>()(text);
   auto it = cache->find(file);
-  if (it != cache->end() && it->second.first == text) return it->second.second;
+  if (it != cache->end() && it->second.size == text.size() && it->second.hash == hash) return it->second.doc;
   auto doc = std::make_shared<json>();
   if (!ReadJsonQuickly(text, *doc)) *doc = json::parse(text, nullptr, false);  // says what is wrong
   if (doc->is_discarded() || !CheckDepth(*doc, tooDeepAt)) return doc;
-  (*cache)[file] = {text, doc};
+  (*cache)[file] = {text.size(), hash, doc};
   return doc;
 }
 
