@@ -7,7 +7,8 @@
   level1      pinfish --headless --level 1 --seconds 0.02   (start-up to the first frame)
   levels=N    the same through a copy of the assets whose level scene lists N levels (1 and
               60: placeholders for the levels past the shipped ones include shipped layouts)
-  peak        peak RSS of a 30 s headless level 1 (ru_maxrss)
+  peak        peak RSS of a 30 s headless level (ru_maxrss), levels 1, 4, 9, 11, 23, 35, 39
+  first       renderMsMax of --stats runs (1 s) of levels 1, 9, 11, 23, 35, 39 and the menu
 
 Each run gets a data directory made (and its saves created) by a warm-up run first, so every
 timed run starts as a returning player's does.
@@ -101,9 +102,21 @@ def main():
             del os.environ["PINFISH_ASSETS"]
             print(f"levels={n:<4d} {ms:6.1f}")
         if not o.skip_peak:
-            peak = [game, "--headless", "--level", "1", "--seconds", "30", "--data-dir", os.path.join(tmp, "peak")]
-            timed(peak, o.core)
-            print(f"peak        {timed(peak, o.core)[1]:6.1f} MB (30 s headless level 1)")
+            for level in (1, 4, 9, 11, 23, 35, 39):
+                peak = [game, "--headless", "--level", str(level), "--seconds", "30", "--data-dir",
+                        os.path.join(tmp, f"peak{level}")]
+                timed(peak, o.core)
+                print(f"peak {level:<6d} {timed(peak, o.core)[1]:6.1f} MB (30 s headless)")
+        for what in ("1", "9", "11", "23", "35", "39", "menu"):
+            where = ["--scene", "MenuScene"] if what == "menu" else ["--level", what]
+            dump = os.path.join(tmp, f"first{what}.json")
+            worst = []
+            for _ in range(5):
+                timed([game, "--headless", "--stats", "--seconds", "1", "--data-dir", os.path.join(tmp, f"first{what}"),
+                       "--dump-state", dump] + where, o.core)
+                with open(dump) as f:
+                    worst.append(json.load(f)["frameStats"]["renderMsMax"])
+            print(f"first {what:<5s} {statistics.median(worst):6.2f} ms renderMsMax (median of 5, least {min(worst):.2f})")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 
