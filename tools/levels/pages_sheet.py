@@ -26,16 +26,23 @@ PAGES = [
     ("special-rewards", 8, 19, OPEN("tap SpecialBtn")),
     ("free-coins", 8, 19, OPEN("tap FreeCoinsBtn")),
     ("exit-panel", 8, 14, CLOSE_ALL + "10.5 key escape\n"),
-    ("daily-reward", 0, 20, OPEN("tap Pin1")),
+    ("levels", 23, 13, OPEN("tap LevelsBtn")),
+    ("level-loading", 23, 14, CLOSE_ALL + "10.5 tap LevelsBtn\n12 tap Level21\n"),
+    ("menu-daily-reward", 8, 8.5, "6.5 tap Close\n"),
+    ("menu-offline-earnings", 8, 8.5, "6.5 tap Close\n", "OfflineEarningsLastTime string -8584975396854775808"),
+    ("daily-reward", 0, 20, OPEN("tap Pin1") + "16.5 tap ClaimBtn\n"),
     ("level-in-game", 0, 14, CLOSE_ALL),
     ("pause", 0, 19, OPEN("tap PauseBtn")),
+    ("pause-links", 3, 19, OPEN("tap PauseBtn"), "MenuActivated int 1"),
+    ("how-to-play", 3, 19, OPEN("tap PauseBtn") + "16 tap HelpBtn\n"),
     ("fish-selection", 4, 19, OPEN("tap FishBtn")),
     ("level-gift", 0, 19, OPEN("tap GiftBtn")),
     ("level-exit-panel", 0, 14, CLOSE_ALL + "10.5 key escape\n"),
-    ("level-complete", 0, 24, OPEN("tap Pin1") + "18.5 tap CloseBtn\n"),
+    ("level-complete", 0, 24, OPEN("tap Pin1") + "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n"),
     ("level-fail", 3, 24, OPEN("tap Pin2")),
-    ("chests", 0, 26, OPEN("tap Pin1") + "18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "_keysCollected int 3"),
-    ("chests-opened", 0, 31, OPEN("tap Pin1") + "18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n"
+    ("chests", 0, 26, OPEN("tap Pin1") + "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "_keysCollected int 3"),
+    ("chests-opened", 0, 31, OPEN("tap Pin1") + "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n"
+     "23 tap Chest2\n"
      "24 tap Chest3\n", "_keysCollected int 3"),
 ]
 
