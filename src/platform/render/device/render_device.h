@@ -185,6 +185,10 @@ class RenderDevice {
   void EndLiquid(Color bodyColor, Color rimColor, LiquidStyle style = LiquidStyle::Surface);
   // Screen pixels per density cell (1..8); 3 by default.
   void SetLiquidCellSize(int px);
+  // Every layer works its field out again at its next EndLiquid (see LiquidField::ForgetField).
+  void ForgetLiquidFields() {
+    for (auto& [id, l] : liquids_) l->field.ForgetField();
+  }
   // Field of the last EndLiquid of a layer (for tests and debugging); null before any.
   const LiquidField* LiquidLayer(int layerId) const;
 

@@ -67,6 +67,10 @@ class LiquidField {
   // liquid and fading out towards its edge, so a mark never shows outside the liquid.
   LiquidBox DrawMarks(const LiquidTarget& target, LiquidStyle style);
 
+  // The next Draw works the field out again even for the same drops (a benchmark drawing one
+  // frozen frame over and over times what a moving liquid costs).
+  void ForgetField() { fieldValid_ = false; }
+
   // Field value at a screen point from the last Draw (0 outside the grid).
   float DensityAt(Vec2 screenPx) const;
 
