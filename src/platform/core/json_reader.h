@@ -1,8 +1,8 @@
 #pragma once
 // platform/core: a quick reader of JSON text into nlohmann::json, for the scene loader.
 //
-// The scenes and prefabs are more than a megabyte of JSON read at every start; nlohmann's own
-// parser spends most of its time per character. This reader takes what RFC 8259 allows and
+// The scenes and prefabs are read at every start, and nlohmann's own parser spends most of its
+// time per character. This reader takes what RFC 8259 allows and
 // builds the same tree nlohmann's parse does (non-negative integers unsigned, negative ones
 // signed, the rest double; a repeated key keeps its last value). It refuses anything else (and
 // text nested deeper than it reads), and the caller then hands the text to nlohmann's parser,
