@@ -148,6 +148,7 @@ struct Page {
   const char* script;
   const char* shows;  // a path the page draws on top: proof that the script reached it
   const char* setting = nullptr;  // "KEY int VALUE" stored first (e.g. the keys a player holds)
+  int playLevel = 0;              // > 0: start in that level at once (--level)
 };
 
 // Script times count from the scene's start. The start-up adverts and the seven-day reward
@@ -155,6 +156,8 @@ struct Page {
 // opened at 10.5 s, and the advert a button may bring is closed once it can be.
 #define CLOSE_ALL "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
 #define OPEN(what) CLOSE_ALL "10.5 " what "\n14.5 tap Close\n"
+// Level 10 won and NEXT: level 11 is the bonus round against the clock; it is won too.
+#define BONUS "1.5 tap Pin2\n3.5 tap Pin1\n11.5 tap NextBtn\n11.5 scene\n1.5 tap Pin2\n4.0 tap Pin1\n"
 const Page kPages[] = {
     {"start-up", 0, 1.0, "", "Canvas/Title"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
@@ -185,7 +188,10 @@ const Page kPages[] = {
      "_keysCollected int 3"},
     {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
      "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
+    {"bonus-complete", 0, 22, BONUS, "Canvas/Page5/NextBtn", nullptr, 10},
+    {"store-view", 0, 26, BONUS "12 tap StoreBtn\n", "Canvas/Page6/Panel/BackBtn", nullptr, 10},
 };
+#undef BONUS
 #undef OPEN
 #undef CLOSE_ALL
 
@@ -215,7 +221,7 @@ class ScreenCheck : public ::testing::TestWithParam<Page> {};
 TEST_P(ScreenCheck, EveryControlReachableAndReadable) {
   const Page& page = GetParam();
   for (const char* size : kSizes) {
-    json doc = DumpPage(page, size);
+    json doc = DumpPage(page, size, "", page.playLevel);
     ASSERT_TRUE(doc.contains("screen")) << page.name << " at " << size << ": no state dump";
     const json& drawn = doc["screen"]["drawn"];
     size_t first = 0;
