@@ -15,7 +15,11 @@ def OPEN(what):
     return CLOSE_ALL + "10.5 " + what + "\n14.5 tap Close\n"
 
 
-# (name, levels done, seconds, script[, "KEY int VALUE" stored first or None[, scene started on its own]])
+# Level 10 won and NEXT: level 11 is the bonus round against the clock; it is won too.
+BONUS = "1.5 tap Pin2\n3.5 tap Pin1\n11.5 tap NextBtn\n11.5 scene\n1.5 tap Pin2\n4.0 tap Pin1\n"
+
+# (name, levels done, seconds, script[, "KEY int VALUE" stored first or None[, scene started on its
+# own or None[, level played at once]]])
 PAGES = [
     ("start-up", 0, 1.0, ""),
     ("house-advert", 8, 3.5, ""),
@@ -46,6 +50,8 @@ PAGES = [
      "24 tap Chest3\n", "_keysCollected int 3"),
     ("ads-test-menu", 0, 3, "", None, "AdsTestMenu"),
     ("ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", None, "AdsTestMenu"),
+    ("bonus-complete", 0, 22, BONUS, None, None, 10),
+    ("store-view", 0, 26, BONUS + "12 tap StoreBtn\n", None, None, 10),
 ]
 
 
@@ -61,7 +67,9 @@ def shoot(binary, tmp, i, page, size):
     if len(page) > 4 and page[4]:
         subprocess.run([binary, "settings", "set"] + page[4].split() + ["--data-dir", data], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    scene = ["--scene", page[5]] if len(page) > 5 else []
+    scene = ["--scene", page[5]] if len(page) > 5 and page[5] else []
+    if len(page) > 6 and page[6]:
+        scene = ["--level", str(page[6])]
     subprocess.run([binary] + scene + ["--headless", "--quick-start", "--seconds", str(seconds), "--size", size, "--script",
                     script_file, "--data-dir", data, "--screenshot", shot],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
