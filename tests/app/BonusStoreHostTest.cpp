@@ -12,12 +12,16 @@ using nlohmann::json;
 
 namespace {
 
-// Level 10 won and NEXT: level 11 plays as the bonus round against the clock, and is won.
-constexpr const char* kBonus =
-    "1.5 tap Pin2\n3.5 tap Pin1\n11.5 tap NextBtn\n11.5 scene\n1.5 tap Pin2\n4.0 tap Pin1\n";
-
 class BonusStoreHost : public ::testing::Test {
  protected:
+  // Level 10 won and NEXT, then the bonus round (level 11) won; times after it count from its
+  // last pull: At(k) in its scene, Total(k) as the run's length.
+  double bonusEnd = 0, scene2 = 0;
+  const std::string kBonus = pf::test::BonusRoundScript(&bonusEnd, &scene2);
+  double Total(double k) const { return scene2 + bonusEnd + k; }
+  std::string Tap(double k, const std::string& what) const {
+    return std::to_string(bonusEnd + k) + " tap " + what + "\n";
+  }
   json Run(int level, double seconds, const std::string& script, const std::string& setting = "") {
     pf::test::TempDir data("pinfish-bonus-run");
     if (!setting.empty()) pf::test::RunPinfish("settings set " + setting + " --data-dir " + data.str());
@@ -45,8 +49,8 @@ class BonusStoreHost : public ::testing::Test {
 // they earned (paid once, as shown), NEXT and the fish progress; NEXT plays level 12 as a
 // plain level.
 TEST_F(BonusStoreHost, AWonBonusRoundShowsWhatItPaysAndLeadsOn) {
-  json early = Run(10, 20, kBonus);  // page 5 just up, its coins not yet paid
-  json page = Run(10, 24, kBonus);
+  json early = Run(10, Total(4.5), kBonus);  // page 5 just up, its coins not yet paid
+  json page = Run(10, Total(8.5), kBonus);
   ASSERT_TRUE(page.contains("statics"));
   EXPECT_EQ(page["statics"]["LevelSelectionHandler.currentLevel"], 11);
   EXPECT_EQ(page["statics"]["UIHandlerBase.currentPageIndex"], 5);
@@ -62,7 +66,7 @@ TEST_F(BonusStoreHost, AWonBonusRoundShowsWhatItPaysAndLeadsOn) {
   EXPECT_EQ(Coins(page) - Coins(early), std::stoi(paid.substr(1)));
 
   // A player this far has reached the menu once: NEXT stays in the level scene.
-  json next = Run(10, 29, std::string(kBonus) + "12 tap NextBtn\n", "MenuActivated int 1");
+  json next = Run(10, Total(13.5), kBonus + Tap(8, "NextBtn"), "MenuActivated int 1");
   EXPECT_EQ(next["statics"]["LevelSelectionHandler.currentLevel"], 12);
   EXPECT_EQ(next["statics"]["GameManager.isBonusLevel"], false);
   EXPECT_EQ(next["statics"]["GameManager.gameActive"], true);
@@ -74,8 +78,8 @@ TEST_F(BonusStoreHost, AWonBonusRoundShowsWhatItPaysAndLeadsOn) {
 // next one, BACK in place of "Later"; the fish page from there comes back to it, and BACK
 // returns to page 5 as it was.
 TEST_F(BonusStoreHost, TheStoreViewTellsTheFishProgressAndReturnsToThePageItCameFrom) {
-  const std::string store = std::string(kBonus) + "12 tap StoreBtn\n";
-  json view = Run(10, 26, store);
+  const std::string store = kBonus + Tap(8, "StoreBtn");
+  json view = Run(10, Total(10.5), store);
   EXPECT_EQ(view["statics"]["UIHandlerBase.currentPageIndex"], 6);
   EXPECT_EQ(Text(view, "Page6/Panel/Title"), "FISH PROGRESS");
   const std::string info = Text(view, "Page6/Panel/Info");
@@ -87,15 +91,15 @@ TEST_F(BonusStoreHost, TheStoreViewTellsTheFishProgressAndReturnsToThePageItCame
   EXPECT_FALSE(Tappable(view, "LaterBtn"));
   EXPECT_EQ(view["statics"]["PopUpArbiter.current"], "new fish") << "the view counts as the one overlay";
 
-  json fish = Run(10, 29, store + "14.5 tap SeeBtn\n16 tap CloseBtn\n");
+  json fish = Run(10, Total(13.5), store + Tap(10.5, "SeeBtn") + Tap(12, "CloseBtn"));
   EXPECT_EQ(Text(fish, "Page6/Panel/Title"), "FISH PROGRESS");
   EXPECT_TRUE(Tappable(fish, "BackBtn")) << "the fish page's X goes back to the store view";
   EXPECT_EQ(fish["statics"]["GameManager.gameActive"], false) << "no play behind a finished level";
 
-  json back = Run(10, 31.5, store + "14.5 tap SeeBtn\n16 tap CloseBtn\n17.5 tap BackBtn\n");
+  json back = Run(10, Total(16), store + Tap(10.5, "SeeBtn") + Tap(12, "CloseBtn") + Tap(13.5, "BackBtn"));
   EXPECT_EQ(back["statics"]["UIHandlerBase.currentPageIndex"], 5);
   EXPECT_TRUE(Tappable(back, "NextBtn"));
-  EXPECT_EQ(Text(back, "Page5/Rows/BonusCoinsRow/Value"), Text(Run(10, 24, kBonus), "Page5/Rows/BonusCoinsRow/Value"));
+  EXPECT_EQ(Text(back, "Page5/Rows/BonusCoinsRow/Value"), Text(Run(10, Total(8.5), kBonus), "Page5/Rows/BonusCoinsRow/Value"));
   EXPECT_EQ(back["statics"]["PopUpArbiter.current"], "");
 }
 

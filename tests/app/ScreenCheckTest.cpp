@@ -157,8 +157,11 @@ struct Page {
 // opened at 10.5 s, and the advert a button may bring is closed once it can be.
 #define CLOSE_ALL "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
 #define OPEN(what) CLOSE_ALL "10.5 " what "\n14.5 tap Close\n"
-// Level 10 won and NEXT: level 11 is the bonus round against the clock; it is won too.
-#define BONUS "1.5 tap Pin2\n3.5 tap Pin1\n11.5 tap NextBtn\n11.5 scene\n1.5 tap Pin2\n4.0 tap Pin1\n"
+// Level 10 won and NEXT: level 11 is the bonus round against the clock, won too; its page is
+// up 4.5 s after the last pull, FISH PROGRESS opens the store view 2.5 s later.
+double bonusEnd = 0, bonusScene = 0;
+const std::string kBonus = pf::test::BonusRoundScript(&bonusEnd, &bonusScene);
+const std::string kStoreView = kBonus + std::to_string(bonusEnd + 8) + " tap StoreBtn\n";
 const Page kPages[] = {
     {"start-up", 0, 1.0, "", "Canvas/Title"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
@@ -192,10 +195,9 @@ const Page kPages[] = {
     // The advertising test menu and its check page, as a developer opens them (--scene).
     {"ads-test-menu", 0, 3, "", "Canvas/WatchVideoBtn", nullptr, "AdsTestMenu"},
     {"ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", "Canvas/OpenAdInspectorBtn", nullptr, "AdsTestMenu"},
-    {"bonus-complete", 0, 22, BONUS, "Canvas/Page5/NextBtn", nullptr, nullptr, 10},
-    {"store-view", 0, 26, BONUS "12 tap StoreBtn\n", "Canvas/Page6/Panel/BackBtn", nullptr, nullptr, 10},
+    {"bonus-complete", 0, bonusScene + bonusEnd + 6.5, kBonus.c_str(), "Canvas/Page5/NextBtn", nullptr, nullptr, 10},
+    {"store-view", 0, bonusScene + bonusEnd + 10.5, kStoreView.c_str(), "Canvas/Page6/Panel/BackBtn", nullptr, nullptr, 10},
 };
-#undef BONUS
 #undef OPEN
 #undef CLOSE_ALL
 

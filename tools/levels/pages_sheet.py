@@ -15,8 +15,18 @@ def OPEN(what):
     return CLOSE_ALL + "10.5 " + what + "\n14.5 tap Close\n"
 
 
-# Level 10 won and NEXT: level 11 is the bonus round against the clock; it is won too.
-BONUS = "1.5 tap Pin2\n3.5 tap Pin1\n11.5 tap NextBtn\n11.5 scene\n1.5 tap Pin2\n4.0 tap Pin1\n"
+def solution(level):
+    """A level's solution steps and the time of the last."""
+    lines = [l.split("#")[0].strip() for l in open(os.path.join(REPO, "assets", "levels", "level_%03d.solution" % level))]
+    lines = [l for l in lines if l]
+    return "".join(l + "\n" for l in lines), float(lines[-1].split()[0])
+
+
+# Level 10 won and NEXT: level 11 is the bonus round against the clock, won too (as the screen check).
+_TEN, _LAST10 = solution(10)
+_ELEVEN, BONUS_END = solution(11)
+BONUS_SCENE = _LAST10 + 8.0
+BONUS = _TEN + "%.2f tap NextBtn\n%.2f scene\n" % (BONUS_SCENE, BONUS_SCENE) + _ELEVEN
 
 # (name, levels done, seconds, script[, "KEY int VALUE" stored first or None[, scene started on its
 # own or None[, level played at once]]])
@@ -50,8 +60,8 @@ PAGES = [
      "24 tap Chest3\n", "_keysCollected int 3"),
     ("ads-test-menu", 0, 3, "", None, "AdsTestMenu"),
     ("ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", None, "AdsTestMenu"),
-    ("bonus-complete", 0, 22, BONUS, None, None, 10),
-    ("store-view", 0, 26, BONUS + "12 tap StoreBtn\n", None, None, 10),
+    ("bonus-complete", 0, BONUS_SCENE + BONUS_END + 6.5, BONUS, None, None, 10),
+    ("store-view", 0, BONUS_SCENE + BONUS_END + 10.5, BONUS + "%.2f tap StoreBtn\n" % (BONUS_END + 8), None, None, 10),
 ]
 
 
