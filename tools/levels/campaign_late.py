@@ -393,7 +393,7 @@ def octo_gas(n):
         octo,
     ] + gas_chamber("Pin2", 2.6, 4.2, 0.8, 3.0) + \
         lava_trap(-4.4, -3.0, 2.2, (-5.0, 1.6), (-1.5, -1.9), name="Pin3", rows=5)
-    return ch, lines("# gas on the octopus, then the water", "3.5 tap Pin2", "5.0 tap Pin1"), \
+    return ch, lines("# gas on the octopus, then the water", "5.5 tap Pin2", "7.0 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin1")
 
 
