@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,16 +146,28 @@ struct Page {
   const char* name;
   int levelsDone;
   double seconds;
-  const char* script;
+  const char* script;  // "SOLVE@T" stands for the solution of the level played, T seconds later
   const char* shows;  // a path the page draws on top: proof that the script reached it
-  const char* setting = nullptr;  // "KEY int VALUE" stored first (e.g. the keys a player holds)
+  const char* setting = nullptr;  // "KEY TYPE VALUE; ..." stored first (e.g. the keys a player holds)
+  bool calm = false;  // the clock at kCalmClock: the seven-day reward and offline coins not due
 };
+
+// A fixed wall clock and the stamps that go with it: the seven-day reward claimed an hour ago,
+// the player last seen just now (stamps are 100 ns ticks since year 1, local-marked).
+constexpr const char* kCalmClock = "2027-01-01T09:00:00Z";
+#define CALM_STAMPS "DailyGiftLastTime string -8584028164854775808;OfflineEarningsLastTime string -8584028128854775808"
+#define AWAY_3H "DailyGiftLastTime string -8584028164854775808;OfflineEarningsLastTime string -8584028236854775808"
 
 // Script times count from the scene's start. The start-up adverts and the seven-day reward
 // (where the pop-up arbiter shows them) are closed as a player closes them (a tap on an absent control does nothing), a page is
 // opened at 10.5 s, and the advert a button may bring is closed once it can be.
 #define CLOSE_ALL "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
 #define OPEN(what) CLOSE_ALL "10.5 " what "\n14.5 tap Close\n"
+// A returning player's menu: its adverts closed, PLAY, then the level's solution.
+#define PLAY_AND_SOLVE CLOSE_ALL "10.5 tap PlayBtn\n10.5 scene\nSOLVE@1.5\n"
+// Levels 1 to 5 open straight in the level scene: its start advert closed, then the solution;
+// the rate pop-up that one level end brings is closed after it.
+#define SOLVE_IN_LEVEL "0.1 scene\n8 tap Close\nSOLVE@10.5\n19 tap CloseBtn\n"
 const Page kPages[] = {
     {"start-up", 0, 1.0, "", "Canvas/Title"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
@@ -177,19 +190,64 @@ const Page kPages[] = {
      "_keysCollected int 3"},
     {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
      "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
+    {"level-complete-home", 0, 24, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "Canvas/Complete/MenuBtn",
+     "MenuActivated int 1"},
+    {"gift-box", 3, 30, SOLVE_IN_LEVEL, "OffersCanvas/GiftBox/Page", CALM_STAMPS, true},
+    {"coins-added", 3, 50, SOLVE_IN_LEVEL "29 tap ContinueBtn\n46 tap Close\n", "OffersCanvas/CoinsAdded/Page", CALM_STAMPS, true},
+    {"watch-to-unlock", 6, 30, PLAY_AND_SOLVE, "OffersCanvas/WatchToUnlock/Page", CALM_STAMPS, true},
+    {"share", 8, 30, PLAY_AND_SOLVE, "ShellCanvas/SharePage", CALM_STAMPS, true},
+    {"offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", "RewardsCanvas/OfflineEarnings/Page", AWAY_3H, true},
+    // The menu advert shows when nothing came before it: a player in the first minutes of
+    // play gets no start advert.
+    {"menu-advert", 8, 12, "", "CrossPromoCanvas/MenuAd/Page", CALM_STAMPS ";NewPlayer int 1", true},
 };
+#undef SOLVE_IN_LEVEL
+#undef PLAY_AND_SOLVE
+#undef AWAY_3H
+#undef CALM_STAMPS
 #undef OPEN
 #undef CLOSE_ALL
 
 const char* const kSizes[] = {"540x960", "720x1280", "1080x1920", "1280x720", "1920x1080"};
 
+// The page's script with "SOLVE@T" replaced by the played level's shipped solution, each step
+// T seconds later: the level's own moves, whatever they are.
+std::string PageScript(const Page& page) {
+  std::string script = page.script;
+  size_t at = script.find("SOLVE@");
+  if (at == std::string::npos) return script;
+  size_t end = script.find('\n', at);
+  const double shift = std::atof(script.substr(at + 6, end - at - 6).c_str());
+  char name[32];
+  std::snprintf(name, sizeof name, "level_%03d.solution", std::max(page.levelsDone, 1));
+  std::istringstream in(pf::test::ReadFile(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name));
+  std::string moves;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    double t = 0;
+    std::string rest;
+    if (line.empty() || line[0] == '#' || !(words >> t)) continue;
+    std::getline(words, rest);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.3f", t + shift);
+    moves += stamp + rest + "\n";
+  }
+  return script.replace(at, end - at + 1, moves);
+}
+
 json DumpPage(const Page& page, const std::string& size, const std::string& assets = "", int level = 0) {
   pf::test::TempDir data("pinfish-screen");
   if (page.levelsDone > 0)
     pf::test::RunPinfish("settings set challangesDone int " + std::to_string(page.levelsDone) + " --data-dir " + data.str());
-  if (page.setting) pf::test::RunPinfish(std::string("settings set ") + page.setting + " --data-dir " + data.str());
-  pf::test::WriteFile(data.path() / "page.script", page.script);
-  std::string args = (level > 0 ? "--level " + std::to_string(level) + " " : std::string()) + "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
+  if (page.setting) {
+    std::istringstream all(page.setting);
+    for (std::string one; std::getline(all, one, ';');)
+      pf::test::RunPinfish("settings set " + one + " --data-dir " + data.str());
+  }
+  pf::test::WriteFile(data.path() / "page.script", PageScript(page));
+  std::string args = (level > 0 ? "--level " + std::to_string(level) + " " : std::string()) +
+                     (page.calm ? std::string("--clock ") + kCalmClock + " " : std::string()) +
+                     "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
                      " --data-dir " + data.str() + " --script " + (data / "page.script") + " --screenshot " +
                      (data / "page.png") + " --dump-state " + (data / "page.json");
   if (!assets.empty()) setenv("PINFISH_ASSETS", assets.c_str(), 1);
