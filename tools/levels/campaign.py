@@ -208,9 +208,18 @@ def linked_lava(n):
         lava_in(0.1, 1.7, -2.5, 5),
         water_block(0.4, 5.4, 5, 10, name="Quench"),
         w, wt, g, gt, q, qt,
-        link_chain("Chain", (-4.75, 3.6), (2.85, -2.5)),
         ramp("RampL", -5.3, 2.6, -1.35, -1.85),
     ]
+    # Each half of the chain hangs from its pin: pulled apart, the halves leave with the pins
+    # instead of staying drawn between two empty places.
+    a, b = (-4.75, 3.6), (2.85, -2.5)
+    mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+    for holder, name, ends in ((w, "ChainA", (a, mid)), (g, "ChainB", (mid, b))):
+        # In the pin's own frame: the water pin is turned half round (its ring on the left).
+        at, turn = holder["position"], math.radians(holder.get("rotation", 0))
+        c, s = math.cos(turn), math.sin(turn)
+        local = [((x - at[0]) * c + (y - at[1]) * s, (y - at[1]) * c - (x - at[0]) * s) for x, y in ends]
+        holder["children"].append(link_chain(name, *local))
     return ch, lines("# quench the lava, then the linked water pin", "1.5 tap Pin3", "6.0 tap Pin1"), \
         lines("# the water pin also opens the lava gate", "1.5 tap Pin1")
 
