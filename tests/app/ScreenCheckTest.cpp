@@ -46,6 +46,18 @@ Box Ink(const json& e) {
   return {b.x + 1, b.y + trim, b.w - 2, b.h - 2 * trim};
 }
 
+// What the top bar's corners are for: the level's pause, sound and gift buttons, its clock and
+// keys, the settings button and the balance of a page, and what they hold.
+bool TopBarOwn(const std::string& path) {
+  for (const char* own : {"PauseBtn", "SoundOnBtn", "SoundOffBtn", "GiftBtn", "Clock", "Keys", "SettingsBtn", "Coins",
+                          "CoinCounter"}) {
+    const std::string seg = std::string("/") + own;
+    for (size_t at = path.find(seg); at != std::string::npos; at = path.find(seg, at + 1))
+      if (at + seg.size() == path.size() || path[at + seg.size()] == '/') return true;
+  }
+  return false;
+}
+
 // Every fault of one dumped screen, one line each, prefixed with `where` (page and size).
 std::vector<std::string> ScreenFaults(const json& screen, const std::string& where) {
   std::vector<std::string> out;
@@ -116,6 +128,48 @@ std::vector<std::string> ScreenFaults(const json& screen, const std::string& whe
           fault("texts \"" + t.value("text", "") + "\" (" + tp + ") and \"" + o.value("text", "") + "\" (" + op + ") overlap");
       } else if (j > i && o.value("opaque", false) && !Under(tp, op) && cut.Area() > 0.15 * ink.Area()) {
         fault("text \"" + t.value("text", "") + "\" (" + tp + ") is covered by " + op);
+      }
+    }
+  }
+
+  // The top bar's corners hold the bar's own controls only. The level's art keeps out of them
+  // (when no page covers the level); on a page, the rows of a corner the bar uses (from the
+  // top down to its lowest control there) hold nothing else.
+  if (screen.contains("safeArea") && screen["safeArea"].contains("topCorners")) {
+    const char* side[] = {"left", "right"};
+    for (int k = 0; k < 2; ++k) {
+      Box corner = BoxOf(screen["safeArea"]["topCorners"][k]);
+      auto cuts = [](const Box& a, const Box& b) {
+        Box cut = Intersection(a, b);
+        return cut.w > 2 && cut.h > 2;
+      };
+      auto in = [&](const Box& b) { return cuts(b, corner); };
+      double barBottom = -1;
+      for (size_t i = first; i < drawn.size(); ++i)
+        if (TopBarOwn(drawn[i].value("path", "")) && in(BoxOf(drawn[i])))
+          barBottom = std::max(barBottom, BoxOf(drawn[i]).y + BoxOf(drawn[i]).h);
+      const bool barShown = barBottom > 0;
+      const Box used{corner.x, corner.y, corner.w, std::min(corner.h, barBottom - corner.y)};
+      for (const json& c : screen["colliders"])
+        if (first == 0 && !c.value("trigger", false) && in(BoxOf(c)))
+          fault("the level's " + c.value("path", "") + " reaches into the top bar's " + side[k] + " corner");
+      std::vector<std::string> named;
+      auto once = [&](const std::string& p, const std::string& s) {
+        if (std::find(named.begin(), named.end(), p) != named.end() || inFailed(p)) return;
+        named.push_back(p);
+        faultAt(p, s);
+      };
+      if (!barShown) continue;
+      for (const json& b : screen["buttons"]) {
+        const std::string p = b.value("path", "");
+        if (b.value("interactable", true) && live(p) && !TopBarOwn(p) && cuts(BoxOf(b), used))
+          once(p, "control " + p + " lies in the top bar's " + side[k] + " corner");
+      }
+      for (size_t i = first; i < drawn.size(); ++i) {
+        const json& t = drawn[i];
+        const std::string p = t.value("path", "");
+        if (t.value("kind", "") == "text" && !TopBarOwn(p) && cuts(Ink(t), used))
+          once(p, "text \"" + t.value("text", "") + "\" (" + p + ") lies in the top bar's " + side[k] + " corner");
       }
     }
   }
@@ -309,6 +363,39 @@ TEST(ScreenCheckJudge, AControlUnderTheBannerFailsWithOneLine) {
   ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
   EXPECT_NE(faults[0].find("RateBtn"), std::string::npos) << faults[0];
   EXPECT_NE(faults[0].find("HouseBanner"), std::string::npos) << faults[0];
+}
+
+// The corners of the top bar are kept by rule: a stray text in the menu's settings corner, and
+// a wall of the level in the corner by its gift button, each fail with one line naming the corner.
+TEST(ScreenCheckJudge, SomethingInATopBarCornerFailsWithOneLine) {
+  struct Case {
+    const char* page;
+    const char* list;  // where the stray goes
+    json stray;
+  };
+  for (const Case& c : {Case{"menu", "drawn", {{"path", "Canvas/MenuPage/Stray"}, {"kind", "text"}, {"text", "STRAY"}}},
+                        Case{"level-in-game", "colliders", {{"path", "Level/Stray"}, {"name", "Stray"}}}}) {
+    SCOPED_TRACE(c.page);
+    const Page* page =
+        std::find_if(std::begin(kPages), std::end(kPages), [&](const Page& p) { return std::string(p.name) == c.page; });
+    ASSERT_NE(page, std::end(kPages));
+    json shot = DumpPage(*page, "720x1280");
+    ASSERT_TRUE(shot.contains("screen"));
+    json& screen = shot["screen"];
+    ASSERT_TRUE(ScreenFaults(screen, c.page).empty());
+    // The corner's very top left: clear of the bar's own controls, inside the rows they use.
+    const json& corner = screen["safeArea"]["topCorners"][0];
+    json stray = c.stray;
+    stray["x"] = corner["x"].get<double>();
+    stray["y"] = corner["y"].get<double>();
+    stray["w"] = 6;
+    stray["h"] = 12;
+    screen[c.list].push_back(stray);
+    std::vector<std::string> faults = ScreenFaults(screen, c.page);
+    ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+    EXPECT_NE(faults[0].find("Stray"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("top bar's left corner"), std::string::npos) << faults[0];
+  }
 }
 
 // Every level as it starts: its heads-up display clear of its tanks, walls and water.
