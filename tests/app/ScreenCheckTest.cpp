@@ -222,6 +222,9 @@ constexpr const char* kCalmClock = "2027-01-01T09:00:00Z";
 // Levels 1 to 5 open straight in the level scene: its start advert closed, then the solution;
 // the rate pop-up that one level end brings is closed after it.
 #define SOLVE_IN_LEVEL "0.1 scene\n8 tap Close\nSOLVE@10.5\n19 tap CloseBtn\n"
+// On from a won level to the next (the menu already open to the player): the advert a win may
+// bring closed, then NEXT (or BOSS, when the boss comes next).
+#define ON_TO_NEXT "18 tap Close\n20 tap Close\n22 tap Close\n24 tap Close\n25 tap CloseBtn\n27 tap NextBtn\n27 tap BossBtn\n27 scene\n"
 const Page kPages[] = {
     {"start-up", 0, 1.0, "", "Canvas/Title"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
@@ -254,7 +257,13 @@ const Page kPages[] = {
     // The menu advert shows when nothing came before it: a player in the first minutes of
     // play gets no start advert.
     {"menu-advert", 8, 12, "", "CrossPromoCanvas/MenuAd/Page", CALM_STAMPS ";NewPlayer int 1", true},
+    // The fish meter fills over a run of won levels: levels 20 to 25 in one go.
+    {"fish-unlock", 20, 200,
+     PLAY_AND_SOLVE ON_TO_NEXT "SOLVE+1@1.5\n" ON_TO_NEXT "SOLVE+2@1.5\n" ON_TO_NEXT "SOLVE+3@1.5\n" ON_TO_NEXT
+     "SOLVE+4@1.5\n" ON_TO_NEXT "SOLVE+5@1.5\n",
+     "Canvas/Page6/Panel", CALM_STAMPS ";MenuActivated int 1", true},
 };
+#undef ON_TO_NEXT
 #undef SOLVE_IN_LEVEL
 #undef PLAY_AND_SOLVE
 #undef AWAY_3H
@@ -264,29 +273,33 @@ const Page kPages[] = {
 
 const char* const kSizes[] = {"540x960", "720x1280", "1080x1920", "1280x720", "1920x1080"};
 
-// The page's script with "SOLVE@T" replaced by the played level's shipped solution, each step
-// T seconds later: the level's own moves, whatever they are.
+// The page's script with each "SOLVE@T" (or "SOLVE+K@T") replaced by the shipped solution of
+// the level played (or of the K-th level after it), each step T seconds later: the levels' own
+// moves, whatever they are.
 std::string PageScript(const Page& page) {
   std::string script = page.script;
-  size_t at = script.find("SOLVE@");
-  if (at == std::string::npos) return script;
-  size_t end = script.find('\n', at);
-  const double shift = std::atof(script.substr(at + 6, end - at - 6).c_str());
-  char name[32];
-  std::snprintf(name, sizeof name, "level_%03d.solution", std::max(page.levelsDone, 1));
-  std::istringstream in(pf::test::ReadFile(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name));
-  std::string moves;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    double t = 0;
-    std::string rest;
-    if (line.empty() || line[0] == '#' || !(words >> t)) continue;
-    std::getline(words, rest);
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f", t + shift);
-    moves += stamp + rest + "\n";
+  for (size_t at = script.find("SOLVE"); at != std::string::npos; at = script.find("SOLVE", at)) {
+    size_t end = script.find('\n', at), sign = script.find('@', at);
+    const int level = std::max(page.levelsDone, 1) + (script[at + 5] == '+' ? std::atoi(script.c_str() + at + 6) : 0);
+    const double shift = std::atof(script.substr(sign + 1, end - sign - 1).c_str());
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%03d.solution", level);
+    std::istringstream in(pf::test::ReadFile(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name));
+    std::string moves;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      double t = 0;
+      std::string rest;
+      if (line.empty() || line[0] == '#' || !(words >> t)) continue;
+      std::getline(words, rest);
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "%.3f", t + shift);
+      moves += stamp + rest + "\n";
+    }
+    script.replace(at, end - at + 1, moves);
+    at += moves.size();
   }
-  return script.replace(at, end - at + 1, moves);
+  return script;
 }
 
 json DumpPage(const Page& page, const std::string& size, const std::string& assets = "", int level = 0) {

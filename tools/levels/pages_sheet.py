@@ -21,6 +21,10 @@ def OPEN(what):
 PLAY_AND_SOLVE = CLOSE_ALL + "10.5 tap PlayBtn\n10.5 scene\nSOLVE@1.5\n"
 # Levels 1 to 5 open in the level scene: its start advert closed, the solution, the rate pop-up.
 SOLVE_IN_LEVEL = "0.1 scene\n8 tap Close\nSOLVE@10.5\n19 tap CloseBtn\n"
+# On from a won level to the next (the menu already open): the advert a win may bring closed,
+# then NEXT (or BOSS, when the boss comes next).
+ON_TO_NEXT = ("18 tap Close\n20 tap Close\n22 tap Close\n24 tap Close\n25 tap CloseBtn\n27 tap NextBtn\n"
+              "27 tap BossBtn\n27 scene\n")
 # The seven-day reward claimed an hour before the fixed clock; the player seen just now, or
 # three hours ago (100 ns ticks since year 1, local-marked).
 CALM = "DailyGiftLastTime string -8584028164854775808;OfflineEarningsLastTime string -8584028128854775808"
@@ -56,24 +60,28 @@ PAGES = [
     ("share", 8, 30, PLAY_AND_SOLVE, CALM, True),
     ("offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", AWAY_3H, True),
     ("menu-advert", 8, 12, "", CALM + ";NewPlayer int 1", True),
+    ("fish-unlock", 20, 200, PLAY_AND_SOLVE + "".join(ON_TO_NEXT + "SOLVE+%d@1.5\n" % k for k in range(1, 6)),
+     CALM + ";MenuActivated int 1", True),
 ]
 
 
 def page_script(script, level):
-    """The script with "SOLVE@T" replaced by the level's shipped solution, T seconds later."""
-    at = script.find("SOLVE@")
-    if at < 0:
-        return script
-    end = script.index("\n", at)
-    shift = float(script[at + 6:end])
-    moves = ""
-    with open(os.path.join(REPO, "assets", "levels", "level_%03d.solution" % max(level, 1))) as f:
-        for line in f:
-            words = line.split(None, 1)
-            if not words or line.startswith("#"):
-                continue
-            moves += "%.3f %s" % (float(words[0]) + shift, words[1] if len(words) > 1 else "\n")
-    return script[:at] + moves + script[end + 1:]
+    """The script with each "SOLVE@T" ("SOLVE+K@T") replaced by the shipped solution of the level
+    played (the K-th after it), T seconds later."""
+    while "SOLVE" in script:
+        at = script.index("SOLVE")
+        end, sign = script.index("\n", at), script.index("@", at)
+        n = max(level, 1) + (int(script[at + 6:sign]) if script[at + 5] == "+" else 0)
+        shift = float(script[sign + 1:end])
+        moves = ""
+        with open(os.path.join(REPO, "assets", "levels", "level_%03d.solution" % n)) as f:
+            for line in f:
+                words = line.split(None, 1)
+                if not words or line.startswith("#"):
+                    continue
+                moves += "%.3f %s" % (float(words[0]) + shift, words[1] if len(words) > 1 else "\n")
+        script = script[:at] + moves + script[end + 1:]
+    return script
 
 
 def shoot(binary, tmp, i, page, size):
