@@ -24,6 +24,7 @@
 #include "platform/os/notifications.h"
 #include "platform/core/log.h"
 #include "platform/render/device/render_device.h"
+#include "platform/render/render.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/store/settings.h"
 #include "platform/render/ui_input.h"
@@ -355,8 +356,9 @@ void GameHost::EndWatch() {
 }
 
 void GameHost::DrawTapMarks(RenderDevice& device) const {
-  if (marks_.empty() || Screen().width <= 0) return;
+  if (!watching_ || Screen().width <= 0) return;
   const float scale = device.PixelSize().x / static_cast<float>(Screen().width);
+  if (ghost_) DrawGhostCaption(device);
   for (const TapMark& m : marks_) {
     const float age = static_cast<float>(Time().unscaledTime - m.since);
     if (age < 0 || age > kTapMarkSeconds) continue;
@@ -365,6 +367,22 @@ void GameHost::DrawTapMarks(RenderDevice& device) const {
     device.StrokeCircle(at, (18 + 42 * k) * scale, 6 * scale, Color{1, 1, 1, 0.9f * (1 - k)});
     device.FillCircle(at, 10 * scale, Color{1, 0.85f, 0.2f, 0.8f * (1 - k)});
   }
+}
+
+// Over the top of the play area, under the level's title: what plays is the hint's plan, not the
+// player, and a tap takes over.
+void GameHost::DrawGhostCaption(RenderDevice& device) {
+  const Vec2 px = device.PixelSize();
+  const Rect area = UiSafeArea(px);
+  const float k = std::min(area.w / 720.0f, area.h / 1280.0f);
+  if (k <= 0) return;
+  const Vec2 at{area.x + area.w / 2, area.y + (area.h - 1280 * k) / 2 + 152 * k};
+  const Color ink{1, 0.96f, 0.62f, 1}, edge{0.05f, 0.1f, 0.15f, 1};
+  device.FillRoundedRect({at.x - 210 * k, at.y - 34 * k, 420 * k, 68 * k}, 22 * k, Color{0.05f, 0.23f, 0.3f, 0.88f});
+  device.DrawText("GHOST REPLAY", 30 * k, true, {at.x, at.y - 9 * k}, TextAlignH::Center, TextAlignV::Middle, ink, edge,
+                  std::max(1.0f, 2 * k));
+  device.DrawText("tap to play it yourself", 19 * k, false, {at.x, at.y + 18 * k}, TextAlignH::Center,
+                  TextAlignV::Middle, Color{1, 1, 1, 0.9f});
 }
 
 std::string GameHost::BestSolveKey(int level) { return "bestSolve" + std::to_string(level); }

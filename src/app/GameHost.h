@@ -74,10 +74,12 @@ class GameHost {
   static bool SaveScreenshot(pf::RenderDevice& device, const std::string& path, const GameHost* marks = nullptr);
   // The keyboard focus ring over the drawn frame, when a focus key has been used.
   static void DrawFocusRing(pf::RenderDevice& device);
-  // A solve being watched (WATCH REPLAY): its presses as rings that widen and fade, over the scene.
+  // A solve being watched (WATCH REPLAY): its presses as rings that widen and fade, over the scene;
+  // a hint's plan also gets the caption that says it is a ghost.
   bool Watching() const { return watching_; }
   bool WatchingPlan() const { return watching_ && ghost_; }
   void DrawTapMarks(pf::RenderDevice& device) const;
+  static void DrawGhostCaption(pf::RenderDevice& device);
 
  private:
   HostOptions options_;

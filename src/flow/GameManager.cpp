@@ -123,7 +123,7 @@ GameObject* GameManager::FishObject() const {
 
 void GameManager::InitLevel() {
   int& level = LevelSelectionHandler::currentLevel;
-  level = Settings().GetInt(GameEnums::levelsCompleted, level);
+  level = LevelToPlay(Settings().GetInt(GameEnums::levelsCompleted, level));
   // A stored number outside the layouts would index past the list: play the nearest one.
   int count = static_cast<int>(levelsList.size());
   if (count > 0 && (level < 1 || level > count)) {

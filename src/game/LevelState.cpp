@@ -19,6 +19,8 @@ int LevelState::chestToOpenLevels = 3;
 int LevelState::completesCount = 0;
 int LevelState::completesForChest = 0;
 int LevelState::completesForUpgrade = 0;
+int LevelState::chosenLevel = 0;
+static RunStatic s14("LevelState.chosenLevel", LevelState::chosenLevel);
 LevelState::Verdict LevelState::verdict = LevelState::Verdict::None;
 double LevelState::verdictTime = 0;
 static RunStatic r2(LevelState::verdictTime);
@@ -43,3 +45,5 @@ void LevelState::ReportVerdict(Verdict v) {
   verdict = v;
   verdictTime = Time().time;
 }
+
+int LevelState::LevelToPlay(int stored) { return chosenLevel > 0 && chosenLevel < stored ? chosenLevel : stored; }

@@ -16,6 +16,12 @@ struct LevelState {
   static int completesCount;
   static int completesForChest;
   static int completesForUpgrade;
+  // A level picked on the level-selection page below the stored one: the level scene plays it
+  // instead of the stored level (retries too) until next, skip or the menu's PLAY. 0: none.
+  // The stored progress is never lowered for it.
+  static int chosenLevel;
+  // The level the level scene plays: the chosen one, else the stored one.
+  static int LevelToPlay(int stored);
 
   // The level's verdict, as the hosts report it: the first one stands until the next InitLevel.
   enum class Verdict { None = 0, Won = 1, Lost = 2 };

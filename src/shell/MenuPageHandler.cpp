@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/AdManager.h"
+#include "game/LevelState.h"
 #include "services/StoreManager.h"
 #include "platform/render/render.h"
 #include "platform/core/run_state.h"
@@ -43,12 +44,15 @@ void MenuPageHandler::Start() {
 
 void MenuPageHandler::Open() {
   if (GameObject* m = MainObj.get()) m->SetActive(true);
+  // The follow button comes back with the page (Close put it away).
+  if (AdManager::instance) AdManager::instance->ShowSocialBtns();
   SetCoinsValue();
   if (AdManager::instance) AdManager::instance->RunActions(AdManager::PageType::Menu, 1, 0);
 }
 
 void MenuPageHandler::Close() {
   if (GameObject* m = MainObj.get()) m->SetActive(false);
+  if (AdManager::instance) AdManager::instance->HideSocialBtns();
 }
 
 void MenuPageHandler::SetCoinsValue() {
@@ -56,6 +60,7 @@ void MenuPageHandler::SetCoinsValue() {
 }
 
 void MenuPageHandler::PlayBtnClick() {
+  LevelState::chosenLevel = 0;  // PLAY is the player's own next level, whatever was replayed
   InGamePages::StartPageIndex = 0;
   Time().timeScale = 1;
   engine().LoadScene("MainGame_New");

@@ -143,6 +143,11 @@ void UiHandler::NextLevel() {
 void UiHandler::StoreNextLevel() {
   int& unlocked = LevelSelectionHandler::unlockedLevels;
   unlocked = Settings().GetInt(GameEnums::levelsCompleted, 1);
+  // Next or skip ends a replay of an earlier level and leaves the progress as it was (the level
+  // just below the stored one would otherwise move it past a level never played).
+  const bool replay = LevelState::chosenLevel > 0;
+  LevelState::chosenLevel = 0;
+  if (replay) return;
   if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
   Settings().SetInt(GameEnums::levelsCompleted, unlocked);
 }
@@ -155,10 +160,12 @@ void UiHandler::OnNextFun() {
     if (GameObject* p = comingSoonPopup.get()) p->SetActive(true);
     return;
   }
+  // A replayed level leads back to the stored one, not into a bonus round of its own.
+  const bool replay = LevelState::chosenLevel > 0;
   StoreNextLevel();
   Time().timeScale = 1;
   for (int b : bonusTriggerLevels) {
-    if (b == level) {
+    if (b == level && !replay) {
       LevelState::isBonusLevel = true;
       LevelState::bonusLevel = Settings().GetInt(GameEnums::levelsCompleted, level + 1);
       StartPageIndex = 0;

@@ -4,10 +4,12 @@
 // shows no HINT, and a damaged plan file is refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,12 @@ struct Ring {
   std::string n, wait, pin;  // pin: the collider the ring sits on, as drawn
 };
 
-json Dump(pf::test::TempDir& d, const std::string& name, const std::string& script, double seconds) {
+json Dump(pf::test::TempDir& d, const std::string& name, const std::string& script, double seconds, int level = 9,
+          const std::string& size = "720x1280") {
   pf::test::WriteFile(d.path() / (name + ".script"), script);
-  auto r = pf::test::RunPinfish("--headless --level 9 --script " + d / (name + ".script") + " --seconds " +
-                                std::to_string(seconds) + " --data-dir " + d / name + " --dump-state " + d / (name + ".json"));
+  auto r = pf::test::RunPinfish("--headless --level " + std::to_string(level) + " --size " + size + " --script " +
+                                d / (name + ".script") + " --seconds " + std::to_string(seconds) + " --data-dir " +
+                                d / name + " --dump-state " + d / (name + ".json"));
   EXPECT_EQ(r.code, 0) << r.out;
   return json::parse(pf::test::ReadFile(d.path() / (name + ".json")), nullptr, false);
 }
@@ -47,13 +51,30 @@ std::vector<Ring> RingsOf(const json& doc) {
   return out;
 }
 
-pf::LevelPlan ShippedPlan() {
+pf::LevelPlan ShippedPlan(int level = 9) {
   pf::LevelPlan plan;
   std::string err;
-  EXPECT_TRUE(pf::ParseLevelPlan(pf::test::ReadFile(std::string(PINFISH_SOURCE_DIR) + "/assets/plans/level_009.plans.json"),
-                                 9, plan, err)) << err;
+  char name[48];
+  std::snprintf(name, sizeof name, "/assets/plans/level_%03d.plans.json", level);
+  EXPECT_TRUE(pf::ParseLevelPlan(pf::test::ReadFile(std::string(PINFISH_SOURCE_DIR) + name), level, plan, err)) << err;
   return plan;
 }
+
+// The first shipped level whose plan starts with a move of `kind` ("drag", "hose"); 0 if none.
+int FirstLevelStartingWith(const std::string& kind) {
+  for (int level : pf::test::ShippedLevels()) {
+    char name[48];
+    std::snprintf(name, sizeof name, "/assets/plans/level_%03d.plans.json", level);
+    pf::LevelPlan plan;
+    std::string err;
+    if (pf::ParseLevelPlan(pf::test::ReadFile(std::string(PINFISH_SOURCE_DIR) + name), level, plan, err) &&
+        plan.steps[0].kind == kind)
+      return level;
+  }
+  return 0;
+}
+
+const char* const kSizes[] = {"720x1280", "1920x1080"};
 
 const char* kTwoTaps = "1.2 tap HintBtn\n1.4 tap HintBtn\n";
 
@@ -131,6 +152,80 @@ TEST(PlanHints, GradeThreePlaysThePlanToItsWinThenTheLevelIsBackInPlay) {
   auto r = pf::test::RunPinfish("--headless --level 9 --script " + d / "after.script" + " --data-dir " + d / "after");
   EXPECT_NE(r.out.find("level 9: won"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("level 9: won"), r.out.rfind("level 9: won")) << "the watched win is not the player's: " << r.out;
+}
+
+TEST(PlanHints, WaitLabelsKeepClearOfEachOtherAtEverySize) {
+  pf::test::TempDir d;
+  for (const char* size : kSizes) {
+    json doc = Dump(d, std::string("labels") + size, kTwoTaps, 1.5, 9, size);
+    const double w = doc["screen"]["width"], h = doc["screen"]["height"];
+    std::vector<std::vector<double>> boxes;
+    for (const json& e : doc["statics"]["PlanHints.shown"]) {
+      ASSERT_EQ(e["waitBox"].size(), 4u) << size;
+      boxes.push_back(e["waitBox"].get<std::vector<double>>());
+    }
+    ASSERT_EQ(boxes.size(), ShippedPlan().steps.size()) << size;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const auto& a = boxes[i];
+      EXPECT_TRUE(a[0] >= -0.5 && a[1] >= -0.5 && a[0] + a[2] <= w + 0.5 && a[1] + a[3] <= h + 0.5) << size << " label " << i + 1;
+      for (size_t k = 0; k < i; ++k) {
+        const auto& b = boxes[k];
+        const bool apart = a[0] + a[2] <= b[0] || b[0] + b[2] <= a[0] || a[1] + a[3] <= b[1] || b[1] + b[3] <= a[1];
+        EXPECT_TRUE(apart) << size << ": the waits of rings " << k + 1 << " and " << i + 1 << " overlap";
+      }
+    }
+  }
+}
+
+// A drag's (and a hose's) ring comes with an arrow from where the hand presses to where it lets
+// go; at another screen size the ghost still drags what the plan drags, and wins.
+TEST(PlanHints, AMoveOfTheHandGetsAnArrowAndItsGhostWinsAtEverySize) {
+  pf::test::TempDir d;
+  for (const char* kind : {"drag", "hose"}) {
+    const int level = FirstLevelStartingWith(kind);
+    if (level == 0) continue;  // no level ships such a plan now
+    const pf::LevelPlan plan = ShippedPlan(level);
+    double downX = 0, downY = 0, upX = 0, upY = 0;
+    std::istringstream script(plan.script);
+    for (std::string line; std::getline(script, line);) {
+      double t = 0, x = 0, y = 0;
+      char verb[16] = {};
+      const int n = std::sscanf(line.c_str(), "%lf %15s %lf %lf", &t, verb, &x, &y);
+      if (n == 4 && std::string(verb) == "down" && downX == 0) downX = x, downY = y;
+      if (n == 4 && std::string(verb) == "drag") upX = x, upY = y;
+      if (n >= 2 && std::string(verb) == "up") break;
+    }
+    // At the plan's own size the arrow runs from its press to its release; at another it is the
+    // same arrow through the world: the same shape about the ring, to the world's scale.
+    std::vector<double> ring720, from720, to720;
+    for (const char* size : kSizes) {
+      const std::string what = std::string(kind) + " level " + std::to_string(level) + " at " + size;
+      json one = Dump(d, std::string(kind) + "arrow" + size, "1.2 tap HintBtn\n", 1.3, level, size);
+      ASSERT_EQ(one["statics"]["PlanHints.shown"].size(), 1u) << what;
+      const json& ring = one["statics"]["PlanHints.shown"][0];
+      const json& arrow = ring["arrow"];
+      ASSERT_GE(arrow.size(), 2u) << what;
+      const std::vector<double> at{ring["x"], ring["y"]}, from = arrow.front(), to = arrow.back();
+      if (ring720.empty()) {
+        EXPECT_NEAR(from[0], downX, 1.0) << what;
+        EXPECT_NEAR(from[1], downY, 1.0) << what;
+        EXPECT_NEAR(to[0], upX, 1.0) << what;
+        EXPECT_NEAR(to[1], upY, 1.0) << what;
+        ring720 = at, from720 = from, to720 = to;
+      } else {
+        const double k = std::hypot(to[0] - from[0], to[1] - from[1]) /
+                         std::hypot(to720[0] - from720[0], to720[1] - from720[1]);
+        EXPECT_NEAR(from[0] - at[0], k * (from720[0] - ring720[0]), 3.0) << what;
+        EXPECT_NEAR(from[1] - at[1], k * (from720[1] - ring720[1]), 3.0) << what;
+        EXPECT_NEAR(to[0] - at[0], k * (to720[0] - ring720[0]), 3.0) << what;
+        EXPECT_NEAR(to[1] - at[1], k * (to720[1] - ring720[1]), 3.0) << what;
+      }
+      // Grade 3 right away: the ghost plays the plan (its own drag included) to a win.
+      json ghost = Dump(d, std::string(kind) + "ghost" + size, "1.2 tap HintBtn\n1.4 tap HintBtn\n1.6 tap HintBtn\n",
+                        1.7 + plan.endTime + 4.0, level, size);
+      EXPECT_EQ(ghost["statics"]["GameManager.verdict"], 1) << what << ": the ghost did not win";
+    }
+  }
 }
 
 TEST(PlanHints, ALevelWithoutAPlanOrWithADamagedOneShowsNoHint) {

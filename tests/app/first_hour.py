@@ -37,6 +37,7 @@ OVERLAYS = {
     "Canvas/Page6": "new fish",
     "Canvas/FishSelect": "fish page",
     "Canvas/Pause": "pause page",
+    "Canvas/LevelSelection": "level selection",
 }
 OVERLAY_PARTS = ("Offers", "Reward", "Daily", "Gift", "Coins", "Watch", "Rate", "Share", "Exit", "Chest",
                  "MenuAd", "Offline", "Settings", "Special", "Unlock", "Spl")
@@ -375,12 +376,12 @@ def menu_visits(g, done):
         raise Failure("SETTINGS opened nothing: %s" % g.overlays())
     g.tap(g.button("BackBtn"), 1.5)
     done.append("settings")
-    for name in ("LevelsBtn",):
-        b = g.button(name)
-        if b:
-            g.tap(b, 2.0)
-            done.append("level selection")
-            g.close_popups()
+    g.until(menu_free, 8)
+    g.tap(g.button("LevelsBtn"), 1.5)
+    if "level selection" not in g.overlays() or not any(re.fullmatch(r"Level\d+", b["name"]) for b in g.buttons()):
+        raise Failure("LEVELS opened no level list: %s" % g.overlays())
+    g.tap(g.button("BackBtn"), 1.5)
+    done.append("level selection")
     if g.button("RateBtn"):
         g.tap(g.button("RateBtn"), 1.5)
         g.close_popups()

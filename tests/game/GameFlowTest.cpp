@@ -4,6 +4,7 @@
 #include "ads/AdManager.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
+#include "game/LevelState.h"
 #include "flow/GameManager.h"
 #include "flow/LaunchLoading.h"
 #include "ui/LevelSelectionHandler.h"
@@ -353,6 +354,31 @@ TEST_F(GameFlowTest, NextStoresTheNextLevelAndReloadsRetryReplaysAsARepeat) {
   Run(0.1);
   EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), last);  // nothing stored after the last level
   EXPECT_TRUE(Ui()->comingSoonPopup->activeSelf());
+}
+
+// A level chosen on the level list below the stored one: played and retried as itself; NEXT
+// goes back to the stored level, which is never moved (not even by the level just below it),
+// and no bonus round follows the replay of a bonus trigger level.
+TEST_F(GameFlowTest, AChosenEarlierLevelIsReplayedWithoutMovingProgress) {
+  for (int chosen : {10, 11}) {
+    SCOPED_TRACE(chosen);
+    Settings().SetInt(GameEnums::levelsCompleted, 12);
+    Settings().SetInt("MenuActivated", 1);
+    LevelState::chosenLevel = chosen;
+    LoadLevelScene();
+    EXPECT_EQ(LevelSelectionHandler::currentLevel, chosen);
+    Run(1.1);
+    Ui()->OnlyRetry();
+    Run(0.1);
+    EXPECT_EQ(LevelSelectionHandler::currentLevel, chosen);
+    Run(1.1);
+    Ui()->NextLevel();
+    Run(0.1);
+    EXPECT_EQ(LevelState::chosenLevel, 0);
+    EXPECT_EQ(Settings().GetInt(GameEnums::levelsCompleted), 12);
+    EXPECT_EQ(LevelSelectionHandler::currentLevel, 12);
+    EXPECT_FALSE(GameManager::isBonusLevel);
+  }
 }
 
 TEST_F(GameFlowTest, LoadingBarLoadsTheLevelSceneExactlyOnce) {

@@ -12,15 +12,20 @@
 #include "economy/SplRewardHandler.h"
 #include "services/StoreManager.h"
 #include "platform/input/input.h"
+#include "platform/os/clipboard.h"
 #include "platform/render/render.h"
 #include "shell/ButtonSound.h"
 #include "shell/ExitPopUp.h"
 #include "shell/MenuPageHandler.h"
+#include "shell/NativeShareHandler.h"
 #include "shell/PageBackButton.h"
 #include "shell/Settings.h"
 #include "services/SoundManager.h"
 #include "shell/ToastHandler.h"
 #include "support/TestSupport.h"
+#include "game/GameEnums.h"
+#include "game/LevelState.h"
+#include "ui/LevelSelectionHandler.h"
 
 using pf::Animator;
 using pf::Button;
@@ -92,6 +97,8 @@ TEST_F(ShellScenesTest, TheSharedOfferCanvasUsesEachScenesOwnSpecialControl) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.scene);
     Load(c.scene);
+    // A frame: the clock service kept from the scene before ends the new copy.
+    engine().Frame(1.0f / 60);
     size_t objects = engine().ObjectCount();
     if (std::string(c.scene) == "MenuScene") {
       menuObjects = objects;
@@ -136,6 +143,66 @@ TEST_F(ShellScenesTest, TheBackKeyOpensTheExitPanelInEveryScene) {
     OS::Get().Reset();
     pf::Time().timeScale = 1;
   }
+}
+
+// The share sheet's handler sits in every scene (the director's share goes through it).
+TEST_F(ShellScenesTest, EverySceneCarriesTheShareHandler) {
+  for (const char* scene : {"Startup", "MenuScene", "MainGame_New", "SetLevel", "AdsTestMenu"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    ASSERT_NE(NativeShareHandler::Instance, nullptr);
+    NativeShareHandler::Instance->NativeShareLink();
+    EXPECT_EQ(NativeShareHandler::Instance->appUrl, AdManager::StoreLink());
+    EXPECT_NE(pf::Clipboard::Text().find("All New Exciting Game"), std::string::npos);
+  }
+}
+
+// The menu's level list: one button per shipped level, twenty a page; a locked level plays
+// nothing, an open one plays behind the list's loading screen, and X brings the menu back.
+TEST_F(ShellScenesTest, TheLevelListHasEveryShippedLevelAndPlaysOnlyOpenOnes) {
+  pf::Settings().SetInt(GameEnums::levelsCompleted, 3);
+  Load("MenuScene");
+  Run(0.2);
+  Click("/Canvas/MenuPage/LevelsBtn");
+  Run(0.1);
+  LevelSelectionHandler* list = LevelSelectionHandler::Instance;
+  ASSERT_NE(list, nullptr);
+  const size_t levels = pf::test::ShippedLevels().size();
+  EXPECT_EQ(list->lvlButtons.size(), levels);
+  EXPECT_EQ(list->PageCount(), static_cast<int>((levels + 19) / 20));
+  GameObject* menu = MenuPageHandler::Instance->MainObj.get();
+  EXPECT_FALSE(menu->activeSelf());
+  Button* locked = list->lvlButtons[3].get();
+  ASSERT_NE(locked, nullptr);
+  ASSERT_NE(list->loadingScreen.get(), nullptr);
+  EXPECT_FALSE(locked->interactable);
+  EXPECT_TRUE(locked->transform().Find("lock")->activeSelf());
+  list->PlayLevel(4);
+  EXPECT_FALSE(list->loadingScreen->activeSelf());
+  // The arrows turn the pages, one shown at a time, and stop at the ends.
+  EXPECT_FALSE(list->prevBtn->activeSelf());
+  Click("/Canvas/LevelSelection/Nav/NextBtn");
+  EXPECT_EQ(list->ShownPage(), 1);
+  EXPECT_FALSE(list->levelSlider->transform().children()[0]->activeSelf());
+  EXPECT_TRUE(list->levelSlider->transform().children()[1]->activeSelf());
+  EXPECT_EQ(list->pageTxt->text, "2 / " + std::to_string(list->PageCount()));
+  Click("/Canvas/LevelSelection/Nav/PrevBtn");
+  EXPECT_EQ(list->ShownPage(), 0);
+  EXPECT_FALSE(list->prevBtn->activeSelf());
+  Click("/Canvas/LevelSelection/BackBtn");
+  EXPECT_TRUE(menu->activeSelf());
+  EXPECT_FALSE(list->gameObject()->activeSelf());
+
+  Click("/Canvas/MenuPage/LevelsBtn");
+  Click("/Canvas/LevelSelection/Strip/Page1/Level2");
+  EXPECT_TRUE(list->loadingScreen->activeSelf());
+  EXPECT_EQ(LevelState::chosenLevel, 2);
+  Run(4.5);
+  EXPECT_EQ(engine().ActiveSceneName(), "MenuScene");  // the bar fills for five seconds
+  Run(0.7);
+  EXPECT_EQ(engine().ActiveSceneName(), "MainGame_New");
+  EXPECT_EQ(LevelSelectionHandler::currentLevel, 2);
+  EXPECT_EQ(pf::Settings().GetInt(GameEnums::levelsCompleted, 0), 3);
 }
 
 TEST_F(ShellScenesTest, EverySceneHasItsSoundAndEveryButtonClicks) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/Services.h"
+#include "economy/ChestHandler.h"
+#include "economy/ChestSelection.h"
 #include "economy/CoinsStatus.h"
 #include "economy/UpgradeHandler.h"
 #include "flow/GameManager.h"
@@ -54,11 +56,14 @@ TEST_F(LevelSceneBindingTest, EveryDesignerFieldOfThePagesIsBound) {
       {"bossSet1", 0}, {"bossSet2", 0}, {"bossProgressDots", 4}, {"bossProgressDots2", 7}, {"bossProgressBar", 0},
       {"bossEffectImg", 0}, {"fishProgressBar", 0}, {"fishProgressTxt", 0}, {"keys", 3}, {"keyRef", 0},
       {"keyOrgPoint", 0}, {"stars", 3}, {"fadeAnimator", 0}, {"bossIntro", 0}, {"FishBtn", 0}, {"sounOn", 0},
-      {"soundOff", 0}, {"helpPanel", 0}});
+      {"soundOff", 0}, {"helpPanel", 0}, {"SettingsMenuObj", 0}});
   // The pages in their slots: 3 is the fish collection, 6 the fish-unlock pop-up.
   UiHandler* ui = GameManager::Instance->_uiHandler.get();
   EXPECT_NE(ui->pages[3]->GetComponent<UpgradeHandler>(), nullptr);
   EXPECT_EQ(ui->pages[6]->name, "Page6");
+  // The chest page carries its selection component beside its handler.
+  EXPECT_NE(engine().FindObjectOfType<ChestSelection>(true), nullptr);
+  EXPECT_NE(engine().FindObjectOfType<ChestSelection>(true)->GetComponent<ChestHandler>(), nullptr);
 }
 
 TEST_F(LevelSceneBindingTest, TheCollectionTheControllerAndTheSoundManagerAreBound) {

@@ -292,7 +292,10 @@ def add_offer_pages(objs):
     objs.append(offers_include("/Canvas/Pause/Offers/SpecialBtn"))
     canvas = next(o for o in objs if o.get("name") == "Canvas")
     pause = next(p for p in canvas["children"] if p["name"] == "Pause")
-    pause["children"].append(pause_controls())
+    # Below the how-to-play panel, which covers the whole page when open.
+    kids = pause["children"]
+    at = next((i for i, c in enumerate(kids) if c["name"] == "HelpPanel"), len(kids))
+    kids.insert(at, pause_controls())
 
 
 # ---- The loading scene's welcome gift ----------------------------------------------------

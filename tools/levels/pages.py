@@ -447,13 +447,41 @@ def fish_select_page(fish_names):
 
 # ---- page 4: pause, 5: bonus/store return, 6: fish unlock pop-up ---------------------------
 
+HELP_LINES = "Tap a pin to pull it out.\nLead the water to the fish.\nKeep lava, gas, bombs and\nenemies away from it!"
+
+
+def help_panel():
+    """How to play, over the pause page; GOT IT closes it (the handler's HideHelp)."""
+    card = obj("Card", (0, 60), [rt((600, 560)), image(PANEL, 3, 50, GOLD, 6)], children=[
+        obj("Title", (0, 200), [rt((560, 90)), text("HOW TO PLAY", 56, GOLD)]),
+        obj("Fish", (0, 90), [rt((200, 120))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 130)]),
+        obj("Text", (0, -60), [rt((560, 180)), text(HELP_LINES, 32, CREAM, bold=False)]),
+        button("GotItBtn", (0, -205), (300, 90), "GOT IT", GREEN, [click("HideHelp")], 40),
+    ])
+    return obj("HelpPanel", None, [full(), image(COVER, 2, 0)], children=[card], active=False)
+
+
+def pause_links():
+    """The game's links (share, its store page), shown once the player has reached the menu."""
+    return obj("Links", (0, 450), [rt((560, 90))], children=[
+        button("ShareBtn", (-140, 0), (250, 84), "SHARE", PURPLE, [click("FLikeClick")], 34),
+        button("StorePageBtn", (140, 0), (250, 84), "RATE US", BLUE, [click("OpenLink", "com.pinfish.game")], 34),
+    ], active=False)
+
+
 def pause_page():
+    # The links and the help button take no part in the slide: the page settles no later for them.
     return page("Pause", [uibase(top=["Title"], bottom=["ResumeBtn", "RetryBtn", "HomeBtn"],
-                                 buttons=["ResumeBtn", "RetryBtn", "HomeBtn"], bottom_delay=0)], [
+                                 buttons=["ResumeBtn", "RetryBtn", "HomeBtn", "HelpBtn", "Links/ShareBtn",
+                                          "Links/StorePageBtn"], bottom_delay=0)], [
+        pause_links(),
         obj("Title", (0, 250), [rt((600, 120)), text("PAUSED", 72)]),
+        # In the free corner beside HOME: how to play.
+        button("HelpBtn", (250, -290), (90, 90), "?", BLUE, [click("SetActive", True, CANVAS + "/Pause/HelpPanel", "GameObject")], 52),
         button("ResumeBtn", (0, 0), (320, 110), "RESUME", GREEN, [click("ResumeGame")], 48),
         button("RetryBtn", (0, -150), (320, 110), "RETRY", ORANGE, [click("OnlyRetry")], 48),
         button("HomeBtn", (0, -290), (260, 90), "HOME", GREY, [click("HomeBtnClick")], 40),
+        help_panel(),
     ])
 
 
@@ -524,7 +552,7 @@ def canvas(fish_names):
                "bossProgressBar": "~/Complete/BossMeter/Bar", "bossEffectImg": "~/Complete/BossMeter/Reached",
                "fishProgressBar": "~/Complete/FishMeter/Bar", "fishProgressTxt": "~/Complete/FishMeter/Percent",
                "levelsTarget": 5, "keys": keys, "keyRef": "~/KeyRef", "keyOrgPoint": "~/InGame/Keys",
-               "bonusTriggerLevels": [10, 15], "helpPanel": "/HelpCanvas"}
+               "bonusTriggerLevels": [10, 15], "helpPanel": "~/Pause/HelpPanel", "SettingsMenuObj": "~/Pause/Links"}
     return obj("Canvas", None, [{"type": "Canvas"}, handler], children=[
         fade_cover(), ingame_page(), fail_page(), complete_page(), fish_select_page(fish_names), pause_page(),
         bonus_page(), fish_unlock_page(fish_names), key_icon("KeyRef", (0, 0), 70, active=False) | {"components": [

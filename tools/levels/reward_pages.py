@@ -166,7 +166,8 @@ def chest_page():
         "keys": ["~/Page/Keys/Key%d" % (k + 1) for k in range(3)], "toHide": "~/Page/TapHint",
         "backBtn": "~/Page/BackBtn", "watchVideoForKeys": "~/Page/WatchVideoForKeys",
         "rewardTxt": "~/Page/Reward/RewardTxt", "effect": "~/Page/OpenSparkle",
-        "coinRef": "~/Page/CoinLayer/CoinRef", "destinatioPoint": "~/Page/Counter/Coin"}], children=[page])
+        "coinRef": "~/Page/CoinLayer/CoinRef", "destinatioPoint": "~/Page/Counter/Coin"},
+        {"type": "ChestSelection"}], children=[page])
 
 
 def day_cell(i, amount):

@@ -196,11 +196,29 @@ def plan_ring(i):
     return obj("Step%d" % (i + 1), (0, 0), [rt((96, 96))], children=[ring, badge, number, wait], active=False)
 
 
+def plan_arrow(i):
+    """The path of a drag or hose move, in the world over the level: a dark edge, a light core whose
+    dashes run the way the hand goes, and a head at the end. PlanHints lays it along the plan."""
+    line = {"type": "LineRenderer", "positions": [], "width": 0.3, "color": "#3e2723cc", "sortingOrder": 38}
+    core = {"type": "LineRenderer", "positions": [], "width": 0.16, "color": "#fff59dff", "sortingOrder": 39,
+            "dashLength": 0.3}
+    head = sprite(POLY, None, "#fff59dff", "#3e2723ff", 0.06, 39,
+                  points=[[0, 0], [-0.8, 0.46], [-0.6, 0], [-0.8, -0.46]])
+    run = {"type": "TileOffsetMove", "speed": -1.5}  # dashes forward: the offset scrolls them back
+    return obj("Arrow%d" % (i + 1), None, [line], active=False,
+               children=[obj("Core", None, [core, run]), obj("Head", None, [head])])
+
+
 def plan_hints():
     return obj("PlanHints", (0, 0), [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                                      {"type": "PlanHints", "rings": ["~/Step%d" % (i + 1) for i in range(PLAN_RINGS)],
+                                      "arrows": ["/PlanArrows/Arrow%d" % (i + 1) for i in range(PLAN_RINGS)],
                                       "button": "/Canvas/InGame/HintBtn", "gradeCosts": HINT_GRADE_COSTS}],
                children=[plan_ring(i) for i in range(PLAN_RINGS)])
+
+
+def plan_arrows():
+    return obj("PlanArrows", (0, 0), children=[plan_arrow(i) for i in range(PLAN_RINGS)])
 
 
 def help_canvas():
@@ -214,7 +232,7 @@ def level_scene(n):
     in_game = next(c for c in canvas["children"] if c["name"] == "InGame")
     in_game["children"].append(stall_watch())
     objs = [camera(), sea_decor(), game_manager(n), help_handler(), sound_manager(), fishes(), level_layouts(n),
-            stars(), pages.effects(), help_canvas(), canvas]
+            stars(), plan_arrows(), pages.effects(), help_canvas(), canvas]
     add_reward_pages(objs)
     add_offer_pages(objs)
     objs.append({"include": SHELL_CANVAS})

@@ -29,7 +29,9 @@ def shell_canvas():
         obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel], active=False)
     return {"name": "ShellCanvas", "components": [{"type": "Canvas", "sortingOrder": 100},
                                                   {"type": "ExitPopUp", "PopUp_NoAd": "~/ExitPanel"}],
-            "children": [rate_page(), share_page(), toast, exit_panel]}
+            "children": [rate_page(), share_page(), toast, exit_panel,
+                         # the share sheet's handler: SHARE buttons of every scene reach it through the director
+                         obj("NativeShare", None, [{"type": "NativeShareHandler"}])]}
 
 
 RATE = SHELL + "/RatePage"
@@ -142,7 +144,7 @@ def bubble(name, pos, d, dur, end_y_unused=None):
 
 def menu_page():
     # The rate button keeps its own state (off once rated): the page does not block it.
-    menu_btns = ["PlayBtn", "SettingsBtn", "MoreGamesBtn"]
+    menu_btns = ["PlayBtn", "SettingsBtn", "LevelsBtn", "MoreGamesBtn"]
     coins = obj("Coins", (200, 560), [rt((250, 74)), image("#0a2f3bff", 3, 37, "#6f97a3ff", 3, raycast=False)],
                 children=[coin_icon("Coin", (-88, 0), 52),
                           obj("Amount", (24, 0), [rt((170, 60)), text("0", 38, GOLD)])])
@@ -151,21 +153,93 @@ def menu_page():
                                                           {"type": "Rotateobject", "speed": 20, "direction": 0}])])
     play = button("PlayBtn", (0, -250), (380, 140), "PLAY", GREEN, [click("PlayBtnClick", None, MENU, "MenuPageHandler")], 70)
     play["components"].append({"type": "ScaleTween", "endScale": 1.08, "duration": 0.8})
-    more = button("MoreGamesBtn", (0, -420), (340, 96), "MORE GAMES", PURPLE, [click("MoreGamesClick", None, MENU, "MenuPageHandler")], 38)
+    more = button("MoreGamesBtn", (135, -420), (260, 96), "MORE GAMES", PURPLE, [click("MoreGamesClick", None, MENU, "MenuPageHandler")], 32)
+    # The level list takes the menu's place (Close also puts the follow button away).
+    levels_btn = button("LevelsBtn", (-135, -420), (260, 96), "LEVELS", BLUE,
+                        [click("Close", None, MENU, "MenuPageHandler"), click("SetActive", True, LEVELS, "GameObject")], 38)
     rate = button("RateBtn", (-150, -545), (220, 84), "RATE", ORANGE, [], 38,
                   children=[obj("Star", (-78, 0), [rt((40, 40)), star_image(GOLD, GOLD_DARK, 3, 40)])])
     rate["components"].append({"type": "RateBtnHandler"})
     fish = obj("FishSwim", (-110, 60), [rt((300, 200)), {"type": "PingPongMove", "endVal": 110, "duration": 2.5}],
                children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)])
-    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["Offers", "PlayBtn", "MoreGamesBtn", "RateBtn", "SocialPanel"],
+    return obj("MenuPage", None, [full(), uibase(top=["Title", "Coins", "SettingsBtn"], bottom=["Offers", "PlayBtn", "LevelsBtn", "MoreGamesBtn", "RateBtn", "SocialPanel"],
                                                  buttons=menu_btns),
                                   {"type": "MenuPageHandler", "MainObj": MENU, "CoinsTxt": "~/Coins/Amount",
                                    "ScreenTransitionObj": "/Canvas/Transition"}], children=[
         obj("Title", (0, 330), [rt((640, 200)), text("PINFISH", 116, GOLD, outline=6)]),
         obj("Tagline", (0, 240), [rt((640, 60)), text("pull the pins, save the fish", 34, CREAM, bold=False)]),
         fish,
-        coins, settings_btn, play, more, rate, social_panel((150, -545)), offers_row(),
+        coins, settings_btn, play, levels_btn, more, rate, social_panel((150, -545)), offers_row(),
     ])
+
+
+LEVELS = "/Canvas/LevelSelection"
+LEVELS_PER_PAGE = 20  # 4 columns, 5 rows
+
+
+def padlock(name):
+    """A locked level: the tile dimmed under its name, and a padlock."""
+    lock = obj("Padlock", (0, -18), [rt((64, 70))], children=[
+        obj("Shackle", (0, 16), [rt((40, 44)), image("#00000000", 0, outline="#cfd8dcff", ow=7, raycast=False)]),
+        obj("Body", (0, -12), [rt((60, 44)), image("#b0bec5ff", 3, 10, "#37474fff", 4, raycast=False)],
+            children=[obj("Hole", (0, 0), [rt((12, 18)), image("#37474fff", 3, 5, raycast=False)])]),
+    ])
+    return obj(name, (0, 0), [rt((150, 150)), image("#04202b99", 3, 30, raycast=False)], children=[lock], active=False)
+
+
+def level_button(n):
+    """One level: its name, a play mark while open, a padlock while locked."""
+    x, y = -247.5 + 165 * ((n - 1) % 4), 400 - 160 * (((n - 1) % LEVELS_PER_PAGE) // 4)
+    play_mark = obj("select", (0, -14), [rt((54, 54)), image("#ffffffff", 4, 0, "#1b5e20ff", 3, raycast=False,
+                                                             points=[[-0.35, 0.5], [0.5, 0], [-0.35, -0.5]])])
+    names = obj("names", (0, 44), [rt((140, 40))], children=[
+        obj("lName", (0, 0), [rt((140, 40)), text("Level %d" % n, 28, CREAM)])])
+    return obj("Level%d" % n, (x, y), [rt((150, 150)), image("#1c4a5aff", 3, 30, "#8fb8c4ff", 4),
+                                       {"type": "Button", "onClick": [click("PlayLevel", n, LEVELS, "LevelSelectionHandler")]},
+                                       {"type": "ButtonSound"}],
+               children=[padlock("lock"), names, play_mark])
+
+
+def level_loading():
+    """The level list's own loading screen: the bar fills, then the level scene opens."""
+    bar = obj("Bar", (0, 0), [rt((468, 32)), image("#4fc3f7ff", 3, 16, raycast=False, filled=True, fillMethod=0,
+                                                   fillAmount=0)])
+    return obj("Loading", None, [full(), image("#04202bff", 2, 0), {"type": "LaunchLoading", "loadingBar": "~/BarBack/Bar"}],
+               children=[obj("Fish", (0, 200), [rt((300, 200))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 220)]),
+                         obj("LevelTxt", (0, 30), [rt((600, 100)), text("LEVEL", 72, GOLD)]),
+                         obj("BarBack", (0, -120), [rt((480, 44)), image("#0b3d4aff", 3, 22, "#ffffffaa", 3, raycast=False)],
+                             children=[bar]),
+                         obj("Note", (0, -190), [rt((480, 50)), text("Loading...", 34, CREAM, bold=False)])],
+               active=False)
+
+
+def level_selection_page(count):
+    """Every level of the campaign, a page of twenty at a time; the newest open page first."""
+    pages = []
+    for p in range((count + LEVELS_PER_PAGE - 1) // LEVELS_PER_PAGE):
+        first = p * LEVELS_PER_PAGE + 1
+        pages.append(obj("Page%d" % (p + 1), (0, 0), [rt((720, 820))],
+                         children=[level_button(n) for n in range(first, min(count, first + LEVELS_PER_PAGE - 1) + 1)],
+                         active=(p == 0)))
+    back = button("BackBtn", (280, 560), (90, 90), "X", RED,
+                  [click("SetActive", False, LEVELS, "GameObject"), click("Open", None, MENU, "MenuPageHandler")], 44)
+    nav = obj("Nav", (0, -420), [rt((640, 100))], children=[
+        button("PrevBtn", (-220, 0), (130, 96), "<", GREY, [click("PrevPage", None, LEVELS, "LevelSelectionHandler")], 56),
+        obj("PageTxt", (0, 0), [rt((220, 70)), text("1 / 1", 40, CREAM)]),
+        button("NextBtn", (220, 0), (130, 96), ">", GREY, [click("NextPage", None, LEVELS, "LevelSelectionHandler")], 56),
+    ])
+    handler = {"type": "LevelSelectionHandler",
+               "lvlButtons": [LEVELS + "/Strip/Page%d/Level%d" % ((n - 1) // LEVELS_PER_PAGE + 1, n) for n in range(1, count + 1)],
+               "levelSlider": "~/Strip", "levelsPerPage": LEVELS_PER_PAGE,
+               "prevBtn": "~/Nav/PrevBtn", "nextBtn": "~/Nav/NextBtn", "pageTxt": "~/Nav/PageTxt",
+               "loadingScreen": "~/Loading", "loadingTxt": "~/Loading/LevelTxt"}
+    return obj("LevelSelection", None, [full(), image(COVER, 2, 0),
+                                        uibase(top=["Title", "BackBtn"], bottom=["Nav"], buttons=["BackBtn"]), handler],
+               children=[obj("Title", (-30, 560), [rt((420, 100)), text("LEVELS", 68, GOLD)]),
+                         back,
+                         obj("Strip", (0, 0), [rt((720, 820))], children=pages),
+                         nav, level_loading()],
+               active=False)
 
 
 def offers_row():
@@ -226,7 +300,10 @@ def menu_scene():
     transition = obj("Transition", (0, 0), [full(), image("#04202bff", 2, 0, raycast=False),
                                             {"type": "FadeEffectHandler", "_fademode": 1, "fadeAmount": 0,
                                              "fadeTime": 0.6, "fadeDelay": 0}])
-    canvas_obj = obj("Canvas", None, [{"type": "Canvas"}], children=[decorations(), menu_page(), settings_page(), transition])
+    import levels
+    canvas_obj = obj("Canvas", None, [{"type": "Canvas"}], children=[decorations(), menu_page(), settings_page(),
+                                                                      level_selection_page(len(levels.all_levels())),
+                                                                      transition])
     return {"objects": [{"name": "Main Camera", "components": [{"type": "Camera", "orthographicSize": 10,
                                                                 "backgroundColor": "#125a6eff", "backgroundBottom": "#a6ece6ff"}]},
                         sound, canvas_obj,
@@ -234,7 +311,16 @@ def menu_scene():
                         {"include": "prefabs/Offers/CrossPromoCanvas.json"},
                         # the gift, special-rewards and free-coins pages the row above opens
                         offers_include(MENU + "/Offers/SpecialBtn"),
+                        # a returning player's seven-day reward and offline earnings (reward_pages.py)
+                        *menu_reward_pages(),
                         {"include": SHELL_CANVAS}]}
+
+
+def menu_reward_pages():
+    """The clock's pages the director opens on the menu report (its daily check)."""
+    from reward_pages import clock_service, daily_reward_page, offline_earnings_page
+    return [clock_service(), obj("RewardsCanvas", None, [{"type": "Canvas", "sortingOrder": 5}],
+                                 children=[daily_reward_page(), offline_earnings_page()])]
 
 
 def build():

@@ -1,0 +1,3 @@
+#include "economy/ChestSelection.h"
+
+PF_REGISTER_COMPONENT(ChestSelection) {}
