@@ -23,34 +23,12 @@ namespace fs = std::filesystem;
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The centre of a control (its path, or the first under it) in a headless frame of w x h at
-// `seconds` (the same layout code), reached with `args` (and a script) as the window is.
-bool ControlCentre(const std::string& path, int w, int h, double seconds, int& x, int& y,
-                   const std::string& args = "", const std::string& script = "", int levelsDone = 0) {
-  pf::test::TempDir data("pinfish-fit-headless");
-  if (levelsDone > 0)
-    pf::test::RunPinfish("settings set challangesDone int " + std::to_string(levelsDone) + " --data-dir " + data.str());
-  pf::test::WriteFile(data.path() / "s.txt", script);
-  pf::test::RunPinfish("--headless " + args + " --script " + (data / "s.txt") + " --size " + std::to_string(w) + "x" +
-                       std::to_string(h) + " --seconds " + std::to_string(seconds) + " --data-dir " + data.str() +
-                       " --dump-state " + (data / "d.json"));
-  std::ifstream f(data / "d.json");
-  json d = json::parse(f, nullptr, false);
-  if (d.is_discarded()) return false;
-  for (const json& b : d["screen"]["buttons"])
-    if (b.value("path", "").rfind(path, 0) == 0) {
-      x = static_cast<int>(b.value("x", 0.0) + b.value("w", 0.0) / 2);
-      y = static_cast<int>(b.value("y", 0.0) + b.value("h", 0.0) / 2);
-      return true;
-    }
-  return false;
-}
-
 // Shell helpers that wait on the dump a window rewrites each second ($DATA/live.json), so a
 // loaded machine only makes a run slower, never wrong (no fixed sleeps):
 //   centre PATH   prints "X Y", the centre of the first control under PATH once a tap there
 //                 reaches it (nothing covers it) and its rect is the same in two successive
 //                 dumps (tweens done), or TIMEOUT after about 90 s
+//   size W H      returns once the dump's drawing surface is W x H, or prints TIMEOUT
 //   shows TEXT    returns once the dump holds TEXT (prints SHOWN), or prints TIMEOUT
 const char* const kPolling = R"(centre() {
   python3 - "$1" "$DATA/live.json" <<'PY'
@@ -74,6 +52,23 @@ for _ in range(900):
         pass
     time.sleep(0.1)
 print("TIMEOUT", path)
+sys.exit(1)
+PY
+}
+size() {
+  python3 - "$1" "$2" "$DATA/live.json" <<'PY'
+import json, sys, time
+w, h, dump = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+for _ in range(900):
+    try:
+        d = json.load(open(dump))
+        if d["screen"]["width"] == w and d["screen"]["height"] == h:
+            print("SIZE", w, h)
+            sys.exit(0)
+    except (OSError, ValueError, KeyError):
+        pass
+    time.sleep(0.1)
+print("TIMEOUT size", w, h)
 sys.exit(1)
 PY
 }
@@ -129,32 +124,33 @@ class WindowFit : public ::testing::TestWithParam<bool> {
 
 const char* const kWindow = "W=$(xdotool search --sync --name '^Pinfish$' | head -1)\n";
 const char* const kGeometry = "xdotool getwindowgeometry --shell $W\n";
+// Ends a run started with setsid once what it had to show was seen (it saves nothing then).
+const char* const kEnd = "kill -- -$P 2>/dev/null\nwait $P\n";
 
 TEST_P(WindowFit, FirstRunFullScreenCoversTheDisplayAndAnswersClicksThenF11AndARestart) {
-  int gx = 0, gy = 0;
-  ASSERT_TRUE(ControlCentre("Canvas/InGame/PauseBtn", 900, 1500, 6, gx, gy));
   pf::test::TempDir data("pinfish-fit-data");
-  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 10 --dump-state $DATA/first.json > $DATA/log 2>&1 &\n"
+  // Each step waits for the dump to show the last one's effect; --seconds only bounds the run.
+  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 15 --dump-state $DATA/live.json > $DATA/log 2>&1 &\n"
                                           "P=$!\n") +
-                                  kWindow + "sleep 5\necho FULL\n" + kGeometry +
-                                  "xdotool mousemove --sync " + std::to_string(gx) + " " + std::to_string(gy) +
-                                  " click 1\nsleep 1\nxdotool key --window $W F11\nsleep 1.5\necho WINDOWED\n" +
-                                  kGeometry + "wait $P\n" +
+                                  kWindow + "size 900 1500\necho FULL\n" + kGeometry +
+                                  "XY=$(centre Canvas/InGame/PauseBtn)\necho \"AT $XY\"\n"
+                                  "xdotool mousemove --sync $XY click 1\nshows Canvas/Pause/ResumeBtn\n"
+                                  "xdotool key --window $W F11\nsize 540 960\necho WINDOWED\n" +
+                                  kGeometry + "wait $P\ncp $DATA/live.json $DATA/first.json\nrm $DATA/live.json\n" +
                                   // A restart: the window as it was left, not full screen.
-                                  "$PINFISH --data-dir $DATA --seconds 3 > $DATA/log2 2>&1 &\nP=$!\n" + kWindow +
-                                  "sleep 2\necho RESTART\n" + kGeometry + "wait $P\n",
+                                  "setsid $PINFISH --data-dir $DATA --seconds 20 --dump-state $DATA/live.json > $DATA/log2 2>&1 &\n"
+                                  "P=$!\n" + kWindow + "size 540 960\necho RESTART\n" + kGeometry + kEnd,
                               data.str(), GetParam());
   auto full = Geometry(out, "FULL");
   EXPECT_EQ(full["WIDTH"], 900) << out;
   EXPECT_EQ(full["HEIGHT"], 1500) << out;
   EXPECT_EQ(full["X"], 0) << out;
   EXPECT_EQ(full["Y"], 0) << out;
+  EXPECT_NE(out.find("SHOWN"), std::string::npos)
+      << "a click on pause at its centre in the full-screen window did not pause\n" << out;
   std::ifstream f(data / "first.json");
   json d = json::parse(f, nullptr, false);
   ASSERT_FALSE(d.is_discarded()) << out;
-  bool opened = false;
-  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "Canvas/Pause/ResumeBtn";
-  EXPECT_TRUE(opened) << "a click on pause at its centre in the full-screen window did not pause\n" << out;
   auto windowed = Geometry(out, "WINDOWED");
   EXPECT_EQ(windowed["WIDTH"], 540) << "F11 did not leave full screen\n" << out;
   EXPECT_EQ(windowed["HEIGHT"], 960) << out;
@@ -165,26 +161,21 @@ TEST_P(WindowFit, FirstRunFullScreenCoversTheDisplayAndAnswersClicksThenF11AndAR
 }
 
 TEST_P(WindowFit, AResizedWindowKeepsClicksInStepAndComesBackAtItsSize) {
-  int gx = 0, gy = 0;
-  ASSERT_TRUE(ControlCentre("Canvas/InGame/PauseBtn", 800, 600, 6, gx, gy));
   pf::test::TempDir data("pinfish-fit-data");
   // Not the first run: no switch to full screen.
   pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
-  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 8 --dump-state $DATA/resized.json > $DATA/log 2>&1 &\n"
+  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 15 --dump-state $DATA/live.json > $DATA/log 2>&1 &\n"
                                           "P=$!\n") +
-                                  kWindow + "sleep 1.5\nxdotool windowsize --sync $W 800 600\nsleep 3.5\n" +
-                                  "xdotool mousemove --window $W --sync " + std::to_string(gx) + " " + std::to_string(gy) +
-                                  " click 1\nwait $P\n" + "$PINFISH --data-dir $DATA --seconds 3 > $DATA/log2 2>&1 &\nP=$!\n" +
-                                  kWindow + "sleep 2\necho RESTART\n" + kGeometry + "wait $P\n",
+                                  kWindow + "size 540 960\nxdotool windowsize --sync $W 800 600\nsize 800 600\n" +
+                                  "XY=$(centre Canvas/InGame/PauseBtn)\necho \"AT $XY\"\n"
+                                  "xdotool mousemove --window $W --sync $XY click 1\nshows Canvas/Pause/ResumeBtn\n"
+                                  "wait $P\nrm $DATA/live.json\n"
+                                  "setsid $PINFISH --data-dir $DATA --seconds 20 --dump-state $DATA/live.json > $DATA/log2 2>&1 &\n"
+                                  "P=$!\n" + kWindow + "size 800 600\necho RESTART\n" + kGeometry + kEnd,
                               data.str(), GetParam());
-  std::ifstream f(data / "resized.json");
-  json d = json::parse(f, nullptr, false);
-  ASSERT_FALSE(d.is_discarded()) << out;
-  EXPECT_EQ(d["screen"].value("width", 0), 800) << out;
-  EXPECT_EQ(d["screen"].value("height", 0), 600) << out;
-  bool opened = false;
-  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "Canvas/Pause/ResumeBtn";
-  EXPECT_TRUE(opened) << "a click at pause's dumped centre in the resized window did not pause\n" << out;
+  EXPECT_NE(out.find("SIZE 800 600"), std::string::npos) << "the drawing surface did not follow the window\n" << out;
+  EXPECT_NE(out.find("SHOWN"), std::string::npos)
+      << "a click at pause's dumped centre in the resized window did not pause\n" << out;
   auto restart = Geometry(out, "RESTART");
   EXPECT_EQ(restart["WIDTH"], 800) << out;
   EXPECT_EQ(restart["HEIGHT"], 600) << out;
@@ -223,7 +214,7 @@ std::string ClickWhenShown(int w, int h, const std::string& script, const std::v
                                   (first.empty() ? std::string() : "centre '" + first + "'\n") + "XY=$(centre '" + target +
                                   "')\necho \"AT $XY\"\n"
                                   "case $XY in TIMEOUT*) ;; *) xdotool mousemove --window $W --sync $XY click 1\n"
-                                  "  shows '" + proof + "' ;; esac\nkill -- -$P 2>/dev/null\nwait $P\n",
+                                  "  shows '" + proof + "' ;; esac\n" + kEnd,
                               data.str(), false, "1940x1200");
   log = pf::test::ReadFile(data / "log");
   return out;
