@@ -203,6 +203,7 @@ struct Page {
   const char* script;  // "SOLVE@T" stands for the solution of the level played, T seconds later
   const char* shows;  // a path the page draws on top: proof that the script reached it
   const char* setting = nullptr;  // "KEY TYPE VALUE; ..." stored first (e.g. the keys a player holds)
+  const char* scene = nullptr;    // a scene started on its own (the developer scenes), not the start-up
   bool calm = false;  // the clock at kCalmClock: the seven-day reward and offline coins not due
 };
 
@@ -257,19 +258,22 @@ const Page kPages[] = {
      "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
     {"level-complete-home", 0, 24, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "Canvas/Complete/MenuBtn",
      "MenuActivated int 1"},
-    {"gift-box", 3, 30, SOLVE_IN_LEVEL, "OffersCanvas/GiftBox/Page", CALM_STAMPS, true},
-    {"coins-added", 3, 50, SOLVE_IN_LEVEL "29 tap ContinueBtn\n46 tap Close\n", "OffersCanvas/CoinsAdded/Page", CALM_STAMPS, true},
-    {"watch-to-unlock", 6, 30, PLAY_AND_SOLVE, "OffersCanvas/WatchToUnlock/Page", CALM_STAMPS, true},
-    {"share", 8, 30, PLAY_AND_SOLVE, "ShellCanvas/SharePage", CALM_STAMPS, true},
-    {"offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", "RewardsCanvas/OfflineEarnings/Page", AWAY_3H, true},
+    {"gift-box", 3, 30, SOLVE_IN_LEVEL, "OffersCanvas/GiftBox/Page", CALM_STAMPS, nullptr, true},
+    {"coins-added", 3, 50, SOLVE_IN_LEVEL "29 tap ContinueBtn\n46 tap Close\n", "OffersCanvas/CoinsAdded/Page", CALM_STAMPS, nullptr, true},
+    {"watch-to-unlock", 6, 30, PLAY_AND_SOLVE, "OffersCanvas/WatchToUnlock/Page", CALM_STAMPS, nullptr, true},
+    {"share", 8, 30, PLAY_AND_SOLVE, "ShellCanvas/SharePage", CALM_STAMPS, nullptr, true},
+    {"offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", "RewardsCanvas/OfflineEarnings/Page", AWAY_3H, nullptr, true},
     // The menu advert shows when nothing came before it: a player in the first minutes of
     // play gets no start advert.
-    {"menu-advert", 8, 12, "", "CrossPromoCanvas/MenuAd/Page", CALM_STAMPS ";NewPlayer int 1", true},
+    {"menu-advert", 8, 12, "", "CrossPromoCanvas/MenuAd/Page", CALM_STAMPS ";NewPlayer int 1", nullptr, true},
     // The fish meter fills over a run of won levels: levels 20 to 25 in one go.
     {"fish-unlock", 20, 200,
      PLAY_AND_SOLVE ON_TO_NEXT "SOLVE+1@1.5\n" ON_TO_NEXT "SOLVE+2@1.5\n" ON_TO_NEXT "SOLVE+3@1.5\n" ON_TO_NEXT
      "SOLVE+4@1.5\n" ON_TO_NEXT "SOLVE+5@1.5\n",
-     "Canvas/Page6/Panel", CALM_STAMPS ";MenuActivated int 1", true},
+     "Canvas/Page6/Panel", CALM_STAMPS ";MenuActivated int 1", nullptr, true},
+    // The advertising test menu and its check page, as a developer opens them (--scene).
+    {"ads-test-menu", 0, 3, "", "Canvas/WatchVideoBtn", nullptr, "AdsTestMenu"},
+    {"ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", "Canvas/OpenAdInspectorBtn", nullptr, "AdsTestMenu"},
 };
 #undef ON_TO_NEXT
 #undef SOLVE_IN_LEVEL
@@ -322,6 +326,7 @@ json DumpPage(const Page& page, const std::string& size, const std::string& asse
   pf::test::WriteFile(data.path() / "page.script", PageScript(page));
   std::string args = (level > 0 ? "--level " + std::to_string(level) + " " : std::string()) +
                      (page.calm ? std::string("--clock ") + kCalmClock + " " : std::string()) +
+                     (page.scene ? std::string("--scene ") + page.scene + " " : std::string()) +
                      "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
                      " --data-dir " + data.str() + " --script " + (data / "page.script") + " --screenshot " +
                      (data / "page.png") + " --dump-state " + (data / "page.json");

@@ -64,18 +64,6 @@ const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {17, {Rule::WinShare}},
     {18, {Rule::WinShare}},
     {20, {Rule::WinShare}},
-    {23, {Rule::WinShare}},
-    {24, {Rule::WinShare}},
-    {25, {Rule::FirstTry, Rule::AllAtOnce, Rule::WinShare}},
-    {26, {Rule::WinShare}},
-    {28, {Rule::WinShare}},
-    {29, {Rule::FirstTry, Rule::AllAtOnce, Rule::WinShare}},
-    {31, {Rule::WinShare}},
-    {34, {Rule::WinShare}},
-    {35, {Rule::FirstTry, Rule::WinShare}},
-    {36, {Rule::WinShare}},
-    {37, {Rule::WinShare}},
-    {39, {Rule::WinShare}},
 };
 
 struct Finding {

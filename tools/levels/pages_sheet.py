@@ -31,7 +31,8 @@ CALM = "DailyGiftLastTime string -8584028164854775808;OfflineEarningsLastTime st
 AWAY_3H = "DailyGiftLastTime string -8584028164854775808;OfflineEarningsLastTime string -8584028236854775808"
 CLOCK = "2027-01-01T09:00:00Z"
 
-# (name, levels done, seconds, script[, "KEY TYPE VALUE;..." stored first[, at the fixed clock]])
+# (name, levels done, seconds, script[, "KEY TYPE VALUE;..." stored first or None[, scene started on its own or None
+#  [, at the fixed clock]]])
 PAGES = [
     ("start-up", 0, 1.0, ""),
     ("house-advert", 8, 3.5, ""),
@@ -60,14 +61,16 @@ PAGES = [
     ("chests-opened", 0, 31, OPEN("tap Pin1") + "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n"
      "23 tap Chest2\n24 tap Chest3\n", "_keysCollected int 3"),
     ("level-complete-home", 0, 24, OPEN("tap Pin1") + "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "MenuActivated int 1"),
-    ("gift-box", 3, 30, SOLVE_IN_LEVEL, CALM, True),
-    ("coins-added", 3, 50, SOLVE_IN_LEVEL + "29 tap ContinueBtn\n46 tap Close\n", CALM, True),
-    ("watch-to-unlock", 6, 30, PLAY_AND_SOLVE, CALM, True),
-    ("share", 8, 30, PLAY_AND_SOLVE, CALM, True),
-    ("offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", AWAY_3H, True),
-    ("menu-advert", 8, 12, "", CALM + ";NewPlayer int 1", True),
+    ("gift-box", 3, 30, SOLVE_IN_LEVEL, CALM, None, True),
+    ("coins-added", 3, 50, SOLVE_IN_LEVEL + "29 tap ContinueBtn\n46 tap Close\n", CALM, None, True),
+    ("watch-to-unlock", 6, 30, PLAY_AND_SOLVE, CALM, None, True),
+    ("share", 8, 30, PLAY_AND_SOLVE, CALM, None, True),
+    ("offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", AWAY_3H, None, True),
+    ("menu-advert", 8, 12, "", CALM + ";NewPlayer int 1", None, True),
     ("fish-unlock", 20, 200, PLAY_AND_SOLVE + "".join(ON_TO_NEXT + "SOLVE+%d@1.5\n" % k for k in range(1, 6)),
-     CALM + ";MenuActivated int 1", True),
+     CALM + ";MenuActivated int 1", None, True),
+    ("ads-test-menu", 0, 3, "", None, "AdsTestMenu"),
+    ("ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", None, "AdsTestMenu"),
 ]
 
 
@@ -96,12 +99,13 @@ def shoot(binary, tmp, i, page, size):
     script_file, shot = os.path.join(tmp, "s%d.txt" % i), os.path.join(tmp, "p%d_%s.png" % (i, size))
     with open(script_file, "w") as f:
         f.write(page_script(script, done))
-    settings = (["challangesDone int %d" % done] if done else []) + (page[4].split(";") if len(page) > 4 else [])
+    settings = (["challangesDone int %d" % done] if done else []) + (page[4].split(";") if len(page) > 4 and page[4] else [])
     for one in settings:
         subprocess.run([binary, "settings", "set"] + one.split() + ["--data-dir", data], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    clock = ["--clock", CLOCK] if len(page) > 5 and page[5] else []
-    subprocess.run([binary, "--headless", "--quick-start", "--seconds", str(seconds), "--size", size, "--script",
+    scene = ["--scene", page[5]] if len(page) > 5 and page[5] else []
+    clock = ["--clock", CLOCK] if len(page) > 6 and page[6] else []
+    subprocess.run([binary] + scene + ["--headless", "--quick-start", "--seconds", str(seconds), "--size", size, "--script",
                     script_file, "--data-dir", data, "--screenshot", shot] + clock,
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # PINFISH_PAGE_SHOTS=DIR keeps each page's picture there (NAME_WxH.png) for a closer look.
