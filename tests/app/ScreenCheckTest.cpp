@@ -225,7 +225,8 @@ constexpr const char* kCalmClock = "2027-01-01T09:00:00Z";
 #define SOLVE_IN_LEVEL "0.1 scene\n8 tap Close\nSOLVE@10.5\n19 tap CloseBtn\n"
 // On from a won level to the next (the menu already open to the player): the advert a win may
 // bring closed, then NEXT (or BOSS, when the boss comes next).
-#define ON_TO_NEXT "18 tap Close\n20 tap Close\n22 tap Close\n24 tap Close\n25 tap CloseBtn\n27 tap NextBtn\n27 tap BossBtn\n27 scene\n"
+#define ON_TO_NEXT \
+  "18 tap Close\n21 tap Close\n24 tap Close\n27 tap Close\n30 tap Close\n31 tap CloseBtn\n33 tap NextBtn\n33 tap BossBtn\n33 scene\n"
 const Page kPages[] = {
     {"start-up", 0, 1.0, "", "Canvas/Title"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
@@ -267,7 +268,7 @@ const Page kPages[] = {
     // play gets no start advert.
     {"menu-advert", 8, 12, "", "CrossPromoCanvas/MenuAd/Page", CALM_STAMPS ";NewPlayer int 1", nullptr, true},
     // The fish meter fills over a run of won levels: levels 20 to 25 in one go.
-    {"fish-unlock", 20, 200,
+    {"fish-unlock", 20, 240,
      PLAY_AND_SOLVE ON_TO_NEXT "SOLVE+1@1.5\n" ON_TO_NEXT "SOLVE+2@1.5\n" ON_TO_NEXT "SOLVE+3@1.5\n" ON_TO_NEXT
      "SOLVE+4@1.5\n" ON_TO_NEXT "SOLVE+5@1.5\n",
      "Canvas/Page6/Panel", CALM_STAMPS ";MenuActivated int 1", nullptr, true},

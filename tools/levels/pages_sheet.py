@@ -23,8 +23,8 @@ PLAY_AND_SOLVE = CLOSE_ALL + "10.5 tap PlayBtn\n10.5 scene\nSOLVE@1.5\n"
 SOLVE_IN_LEVEL = "0.1 scene\n8 tap Close\nSOLVE@10.5\n19 tap CloseBtn\n"
 # On from a won level to the next (the menu already open): the advert a win may bring closed,
 # then NEXT (or BOSS, when the boss comes next).
-ON_TO_NEXT = ("18 tap Close\n20 tap Close\n22 tap Close\n24 tap Close\n25 tap CloseBtn\n27 tap NextBtn\n"
-              "27 tap BossBtn\n27 scene\n")
+ON_TO_NEXT = ("18 tap Close\n21 tap Close\n24 tap Close\n27 tap Close\n30 tap Close\n31 tap CloseBtn\n33 tap NextBtn\n"
+              "33 tap BossBtn\n33 scene\n")
 # The seven-day reward claimed an hour before the fixed clock; the player seen just now, or
 # three hours ago (100 ns ticks since year 1, local-marked).
 CALM = "DailyGiftLastTime string -8584028164854775808;OfflineEarningsLastTime string -8584028128854775808"
@@ -67,7 +67,7 @@ PAGES = [
     ("share", 8, 30, PLAY_AND_SOLVE, CALM, None, True),
     ("offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", AWAY_3H, None, True),
     ("menu-advert", 8, 12, "", CALM + ";NewPlayer int 1", None, True),
-    ("fish-unlock", 20, 200, PLAY_AND_SOLVE + "".join(ON_TO_NEXT + "SOLVE+%d@1.5\n" % k for k in range(1, 6)),
+    ("fish-unlock", 20, 240, PLAY_AND_SOLVE + "".join(ON_TO_NEXT + "SOLVE+%d@1.5\n" % k for k in range(1, 6)),
      CALM + ";MenuActivated int 1", None, True),
     ("ads-test-menu", 0, 3, "", None, "AdsTestMenu"),
     ("ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", None, "AdsTestMenu"),
