@@ -50,6 +50,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     float still = 0;             // seconds it has rested (see Settle)
     b2Vec2 anchor{0, 0};         // where it was when `still` started counting
     float anchorAngle = 0;
+    float calm = 0;              // seconds it has not sunk (see SleepRestingGroups' hang wait)
+    b2Vec2 calmAnchor{0, 0};     // where it was when `calm` started counting
     float path = 0;              // distance travelled (|dx| + |dy|) since `anchor`
     b2Vec2 last{0, 0};           // where it was at the end of the last step
     b2Vec2 windowStart{0, 0};    // where it was when the current window began
