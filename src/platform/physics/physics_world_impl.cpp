@@ -233,6 +233,15 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
   events.push_back(e);
 }
 
+void PhysicsWorld::Impl::Disturb(b2Body* moved) {
+  for (b2ContactEdge* ce = moved->GetContactList(); ce; ce = ce->next) {
+    if (ce->other->GetType() != b2_dynamicBody) continue;
+    BodyRec& r = bodies[ce->other->GetUserData().pointer - 1];
+    r.calm = 0;
+    r.calmAnchor = ce->other->GetPosition();
+  }
+}
+
 void PhysicsWorld::Impl::MarkBusy(uint32_t slot) {
   BodyRec& r = bodies[slot];
   if (r.busy) return;

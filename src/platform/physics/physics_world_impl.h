@@ -116,6 +116,9 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   void Refilter(int layerA, int layerB);
   bool Locked(const char* what) const;
   void MarkBusy(uint32_t slot);
+  // A body moved by hand (a pin pulled, a gate swung): what touches it starts its hang wait
+  // afresh, as a jam it held may now seep.
+  void Disturb(b2Body* moved);
   bool AnyAwake() const {
     for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext())
       if (b->IsAwake() && b->GetType() != b2_staticBody) return true;
