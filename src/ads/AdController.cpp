@@ -24,7 +24,22 @@ PF_REGISTER_COMPONENT(AdController) {
   t.Field("InterstitalLoopRequestTest", &AdController::InterstitalLoopRequestTest);
   t.Field("RewardedLoopRequestTest", &AdController::RewardedLoopRequestTest);
   t.Field("BannerLoopRequestTest", &AdController::BannerLoopRequestTest);
+  t.Op("AdmobBannerLoaded", &AdController::AdmobBannerLoaded);
+  t.Op("AdmobBannerFailed", &AdController::AdmobBannerFailed);
+  t.Op("AdmobRewardEarned", &AdController::AdmobRewardEarned);
 }
+
+// The request cycle as the state dump shows it.
+static StaticRegistration s1("AdController.rewardAttempts", [] {
+  Var v = Var::MakeArray();
+  if (AdController* a = AdController::Instance)
+    for (AdController::AdType t : a->rewardAttempts) v.push_back(Var(std::string(AdController::Name(t))));
+  return v;
+});
+static StaticRegistration s2("AdController.IsAdmobBannerAdLoaded",
+                             [] { return Var(AdController::Instance && AdController::Instance->IsAdmobBannerAdLoaded); });
+static StaticRegistration s3("AdController.rewardsEarned",
+                             [] { return Var(AdController::Instance ? AdController::Instance->rewardsEarned : 0); });
 
 const char* AdController::Name(AdType t) {
   switch (t) {
@@ -81,4 +96,20 @@ void AdController::Request_NextPossible_RewardedAd() {
     case AdType::Admob: RequestAdmobRewardedAd(); break;
     case AdType::IronSource: break;
   }
+}
+
+void AdController::AdmobBannerLoaded() {
+  IsAdmobBannerAdLoaded = true;
+  IsBannerAdRequested = false;
+}
+
+void AdController::AdmobBannerFailed() {
+  IsAdmobBannerAdLoaded = false;
+  IsBannerAdRequested = false;
+}
+
+void AdController::AdmobRewardEarned() {
+  // The video is used up; the ad controller is already loading the next.
+  IsRewardedAdLoaded = false;
+  ++rewardsEarned;
 }

@@ -27,7 +27,7 @@ class AdController : public pf::Component {
   int possibleBannerRequestTypeCount = 1;
   int RequestRewardedLoopCheckCount = 0;
   AdType CurrentRewardAdType_Request = AdType::Admob;
-  bool IsRewardAdRequested = false,
+  bool IsRewardAdRequested = false, IsBannerAdRequested = false,
        IsAdmobBannerAdLoaded = false, IsShowingAdmobBannerAd = false, IsRewardedAdLoaded = false;
   bool InterstitalLoopRequestTest = true, RewardedLoopRequestTest = true, BannerLoopRequestTest = true;
 
@@ -38,6 +38,12 @@ class AdController : public pf::Component {
   void RequestAdmobRewardedAd();
   void LoadUnity_RewardedAd();
   void Request_NextPossible_RewardedAd();
+
+  // The first network's results, wired from the ad controller's notifications.
+  void AdmobBannerLoaded();
+  void AdmobBannerFailed();
+  void AdmobRewardEarned();
+  int rewardsEarned = 0;  // reward videos watched to the end in this run
 
   // Networks asked in the current reward cycle, in order (diagnostics and tests).
   std::vector<AdType> rewardAttempts;

@@ -175,6 +175,9 @@ void AdManager::Update() {
   if (!IsLaunchAdChecked && IsMenuLoaded && asyncOperation && asyncOperation->isDone) {
     if (GameObject* l = Loading.get()) l->SetActive(false);
     IsLaunchAdChecked = true;
+    // The launch is the first action: it starts the reward request cycle, and the launch
+    // advert shows when the configuration has it on.
+    RunActions(Actiontype::Launch_Ad, Settings().GetInt(GameEnums::levelsCompleted, 1), 0);
   }
   // Progress that cannot be saved right now is told once, on a toast strip that has had a
   // second on screen with nothing over it (the start's advert opens a few frames in).

@@ -25,6 +25,12 @@ PF_REGISTER_COMPONENT(GoogleAdMobController_Single) {
   t.Field("appOpenAd_ID", &GoogleAdMobController_Single::appOpenAd_ID);
   t.Field("Right_BannerPosition", &GoogleAdMobController_Single::Right_BannerPosition);
   t.Field("Left_BannerPosition", &GoogleAdMobController_Single::Left_BannerPosition);
+  t.Field("OnAdLoadedEvent", &GoogleAdMobController_Single::OnAdLoadedEvent);
+  t.Field("OnAdFailedToLoadEvent", &GoogleAdMobController_Single::OnAdFailedToLoadEvent);
+  t.Field("OnAdOpeningEvent", &GoogleAdMobController_Single::OnAdOpeningEvent);
+  t.Field("OnAdFailedToShowEvent", &GoogleAdMobController_Single::OnAdFailedToShowEvent);
+  t.Field("OnUserEarnedRewardEvent", &GoogleAdMobController_Single::OnUserEarnedRewardEvent);
+  t.Field("OnAdClosedEvent", &GoogleAdMobController_Single::OnAdClosedEvent);
   t.Op("ShowInterstitialAd", &GoogleAdMobController_Single::ShowInterstitialAd);
   t.Op("Right_ShowBannerAd", &GoogleAdMobController_Single::Right_ShowBannerAd);
   t.Op("Right_HideBanner", &GoogleAdMobController_Single::Right_HideBanner);
@@ -145,6 +151,25 @@ void GoogleAdMobController_Single::OnAdEvent(Slot slot, const AdEvent& e) {
       break;
     default: PrintStatus(what); break;
   }
+  // The designers' notifications, after the controller has done its own part.
+  const bool banner = slot == Slot::RightBanner || slot == Slot::LeftBanner || slot == Slot::RectBanner;
+  switch (e.type) {
+    case T::Loaded:
+      if (banner) Raise(OnAdLoadedEvent, "OnAdLoadedEvent");
+      break;
+    case T::FailedToLoad:
+      if (banner) Raise(OnAdFailedToLoadEvent, "OnAdFailedToLoadEvent");
+      break;
+    case T::Opened: Raise(OnAdOpeningEvent, "OnAdOpeningEvent"); break;
+    case T::Closed: Raise(OnAdClosedEvent, "OnAdClosedEvent"); break;
+    case T::FailedToShow: Raise(OnAdFailedToShowEvent, "OnAdFailedToShowEvent"); break;
+    case T::EarnedReward: Raise(OnUserEarnedRewardEvent, "OnUserEarnedRewardEvent"); break;
+    default: break;
+  }
+}
+
+void GoogleAdMobController_Single::Raise(const std::vector<ButtonBinding>& event, const char* name) {
+  if (!event.empty()) InvokeBindings(event, std::string("ad controller ") + name);
 }
 
 // ---- Reward video ----
@@ -183,7 +208,10 @@ void GoogleAdMobController_Single::Request_Interstitials() {
 }
 
 void GoogleAdMobController_Single::ShowInterstitialAd() {
-  if (!OS::Get().IsReachable()) return;
+  if (!OS::Get().IsReachable()) {
+    PrintStatus("interstitial skipped: no network");
+    return;
+  }
   AdManager* director = AdManager::instance;
   if (interstitialAd && Ads().CanShow(interstitialAd)) {
     // The configured pacing: none in the first levels, and a rest between two adverts.
@@ -203,6 +231,7 @@ void GoogleAdMobController_Single::ShowInterstitialAd() {
         [] { return instance && instance->fullScreenOnScreen_ != 0; });
     return;
   }
+  PrintStatus("interstitial not ready: none shown, one is loading");
   Request_Interstitials();
 }
 

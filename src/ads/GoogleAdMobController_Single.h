@@ -8,6 +8,7 @@
 
 #include "platform/ads/ads.h"
 #include "platform/core/engine.h"
+#include "platform/render/render_button.h"
 
 class GoogleAdMobController_Single : public pf::Component {
  public:
@@ -26,6 +27,12 @@ class GoogleAdMobController_Single : public pf::Component {
   pf::AdId appOpenAd = 0, Right_bannerView = 0, Left_bannerView = 0, bannerViewRect = 0, interstitialAd = 0,
            rewardedAd = 0, rewardedInterstitialAd = 0;
   RewardVideoCallback RewardSuccessEvent;
+
+  // Notifications the designers wire in the scene (operations of objects that live as long as
+  // the controller): a banner loaded or failed to load; an advert opened (a full-screen one
+  // shown, or the player followed the banner), closed, failed to show; a reward earned.
+  std::vector<pf::ButtonBinding> OnAdLoadedEvent, OnAdFailedToLoadEvent, OnAdOpeningEvent, OnAdFailedToShowEvent,
+      OnUserEarnedRewardEvent, OnAdClosedEvent;
 
   void Awake() override;
   void Start() override;
@@ -69,6 +76,7 @@ class GoogleAdMobController_Single : public pf::Component {
   enum class Slot { Interstitial, Rewarded, RewardedInterstitial, AppOpen, RightBanner, LeftBanner, RectBanner };
   pf::AdListener Listener(Slot slot);
   void OnAdEvent(Slot slot, const pf::AdEvent& e);
+  void Raise(const std::vector<pf::ButtonBinding>& event, const char* name);
   pf::AdId pendingRewarded_ = 0, pendingInterstitial_ = 0, pendingRewardedInterstitial_ = 0;
   pf::AdId rewardShownAd_ = 0;  // the video the stored callback belongs to
   pf::AdId rewardOnScreen_ = 0;  // the video shown and not yet closed

@@ -1,5 +1,6 @@
 #include "economy/UpgradeHandler.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "ads/AdManager.h"
@@ -232,6 +233,9 @@ void UpgradeHandler::Start() {
 
 void UpgradeHandler::OnEnable() {
   LevelState::isPause = true;
+  // Left through the black the last time: it opens clear.
+  closing_ = false;
+  if (Image* b = blackScreen.get()) b->color.a = 0;
   ShowButtonsFor(selectUpgrade);
   if (Text* t = fishBuyPriceTxt.get())
     t->text = std::to_string(selectUpgrade < static_cast<int>(prices.size()) ? prices[static_cast<size_t>(selectUpgrade)] : 0);
@@ -482,13 +486,18 @@ Sequence UpgradeHandler::CoinVideoCredit() {
 void UpgradeHandler::UnlockRandom() {
   GameObject* preview = fishPreview.get();
   if (!preview || preview->transform().children().empty()) return;
-  const auto& fish = preview->transform().children();
-  int pick = GameRandom().Range(0, static_cast<int>(fish.size()));
+  // A surprise among the fish the player owns: a random pick must not hand out a fish that is
+  // for sale or still locked.
+  LoadOwned();
+  std::vector<int> owned;
+  const int n = std::min(static_cast<int>(preview->transform().children().size()), totalUpgrades);
+  for (int i = 0; i < n; ++i)
+    if (Owned(i)) owned.push_back(i);
+  if (owned.empty()) return;
+  const int pick = owned[static_cast<size_t>(GameRandom().Range(0, static_cast<int>(owned.size())))];
   FishesHandler::selectedFish = pick;
-  for (GameObject* f : fish) f->SetActive(false);
-  GameObject* chosen = fish[static_cast<size_t>(pick)];
-  chosen->SetActive(true);
-  if (Animator* a = chosen->GetComponentInChildren<Animator>(true)) a->SetBool("Happy", true);
+  Browse(pick);
+  ShowBrowsed();
   if (LevelFlow* gm = LevelFlow::Current())
     if (FishesHandler* fh = gm->CurrentFishesHandler()) fh->SetupFish();
 }
@@ -502,5 +511,20 @@ void UpgradeHandler::ShowStore() {
 }
 
 void UpgradeHandler::CloseMe() {
-  if (Image* b = blackScreen.get()) PlayTween(AlphaTo(b, 1.0f, 0.1f));
+  if (closing_) return;  // a second tap during the fade closes nothing twice
+  auto close = [] {
+    if (InGamePages* ui = InGamePages::Current()) ui->CloseFishSelection();
+  };
+  Image* b = blackScreen.get();
+  if (!b) {
+    close();
+    return;
+  }
+  closing_ = true;
+  // The page dips to black, then gives way to the level (the black goes with the page).
+  Ref<UpgradeHandler> self = this;
+  PlayTween(AlphaTo(b, 1.0f, 0.1f).OnComplete([self, close] {
+    if (UpgradeHandler* u = self.get()) u->closing_ = false;
+    close();
+  }));
 }

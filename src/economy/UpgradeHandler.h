@@ -79,6 +79,7 @@ class UpgradeHandler : public pf::Component {
   static void ResetRunState();
 
  private:
+  bool closing_ = false;  // CloseMe's fade is under way
   static void LoadOwned();
   static void LoadCounts();
   static bool Owned(int i);

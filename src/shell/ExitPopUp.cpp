@@ -2,6 +2,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/Ad_Configs.h"
+#include "services/PopUpArbiter.h"
 #include "platform/input/input.h"
 #include "platform/core/log.h"
 #include "platform/os/os.h"
@@ -14,6 +15,7 @@ static RunStatic r1(ExitPopUp::instance);
 
 PF_REGISTER_COMPONENT(ExitPopUp) {
   t.Field("PopUp_NoAd", &ExitPopUp::PopUp_NoAd);
+  t.Field("ExitAdObj", &ExitPopUp::ExitAdObj);
   t.Op("YesClick", &ExitPopUp::YesClick);
   t.Op("NoClick", &ExitPopUp::NoClick);
   t.Op("ExitAdClick", &ExitPopUp::ExitAdClick);
@@ -44,6 +46,13 @@ void ExitPopUp::Show() {
   }
   p->SetActive(true);
   p->transform().SetLocalPosition({0, 0, 0});
+  if (GameObject* ad = ExitAdObj.get()) {
+    const bool linked = AdManager::instance && !AdManager::instance->Config().ExitAdLinkTo.empty();
+    const bool allowed = PopUpArbiter::AdvertsAllowed();
+    if (!linked) LogInfo("exit panel: no exit advert link; the advert is not shown");
+    else if (!allowed) LogInfo("exit panel: the advert waits for the new player's first minutes to pass");
+    ad->SetActive(linked && allowed);
+  }
   scaleBefore_ = Time().timeScale;
   Time().timeScale = 0;
   isNativeExtiOpened = true;
@@ -65,5 +74,7 @@ void ExitPopUp::YesClick() {
 void ExitPopUp::ExitAdClick() {
   if (!AdManager::instance) return;
   const std::string& link = AdManager::instance->Config().ExitAdLinkTo;
-  if (!link.empty()) OS::Get().OpenURL(link);
+  if (link.empty()) return;
+  LogInfo("exit advert: " + link);
+  OS::Get().OpenURL(link);
 }

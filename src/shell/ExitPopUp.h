@@ -6,6 +6,9 @@
 class ExitPopUp : public pf::Component {
  public:
   pf::Ref<pf::GameObject> PopUp_NoAd;
+  // The panel's advert (the maker's other games): shown only when the record names where it
+  // leads and adverts are allowed (not in a new player's first minutes).
+  pf::Ref<pf::GameObject> ExitAdObj;
   bool isNativeExtiOpened = false;
 
   static ExitPopUp* instance;

@@ -60,6 +60,7 @@ void MenuPageHandler::SetCoinsValue() {
 }
 
 void MenuPageHandler::PlayBtnClick() {
+  if (AdManager* ad = AdManager::instance) ad->RunActions(AdManager::Actiontype::Menu_Play, 1, 0);
   LevelState::chosenLevel = 0;  // PLAY is the player's own next level, whatever was replayed
   InGamePages::StartPageIndex = 0;
   Time().timeScale = 1;

@@ -126,6 +126,7 @@ void LevelSelectionHandler::PlayLevel(int level) {
     LogInfo("level " + std::to_string(level) + " is locked");
     return;
   }
+  if (AdManager* ad = AdManager::instance) ad->RunActions(AdManager::Actiontype::LvlSelection_Play, level, 0);
   LevelState::chosenLevel = level < stored ? level : 0;
   InGamePages::StartPageIndex = 0;
   Time().timeScale = 1;

@@ -233,11 +233,16 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
   }
 }
 
+// The page's own interstitial, and the action report that lets the configuration add its say.
 void UIHandlerBase::LFRunactionCall() {
+  if (AdManager* ad = AdManager::instance)
+    ad->RunActions(AdManager::Actiontype::Lvl_Fail, LevelSelectionHandler::currentLevel, 0);
   if (auto* c = GoogleAdMobController_Single::instance) c->ShowInterstitialAd();
 }
 
 void UIHandlerBase::LCRunactionCall() {
+  if (AdManager* ad = AdManager::instance)
+    ad->RunActions(AdManager::Actiontype::Lvl_Win, LevelSelectionHandler::currentLevel, LevelState::Score);
   if (auto* c = GoogleAdMobController_Single::instance) c->ShowInterstitialAd();
 }
 
@@ -362,6 +367,8 @@ void UIHandlerBase::ShowScoreIngame(std::string str) {
 }
 
 void UIHandlerBase::PauseGame() {
+  if (AdManager* ad = AdManager::instance)
+    ad->RunActions(AdManager::Actiontype::Pause_Click, LevelSelectionHandler::currentLevel, 0);
   LevelState::isPause = true;
   ShowPage(4);
 }

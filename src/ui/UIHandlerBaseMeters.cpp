@@ -2,6 +2,7 @@
 // the fish selection from the level scene.
 #include <cmath>
 
+#include "ads/AdManager.h"
 #include "economy/UpgradeHandler.h"
 #include "game/GameEnums.h"
 #include "puzzle/LevelFlow.h"
@@ -11,6 +12,7 @@
 #include "platform/core/run_state.h"
 #include "platform/store/settings.h"
 #include "puzzle/Fish.h"
+#include "ui/LevelSelectionHandler.h"
 #include "ui/UIHandlerBase.h"
 #include "services/PopUpArbiter.h"
 
@@ -180,6 +182,8 @@ void UIHandlerBase::ShowFishSelectionFromFishUnlock() {
 }
 
 void UIHandlerBase::CloseFishSelection() {
+  if (AdManager* ad = AdManager::instance)
+    ad->RunActions(AdManager::Actiontype::Upgrade_Play, LevelSelectionHandler::currentLevel, 0);
   if (showFishUnlockOnLc) {
     if (pages.size() > 3)
       if (GameObject* p = pages[3].get()) p->SetActive(false);

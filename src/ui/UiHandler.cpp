@@ -9,7 +9,6 @@ PF_REGISTER_COMPONENT(UiHandler) {
   t.Base<UIHandlerBase>();
   t.Field("levelTxt", &UiHandler::levelTxt);
   t.Field("lcLevelNumTxt", &UiHandler::lcLevelNumTxt);
-  t.Field("scoreTxt", &UiHandler::scoreTxt);
   t.Field("LCMenuObj", &UiHandler::LCMenuObj);
   t.Field("bossLvlBtn", &UiHandler::bossLvlBtn);
   t.Field("NextLvlBtn", &UiHandler::NextLvlBtn);

@@ -10,7 +10,6 @@ class UiHandler : public UIHandlerBase {
  public:
   pf::Ref<pf::Text> levelTxt;
   pf::Ref<pf::Text> lcLevelNumTxt;
-  pf::Ref<pf::Text> scoreTxt;
   pf::Ref<pf::GameObject> LCMenuObj, bossLvlBtn, NextLvlBtn, chestBtn;
   std::vector<int> bonusTriggerLevels{10, 15};
   int pageBeforeStore = -1;

@@ -132,6 +132,7 @@ Sequence UiHandler::AddCoins() { return CreditLater(2.0f, LevelState::coinsColle
 void UiHandler::NextLevel() {
   Ref<UiHandler> self = this;
   if (AdManager* ad = AdManager::instance) {
+    ad->RunActions(AdManager::Actiontype::LC_Next, LevelSelectionHandler::currentLevel, LevelState::Score);
     ad->CheckUpgradeUnlockPopup(LevelSelectionHandler::currentLevel + 1, [self] {
       if (UiHandler* u = self.get()) u->OnNextFun();
     });
@@ -209,6 +210,8 @@ void UiHandler::OnlyRetry() {
 }
 
 void UiHandler::HomeBtnClick() {
+  if (AdManager* ad = AdManager::instance; ad && currentPageIndex == 4)
+    ad->RunActions(AdManager::Actiontype::Pause_Home, LevelSelectionHandler::currentLevel, 0);
   EndBonusLevel();
   if (GameObject* l = LoadingDelayObj.get()) l->SetActive(true);
   engine().LoadScene(kMenuScene);

@@ -148,6 +148,7 @@ struct Page {
   const char* script;
   const char* shows;  // a path the page draws on top: proof that the script reached it
   const char* setting = nullptr;  // "KEY int VALUE" stored first (e.g. the keys a player holds)
+  const char* scene = nullptr;    // a scene started on its own (the developer scenes), not the start-up
 };
 
 // Script times count from the scene's start. The start-up adverts and the seven-day reward
@@ -185,6 +186,9 @@ const Page kPages[] = {
      "_keysCollected int 3"},
     {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
      "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
+    // The advertising test menu and its check page, as a developer opens them (--scene).
+    {"ads-test-menu", 0, 3, "", "Canvas/WatchVideoBtn", nullptr, "AdsTestMenu"},
+    {"ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", "Canvas/OpenAdInspectorBtn", nullptr, "AdsTestMenu"},
 };
 #undef OPEN
 #undef CLOSE_ALL
@@ -197,7 +201,8 @@ json DumpPage(const Page& page, const std::string& size, const std::string& asse
     pf::test::RunPinfish("settings set challangesDone int " + std::to_string(page.levelsDone) + " --data-dir " + data.str());
   if (page.setting) pf::test::RunPinfish(std::string("settings set ") + page.setting + " --data-dir " + data.str());
   pf::test::WriteFile(data.path() / "page.script", page.script);
-  std::string args = (level > 0 ? "--level " + std::to_string(level) + " " : std::string()) + "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
+  std::string args = (level > 0 ? "--level " + std::to_string(level) + " " : std::string()) +
+                     (page.scene ? std::string("--scene ") + page.scene + " " : std::string()) + "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
                      " --data-dir " + data.str() + " --script " + (data / "page.script") + " --screenshot " +
                      (data / "page.png") + " --dump-state " + (data / "page.json");
   if (!assets.empty()) setenv("PINFISH_ASSETS", assets.c_str(), 1);

@@ -423,3 +423,17 @@ TEST_F(ShellScenesTest, TheFirstRunGoesFullScreenOnceASecondAfterTheStart) {
 
 }  // namespace
 
+
+namespace {
+TEST_F(ShellScenesTest, TheMenusEntryCoverFadesThenRemovesItself) {
+  Load("MenuScene");
+  Run(0.1);
+  ASSERT_NE(engine().Find("/Canvas/Transition"), nullptr);
+  ASSERT_NE(MenuPageHandler::Instance, nullptr);
+  Run(1.2);
+  EXPECT_EQ(engine().Find("/Canvas/Transition"), nullptr) << "a clear page over the menu for the rest of the visit";
+  EXPECT_FALSE(MenuPageHandler::Instance->ScreenTransitionObj) << "the menu's reference lets go of it";
+  Click("/Canvas/MenuPage/SettingsBtn");  // the menu under it still answers
+  EXPECT_TRUE(engine().Find("/Canvas/SettingsPage")->activeInHierarchy());
+}
+}  // namespace

@@ -153,6 +153,11 @@ TEST_F(LevelEndTest, FishMeterOpensTheNewFishAndPassesOverAnOwnedOne) {
 
 TEST_F(LevelEndTest, CountdownDisablesContinueAtZeroAndOpensTheRetryPageAtMinusTwo) {
   UiHandler* ui = Load(2);
+  // The shipped fail page has no continue panel (its REWIND does that for free); the flow is
+  // kept and runs on a panel of its own.
+  GameObject* panel = engine().CreateObject("ContinuePanel", ui->pages[1].get());
+  ui->continueBtn = panel->AddComponent<Button>();
+  ui->timerTxt = engine().CreateObject("TimerTxt", panel)->AddComponent<Text>();
   ui->Fail();  // the first fail of the flow continues at once
   EXPECT_FALSE(ui->startTimer);
   ui->Fail();  // the second starts the countdown

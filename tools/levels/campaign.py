@@ -146,20 +146,34 @@ def diverter_and_decoy(n):
 
 
 # ---- Bonus: three tanks against the clock ---------------------------------------------------
-@campaign("Bonus round: three tanks over a funnel, any order wins; tap all three before the clock runs out.", at=16)
+def creeping_boss(name, start_x, rest_x, y, seconds):
+    """A boss that walks to the cave from the first pull on: the level's own clock. Its link is
+    a hidden pin that takes no taps; each tank pin sets it going (`clock_link`)."""
+    clock = obj(name + "Clock", (start_x, y), [{"type": "PinPuller", "_pinType": 0, "targetPoint": name + "ClockTarget",
+                                                "isPinFreezed": True}])
+    boss = moving_enemy("prefabs/Art/Boss.json", name, (rest_x, y), start_x - rest_x, seconds, name + "Clock")
+    return [clock, obj(name + "ClockTarget", (start_x, y)), boss]
+
+
+@campaign("Bonus round: three tanks over a funnel, any order wins, but the first pin sets the boss creeping towards "
+          "the cave: tap the tanks one after another before it gets there.", at=16)
 def three_tanks(n):
     ch = []
     waters = []
     for i, (x0, x1, side) in enumerate(((-4.0, -2.2, "L"), (-0.9, 0.9, "L"), (2.2, 4.0, "R"))):
-        p, t = floor_pin("Pin%d" % (i + 1), x0, x1, 3.0 + 0.9 * (i % 2), side=side)
+        # Any tank pin starts the boss (sets its hidden pin out, never back).
+        p, t = floor_pin("Pin%d" % (i + 1), x0, x1, 3.0 + 0.9 * (i % 2), side=side,
+                         extra={"pinToFreez": "BossClock", "freezPinToOrigin": False})
         ch += tank("Tank%d" % (i + 1), x0, x1, 2.65 + 0.9 * (i % 2), 6.2 + 0.9 * (i % 2)) + [p, t]
         waters.append(water_in(x0, x1, 3.0 + 0.9 * (i % 2), 8, name="Water%d" % (i + 1)))
     ch += [group("Water", *waters)] + funnel_to_bowl(top=1.2)
-    return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), None
+    ch += [wall("Shelf", 2.5, -3.35, 5.6, -3.05, SLATE)] + creeping_boss("Boss", 4.75, 0.4, -2.25, 6.5) + \
+        [boss_zone("BossZone", 0, -3.5, 4.8, 5.0)]
+    return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), \
+        lines("# too slow: the boss reaches the cave first", "1.5 tap Pin1", "6.0 tap Pin2")
 
 
 # ---- Stone breaks the glass roof ------------------------------------------------------------
-@campaign("A slanted glass roof shields the bowl and sheds water into a pit. Drop the stone to break it, then the water.")
 def stone_glass_roof(n):
     w, wt = floor_pin("Pin2", -1.65, 1.65, 3.0, side="L")
     s, st = pin("Pin1", 3.6, 2.1, 1.7)
@@ -175,23 +189,53 @@ def stone_glass_roof(n):
     return ch, lines("# the stone breaks the roof, then the water", "1.5 tap Pin1", "4.0 tap Pin2"), None
 
 
+@campaign("A slanted glass roof shields the bowl and sheds water into a pit. A slanted pin under the stone "
+          "would roll it into the pit: pull that first, then drop the stone to break the roof, then the water.")
+def stone_glass_roof_deflected(n):
+    w, wt = floor_pin("Pin2", -1.65, 1.65, 3.0, side="L")
+    s, st = pin("Pin1", 3.6, 2.1, 1.7)
+    # The deflector lies under the chute, falling to the right: a stone let go onto it rolls off
+    # into the pit. Its ring is at its upper end, clear of the chute.
+    a = math.radians(-30.0)
+    length = 2.8
+    hx, hy = 2.6, 1.7
+    d, dt = pin("Pin3", hx + math.cos(a) * length / 2, hy + math.sin(a) * length / 2, length, angle=150.0)
+    roof = glass_pane("GlassRoof", 0.3, -2.6, 5.6, 0.3)
+    roof["rotation"] = -12
+    ch = tank("Tank", -1.65, 1.65, 2.65, 7.0) + tank("Chute", 2.95, 4.25, 2.5, 4.2, SLATE) + [
+        water_in(-1.65, 1.65, 3.0, 11),
+        stone("Stone", (3.6, 2.8), radius=0.45),
+        w, wt, s, st, d, dt,
+        ramp("StoneRamp", 4.1, 0.2, 1.6, -1.1, style=SLATE),
+        roof,
+    ] + pit("Pit", 3.3, 5.3, ytop=-3.4, lava_eater=False)
+    return ch, lines("# the slanted pin first, then the stone breaks the roof, then the water",
+                     "1.5 tap Pin3", "2.5 tap Pin1", "5.0 tap Pin2"), None
+
+
 # ---- An octopus linked to the water pin, lava to stop it ------------------------------------
-@campaign("The octopus walks to the fish once the water pin is out. Burn it with the lava first, then free the water.")
+@campaign("The octopus walks to the fish once the water pin is out. Burn it with the lava first, then free the water; "
+          "of the two lava tanks only the one over its shelf reaches it, the other pours into the bowl.")
 def octo_lava(n):
     w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
     lv, lvt = floor_pin("Pin2", 2.4, 4.0, 2.0)
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.4, 4.0, 1.65, 4.2, SLATE) + [
+    # A second lava tank beside the first hangs over the bowl: only the one over the shelf burns
+    # the octopus.
+    dl, dlt = floor_pin("Pin3", -0.1, 1.3, 2.0, side="L")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.4, 4.0, 1.65, 4.2, SLATE) + \
+        tank("LavaTank2", -0.1, 1.3, 1.65, 4.2, SLATE) + [
         water_in(-4.0, -1.6, 3.6, 11),
         lava_in(2.4, 4.0, 2.0, 5),
-        w, wt, lv, lvt,
+        lava_in(-0.1, 1.3, 2.0, 5, name="Lava2"),
+        w, wt, lv, lvt, dl, dlt,
         ramp("RampL", -5.3, 2.6, -1.3, -1.8),
         wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
         wall("Lip", 2.3, -3.1, 2.5, -2.85, SLATE),
         octo,
     ]
     return ch, lines("# lava on the octopus first, then the water", "1.5 tap Pin2", "5.0 tap Pin1"), \
-        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+        lines("# the other lava tank pours into the bowl", "1.5 tap Pin3")
 
 
 # ---- Linked pins (opens with the sixth hint) ------------------------------------------------
@@ -252,7 +296,6 @@ def divert_gas(n):
 
 
 # ---- Octopus and thorns behind a diverter -------------------------------------------------
-@campaign("Three in order: drop the octopus on the thorns, pull the slope that wastes the water, then free the water.")
 def octo_thorns_divert(n):
     w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
     d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
@@ -272,6 +315,28 @@ def octo_thorns_divert(n):
         lines("# the water pin lets the octopus go", "1.5 tap Pin2", "2.0 tap Pin1")
 
 
+@campaign("Three in order: the slope that wastes the water into the thorn pit is also the boss's way there. "
+          "Drop the boss onto it, let it slide onto the thorns, then pull the slope, then the water.")
+def boss_slide_thorns(n):
+    w, wt = floor_pin("Pin1", -4.4, -2.2, 3.6, side="R")
+    f, ft = pin("Pin3", 3.35, 0.9, 2.2)
+    d, dt = slant_pin("Pin2", -2.9, -2.0, 7.3, 14.0)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.3, 1.9), 2.8, 0.8, "Pin1")
+    ch = tank("Tank", -4.4, -2.2, 3.25, 7.0) + [
+        water_in(-4.4, -2.2, 3.6, 10),
+        w, wt, f, ft, d, dt,
+        ramp("RampL", -5.3, 2.9, -1.6, 0.9),
+        wall("PitWall", -2.75, -6.0, -2.45, -2.4, SLATE),
+        wall("PitEdge", -5.65, -6.0, -5.35, -1.2, SLATE),
+        thorns("Thorns", -5.3, -2.8, -5.55),
+        boss,
+        boss_zone("BossZone", 0, -3.95, 4.6, 4.1),
+    ]
+    return ch, lines("# the boss slides down the slope onto the thorns, then the slope, then the water",
+                     "1.5 tap Pin3", "5.0 tap Pin2", "6.0 tap Pin1"), \
+        lines("# the slope pulled first: the boss drops beside the cave and walks in", "1.5 tap Pin2", "2.5 tap Pin3", "4.0 tap Pin1")
+
+
 # ---- Lava over the bowl, a diverter, water from the right ---------------------------------
 @campaign("Mirror of the gas level with lava: pull the slope that throws the water into the pit, then the water; the lava gate over the bowl is the trap.")
 def divert_lava(n):
@@ -288,23 +353,34 @@ def divert_lava(n):
         lines("# the lava gate opens on the fish", "1.5 tap Pin3")
 
 
-# ---- A boss, burnt by lava ------------------------------------------------------------------
-@campaign("The boss walks into the cave when the water pin is out. Pour the lava on it first, then the water.")
+# ---- A boss from the left, lava down a long zigzag -----------------------------------------
+@campaign("The boss walks into the cave when the water pin is out. The lava crawls down a long zigzag to burn it: wait until it gets there, then the water. The bomb hangs over the bowl, not over the boss.")
 def boss_lava(n):
-    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
-    lv, lvt = floor_pin("Pin2", 2.6, 4.0, 1.3)
-    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.6, 4.0, 0.95, 3.6, SLATE) + [
-        water_in(-4.0, -1.6, 3.6, 11),
-        lava_in(2.6, 4.0, 1.3, 5),
-        w, wt, lv, lvt,
-        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
-        wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+    w, wt = floor_pin("Pin1", 1.9, 4.3, 3.6)
+    lv, lvt = floor_pin("Pin2", -1.2, 0.2, 5.0, side="L")
+    # A bomb looks like the way to beat a boss, but this one hangs over the bowl.
+    b, bt = pin("Pin3", 0.9, 1.0, 1.6)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (-0.4, -0.95), 3.0, 1.0, "Pin1", mode=2)
+    ch = tank("WaterTank", 1.9, 4.3, 3.25, 7.4) + tank("LavaTank", -1.2, 0.2, 4.65, 7.0, SLATE) + [
+        water_in(1.9, 4.3, 3.6, 11),
+        lava_in(-1.2, 0.2, 5.0, 5),
+        w, wt, lv, lvt, b, bt,
+        wall("BayL", 0.0, 1.0, 0.3, 2.6, SLATE), wall("BayR", 1.5, 1.35, 1.8, 2.6, SLATE),
+        bomb("Bomb", (0.9, 1.7), gravity=5),
+        ramp("RampR", 5.3, 2.6, 1.3, -1.8),
+        # A neck under the water tank: the bowl fills slowly, so the bomb pulled after the
+        # water still lands first.
+        ramp("NeckL", 1.6, 3.25, 2.6, 2.8), ramp("NeckR", 4.6, 3.25, 3.6, 2.8),
+        ramp("ZigA", 1.2, 4.4, -2.0, 3.3, style=SLATE),
+        ramp("ZigB", -1.7, 2.8, -4.5, 1.4, style=SLATE),
+        wall("EdgeL", -5.65, 0.0, -5.35, 2.8, SLATE),
+        ramp("ZigC", -5.3, 0.8, -3.7, -0.1, style=SLATE),
+        wall("Shelf", -5.6, -2.05, -2.6, -1.75, SLATE),
+        wall("Lip", -2.8, -1.8, -2.6, -1.5, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
-    return ch, lines("# lava on the boss, then the water", "1.5 tap Pin2", "5.5 tap Pin1"), \
+    return ch, lines("# lava on the boss, wait for it, then the water", "1.5 tap Pin2", "7.0 tap Pin1"), \
         lines("# the water pin wakes the boss", "1.5 tap Pin1")
 
 
@@ -325,28 +401,62 @@ def plank_gate_tank(stone_pin="Pin1", guide=((3.2, 0.0), (1.75, -3.0))):
     ]
 
 
-# ---- Plank gate and a lava trap --------------------------------------------------------------
-@campaign("Knock the plank gate down with the stone; the lava tank above the guide is a trap.")
-def plank_lava(n):
-    lv, lvt = floor_pin("Pin2", 2.4, 4.0, 3.4)
-    ch = plank_gate_tank() + [water_block(-2.35, 4.36, 9, 12)] + tank("LavaTank", 2.4, 4.0, 3.05, 5.6, SLATE) + [
-        lava_in(2.4, 4.0, 3.4, 6), lv, lvt,
+def plank_gate_left(stone_pin="Pin1"):
+    """The plank gate mirrored: the tank on the right, its plank on the left side, the guide
+    on the left running down into the bowl."""
+    p1, t1 = pin(stone_pin, -0.55, 5.85, 1.6, angle=180)
+    return [
+        wall("TankR", 2.6, 0.6, 2.9, 5.0),
+        wall("TankFloor", -0.3, 0.6, 2.9, 0.9),
+        wall("SlotR", -0.3, -2.9, 0.0, 0.9),
+        wall("SlotL", -1.1, -2.9, -0.8, 0.55),
+        wall("SlotBottom", -1.1, -3.2, 0.0, -2.9),
+        wood_plank("Plank", -0.55, 2.75, 0.3, 3.7),
+        wall("ChuteL", -1.35, 5.5, -1.05, 7.0, SLATE), wall("ChuteR", -0.05, 5.5, 0.25, 7.0, SLATE),
+        stone("Stone", (-0.55, 6.5), radius=0.42),
+        p1, t1,
     ]
+
+
+# ---- Plank gate and a lava trap --------------------------------------------------------------
+@campaign("Knock the plank gate down with the stone; the lava hangs right over the bowl under the tank, so leave its pin alone.")
+def plank_lava(n):
+    ch = plank_gate_left() + [water_block(0.05, 4.36, 9, 12),
+                              ramp("Guide", -3.4, 0.3, -1.75, -3.0)] + over_bowl("lava", x0=0.4, x1=1.7, top=0.2)
     return ch, lines("# the stone knocks the plank down", "1.5 tap Pin1"), \
-        lines("# the lava runs down the guide into the bowl", "1.5 tap Pin2")
+        lines("# the lava drops on the fish", "1.5 tap Pin2")
+
+
+def plank_gate_high(stone_pin="Pin1", dx=1.0, dy=0.6):
+    """The plank gate of `plank_gate_tank` moved by (dx, dy), its chute cut short below the top bar."""
+    p1, t1 = pin(stone_pin, 0.55 + dx, 5.85 + dy, 1.6)
+    return [
+        wall("TankL", -2.9 + dx, 0.6 + dy, -2.6 + dx, 5.0 + dy),
+        wall("TankFloor", -2.9 + dx, 0.6 + dy, 0.3 + dx, 0.9 + dy),
+        wall("SlotL", 0.0 + dx, -2.9 + dy, 0.3 + dx, 0.9 + dy),
+        wall("SlotR", 0.8 + dx, -2.9 + dy, 1.1 + dx, 0.55 + dy),
+        wall("SlotBottom", 0.0 + dx, -3.2 + dy, 1.1 + dx, -2.9 + dy),
+        wood_plank("Plank", 0.55 + dx, 2.75 + dy, 0.3, 3.7),
+        wall("ChuteL", -0.25 + dx, 5.5 + dy, 0.05 + dx, 7.0, SLATE), wall("ChuteR", 1.05 + dx, 5.5 + dy, 1.35 + dx, 7.0, SLATE),
+        stone("Stone", (0.55 + dx, 6.5 + dy), radius=0.42),
+        p1, t1,
+    ]
 
 
 # ---- Plank gate with a stone that must wait --------------------------------------------------
-@campaign("The guide to the bowl is blocked by a pin that throws water away; pull it before the stone opens the gate.")
+@campaign("The water from the plank gate lands on a pin that throws it into the pit: pull that pin before the stone opens the gate. The pin in the tank's floor only drains the water away.")
 def plank_divert(n):
-    d, dt = pin("Pin2", 2.45, -1.0, 3.2, angle=-25)
-    # The guide stays under the throw-away pin and meets the pit's wall: had it risen through
-    # the pin, the water would pool in the corner between them and pour into the bowl when the
-    # pin comes out late, so the wrong order would win too.
-    ch = plank_gate_tank(guide=((3.35, -2.0), (1.75, -3.0))) + [
-        water_block(-2.35, 4.36, 9, 12), d, dt,
-        wall("DrainWall", 3.3, -6.0, 3.6, -1.85), wall("EdgeR", 5.35, -6.0, 5.65, -2.0)]
-    return ch, lines("# clear the throw-away pin, then drop the stone", "1.5 tap Pin2", "5.5 tap Pin1"), None
+    dx = -1.4
+    d, dt = pin("Pin2", 1.35, -0.3, 3.7, angle=-20)
+    drain, drt = floor_pin("Pin3", -2.6 + dx, -1.4 + dx, 1.35, side="L")
+    gate = [o for o in plank_gate_high(dx=dx) if o["name"] != "TankFloor"]
+    ch = gate + [
+        wall("TankFloor", -1.4 + dx, 1.2, 0.3 + dx, 1.5),
+        water_block(-2.35 + dx, 4.96, 9, 12), d, dt, drain, drt,
+        wall("PitWall", 2.3, -6.0, 2.6, -1.5, SLATE), wall("EdgeR", 5.35, -6.0, 5.65, 0.5, SLATE),
+        wall("DrainL", -3.0 + dx, -6.0, -2.7 + dx, 1.2, SLATE), wall("DrainR", -1.3 + dx, -6.0, -1.0 + dx, 1.0, SLATE),
+    ]
+    return ch, lines("# clear the throw-away pin, then drop the stone", "1.5 tap Pin2", "3.0 tap Pin1"), None
 
 
 def button_gate_tank(stone_pin="Pin1"):
@@ -380,10 +490,43 @@ def button_gate_tank(stone_pin="Pin1"):
     ]
 
 
+def button_gate_right(stone_pin="Pin1"):
+    """`button_gate_tank` mirrored: the button and the stone on the right, the gate on the
+    tank's right side, the guide on the right running down into the bowl."""
+    p1, t1 = pin(stone_pin, 3.8, 3.3, 1.6)
+    gate = obj("Gate", (0.55, 2.75), [
+        {"type": "Rigidbody2D", "bodyType": 1, "constraints": 5, "gravityScale": 2},
+        box_collider(0.3, 3.7, friction=0),
+        sprite(RRECT, (0.3, 3.7), "#9aa7b4ff", "#2b3540ff", 0.05, 7, corner=0.06)],
+        children=[shape_obj("Bolt%d" % i, (0, y), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=8)) for i, y in
+                  enumerate((-1.4, 0, 1.4))])
+    button = obj("Button", (3.8, 0.95), [
+        box_collider(1.0, 0.3),
+        sprite(RRECT, (1.0, 0.34), "#e53935ff", "#6a0f0dff", 0.05, 6, corner=0.15),
+        {"type": "TriggerButton", "buttonPressed": "~/Pressed", "bodyToActive": "Gate"}],
+        children=[obj("Pressed", (0, 0), [sprite(RRECT, (1.0, 0.14), "#7cb342ff", "#2e4d12ff", 0.05, 6, corner=0.06)],
+                      active=False),
+                  shape_obj("Base", (0, -0.22), sprite(RRECT, (1.3, 0.16), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.06))])
+    return [
+        wall("TankL", -2.9, 0.6, -2.6, 5.0),
+        wall("TankFloor", -2.9, 0.6, 0.3, 0.9),
+        wall("SlotL", 0.0, -2.9, 0.3, 0.9),
+        wall("SlotR", 0.8, -2.9, 1.1, 0.55),
+        wall("SlotBottom", 0.0, -3.2, 1.1, -2.9),
+        gate,
+        wall("Shelf", 2.7, 0.5, 4.9, 0.8, SLATE),
+        wall("ChuteL", 2.85, 3.0, 3.15, 5.0, SLATE), wall("ChuteR", 4.45, 3.0, 4.75, 5.0, SLATE),
+        stone("Stone", (3.8, 3.95), radius=0.42),
+        button, p1, t1,
+        ramp("Guide", 3.2, 0.0, 1.75, -3.0),
+    ]
+
+
 # ---- Button gate and gas over the bowl -------------------------------------------------------
-@campaign("The stone on the button opens the tank; gas waits over the bowl. Drop the stone; leave the gas shut.")
+@campaign("The stone on the button opens the tank; gas waits over the bowl under the tank. Drop the stone; leave the gas shut.")
 def button_gas(n):
-    ch = button_gate_tank() + [water_block(-0.25, 4.36, 9, 12, gas_level=True)] + over_bowl("gas", x0=0.6, x1=1.9, top=0.2)
+    ch = button_gate_right() + [water_block(-2.15, 4.36, 9, 12, gas_level=True)] + \
+        over_bowl("gas", x0=-1.85, x1=-0.35, top=0.3, side="L")
     return ch, lines("# the stone presses the button", "1.5 tap Pin1"), \
         lines("# the gas chamber opens on the fish", "1.5 tap Pin2")
 
@@ -440,17 +583,32 @@ def swing_hopper():
     return [wall("HopperL", -1.85, -1.35, -1.55, 3.6), right]
 
 
-# ---- Swing floor and a lava basin ----------------------------------------------------------
-@campaign("Swing the hopper open so the water quenches the lava in the basin, then open the basin: its pin first drops lava on the fish.")
-def swing_quench(n):
-    b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
-    ch = swing_hopper() + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
-        water_block(-1.3, 3.3, 10, 12),
-        lava_in(-1.2, 1.2, -2.3, 2),
+def swing_basin(dx, yh=0.6, half=0.6, lava_rows=6, basin_side="R", floor_y=-2.3):
+    """A swing hopper (floor hinged on the right, Pin1) over a narrow, deep lava basin (floor
+    pin Pin2), `dx` from the middle: the water reaches the lava only at its top, so the basin
+    takes a while to turn to steam. A funnel between them brings the water to the basin."""
+    b, bt = floor_pin("Pin2", -half + dx, half + dx, floor_y, side=basin_side)
+    return [wall("HopperL", -1.85 + dx, yh - 0.75, -1.55 + dx, yh + 4.2),
+            wall("HopperR", 1.6 + dx, yh + 0.3, 1.9 + dx, yh + 4.2),
+            ramp("FunnelL", -1.7 + dx, yh - 0.7, -half - 0.15 + dx, yh - 1.6),
+            ramp("FunnelR", 1.5 + dx, yh - 0.9, half + 0.15 + dx, yh - 1.6)] + \
+        tank("Basin", -half + dx, half + dx, floor_y - 0.35, yh - 1.5, SLATE) + [
+        water_block(-1.3 + dx, yh + 3.9, 10, 12),
+        lava_in(-half + dx, half + dx, floor_y, lava_rows),
         b, bt,
-    ] + swing_floor("Pin1", 1.75, -0.6, 3.3)
-    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "6.0 tap Pin2"), \
-        lines("# the basin pin drops the lava on the fish", "1.5 tap Pin2")
+    ] + swing_floor("Pin1", 1.75 + dx, yh, 3.3)
+
+
+# ---- Swing floor and a lava basin ----------------------------------------------------------
+@campaign("Swing the hopper open so the water quenches the lava in the basin; the deep lava takes a while to turn to steam. Only then open the basin: the guide takes it into the bowl.")
+def swing_quench(n):
+    # The basin pin's ring sits left of the basin, clear of the swung-down bar.
+    ch = swing_basin(-2.6, yh=2.0, basin_side="L", floor_y=-1.3) + [
+        ramp("Guide", -4.6, -2.0, -1.4, -3.3),
+        wall("EdgeL", -5.65, -6.0, -5.35, -2.0),
+    ]
+    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "7.0 tap Pin2"), \
+        lines("# the basin pin lets the lava out", "1.5 tap Pin2")
 
 
 def drag_floor(name, cx, y, length, reach):
@@ -468,18 +626,17 @@ def drag_script(x, y, px):
 
 
 # ---- Drag the floor, after the diverter ----------------------------------------------------
-@campaign("Drag the tank floor open with the finger; first pull the slope below that throws the water into the pit.")
+@campaign("Drag the tank floor open with the finger; the slope right under it throws the water into the pit, so pull the slope first. The lava in the bowl's corner is a trap.")
 def drag_divert(n):
-    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
-    ch = tank("WaterTank", -4.6, -2.1, 2.2, 6.4) + [
-        water_in(-4.6, -2.1, 2.55, 11),
-        ramp("RampL", -5.5, 1.55, -1.3, 0.5),
+    d, dt = slant_pin("Pin2", 3.6, 1.4, 4.6, 166.0)
+    ch = tank("WaterTank", -0.5, 1.9, 2.9, 6.8) + [
+        water_in(-0.5, 1.9, 3.25, 11),
         d, dt,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
-    ] + drag_floor("Pin1", -3.35, 2.55, 3.1, 3.2)
-    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-3.35 + 1.55 + 0.44, 2.55, 170)
-    return ch, lines(*sol), None
+        wall("PitWall", 2.45, -6.0, 2.75, 0.8, SLATE),
+        wall("EdgeR", 5.35, -6.0, 5.65, 1.6, SLATE),
+    ] + drag_floor("Pin1", 0.7, 3.25, 3.0, 2.9) + over_bowl("lava", x0=-1.8, x1=-0.6, top=-0.8, name="Pin3", side="L")
+    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(0.7 + 1.5 + 0.44, 3.25, 170)
+    return ch, lines(*sol), lines("# the lava drops on the fish", "1.5 tap Pin3")
 
 
 # ---- A padlocked water pin ----------------------------------------------------------------
@@ -503,24 +660,25 @@ def padlock_quench(n):
 
 
 # ---- Boss, bomb and a diverter --------------------------------------------------------------
-@campaign("Three in order: bomb the boss, pull the slope that throws the water away, then the water.")
+@campaign("Three in order: the bomb rolls down the long slope onto the boss, so the slope must stay until the bomb is past; then pull the slope, which would throw the water onto the boss's ledge, then the water.")
 def boss_bomb_divert(n):
-    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
-    d, dt = slant_pin("Pin3", -3.7, -0.9, 6.2, 20.0)
-    b, bt = pin("Pin2", 3.8, 2.3, 1.6)
-    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
-    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + tank("BombBay", 3.2, 4.4, 1.95, 3.6, SLATE) + [
-        water_in(-1.65, 1.65, 3.6, 12),
+    w, wt = floor_pin("Pin1", -1.2, 1.2, 3.9)
+    # The slope carries the bomb to the boss and would carry the water there too.
+    d, dt = slant_pin("Pin2", 2.6, 0.0, 7.15, 153.43)
+    b, bt = floor_pin("Pin3", -3.8, -2.7, 4.45, side="L")
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
+    ch = tank("Tank", -1.2, 1.2, 3.55, 7.0) + tank("BombBay", -3.8, -2.7, 4.1, 5.9, SLATE) + [
+        water_in(-1.2, 1.2, 3.9, 10),
         w, wt, d, dt, b, bt,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        bomb("Bomb", (-3.25, 5.0)),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        bomb("Bomb", (3.8, 2.9)),
+        wall("Lip", 2.6, -1.8, 2.8, -1.3, SLATE),
+        wall("EdgeR", 5.35, -1.8, 5.65, 1.5, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
-    return ch, lines("# bomb the boss, the slope, then the water", "1.5 tap Pin2", "4.0 tap Pin3", "5.5 tap Pin1"), \
-        lines("# the water pin wakes the boss", "1.5 tap Pin3", "2.0 tap Pin1")
+    return ch, lines("# the bomb down the slope onto the boss, the slope, then the water", "1.5 tap Pin3", "5.5 tap Pin2", "7.0 tap Pin1"), \
+        lines("# the water pin wakes the boss", "1.5 tap Pin1")
 
 
 def lava_trap(x0, x1, yfloor, ramp_from, ramp_to, name="PinL", rows=6):
@@ -553,62 +711,76 @@ def button_lava(n):
 
 
 # ---- Bombs, with gas waiting -----------------------------------------------------------------
-@campaign("Bomb A on bomb B, open the neck, then the water; the gas chamber on the right poisons the fish if opened.")
+@campaign("Bomb A rolls down the funnel onto bomb B in the neck and the pair clears it; then open the neck, then the water (water first cushions the bombs). The gas chamber beside the bowl poisons the fish if opened.")
 def bombs_gas(n):
-    g, gt = floor_pin("Pin3", 2.6, 4.0, 0.4)
-    ch = bomb_neck() + tank("GasTank", 2.6, 4.0, 0.05, 2.8, SLATE) + [
-        wall("GasTop", 2.3, 2.5, 4.3, 2.8, SLATE),
-        gas_emitter("Gas", (3.3, 1.5)),
-        g, gt,
-        ramp("GasRamp", 4.6, -0.4, 1.3, -2.6, style=SLATE),
+    a, at = floor_pin("Pin4", -3.6, -2.6, 5.2, side="L")
+    nk, nkt = pin("Pin2", -0.45, -0.2, 2.1, angle=180)
+    w, wt = floor_pin("Pin1", -0.1, 2.1, 4.5)
+    g, gt = floor_pin("Pin3", 1.3, 2.7, -1.0)
+    ch = tank("BombBay", -3.6, -2.6, 4.85, 6.3, SLATE) + tank("Tank", -0.1, 2.1, 4.15, 7.0) + [
+        water_in(-0.1, 2.1, 4.5, 12),
+        bomb("BombA", (-3.1, 5.7), gravity=3),
+        ramp("FunnelL", -3.7, 4.2, -0.8, 1.3), ramp("FunnelR", 2.6, 3.8, 0.8, 1.3),
+        wall("NeckL", -0.95, -0.4, -0.65, 1.3), wall("NeckR", 0.65, -0.4, 0.95, 1.3),
+        bomb("BombB", (0.0, 0.4)),
+        a, at, nk, nkt, w, wt, g, gt,
+    ] + tank("GasTank", 1.3, 2.7, -1.35, 1.0, SLATE) + [
+        wall("GasTop", 1.0, 0.7, 3.0, 1.0, SLATE),
+        gas_emitter("Gas", (2.0, 0.0)),
+        ramp("GasRamp", 3.1, -1.5, 1.4, -2.7, style=SLATE),
     ]
-    return ch, lines("# bomb A on bomb B, then the neck, then the water", "1.5 tap Pin4", "3.5 tap Pin2", "4.5 tap Pin1"), \
-        lines("# the gas chamber opens towards the fish", "1.5 tap Pin3")
+    return ch, lines("# bomb A on bomb B, then the neck, then the water", "1.5 tap Pin4", "4.0 tap Pin2", "5.0 tap Pin1"), \
+        lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2")
 
 
 # ---- Swing hopper, basin and a lava trap -----------------------------------------------------
-@campaign("Swing the hopper open to quench the basin, then open the basin; the tank on the right is more lava.")
+@campaign("The swing hopper and its deep lava basin on the right: swing it open, wait for the steam, then open the basin. The lava tank on the left runs straight into the bowl.")
 def swing_quench_trap(n):
-    b, bt = floor_pin("Pin2", -1.2, 1.2, -2.3)
-    ch = swing_hopper() + tank("Basin", -1.2, 1.2, -2.65, -1.35, SLATE) + [
-        water_block(-1.3, 3.3, 10, 12),
-        lava_in(-1.2, 1.2, -2.3, 2),
-        b, bt,
-    ] + swing_floor("Pin1", 1.75, -0.6, 3.3) + lava_trap(3.0, 4.2, 4.0, (4.8, 3.4), (2.6, 0.6), name="Pin3", rows=5)
-    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "6.0 tap Pin2"), \
-        lines("# the basin pin drops the lava on the fish", "1.5 tap Pin2")
+    ch = swing_basin(2.4, yh=0.9, basin_side="L") + [
+        ramp("Guide", 4.6, -3.0, 1.5, -3.4),
+        wall("EdgeR", 5.35, -6.0, 5.65, -2.0),
+    ] + lava_trap(-4.4, -3.0, 3.2, (-4.9, 2.6), (-1.3, -1.4), name="Pin3", rows=5)
+    return ch, lines("# swing the hopper open, wait for the steam, then the basin", "1.5 tap Pin1", "7.0 tap Pin2"), \
+        lines("# the lava tank runs into the bowl", "1.5 tap Pin3")
 
 
-# ---- Drag floor, slope and lava over the bowl ----------------------------------------------
-@campaign("Pull the slope, then drag the tank floor open; the lava tank on the right is a trap.")
+# ---- Drag floor high on the left, a slope right under it, a lava trap ----------------------
+@campaign("The slope right under the tank throws the water into the narrow pit on the left: pull it, then drag the floor open. The lava tank on the right is a trap.")
 def drag_divert_lava(n):
-    d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
-    ch = tank("WaterTank", -4.6, -2.1, 2.2, 6.4) + [
-        water_in(-4.6, -2.1, 2.55, 11),
-        ramp("RampL", -5.5, 1.55, -1.3, 0.5),
+    d, dt = slant_pin("Pin2", -4.7, 1.8, 3.4, 24.0, side="L")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 6.3) + [
+        water_in(-4.0, -1.6, 3.6, 11),
         d, dt,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
-    ] + drag_floor("Pin1", -3.35, 2.55, 3.1, 3.2) + lava_trap(3.0, 4.0, 3.6, (4.8, 2.6), (1.6, -1.9), name="Pin3", rows=5)
-    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-3.35 + 1.55 + 0.44, 2.55, 170)
+        wall("PitWall", -4.3, -6.0, -4.0, 1.2, SLATE),
+        wall("EdgeL", -5.65, -6.0, -5.35, 1.2, SLATE),
+        ramp("Guide", -3.9, 1.2, -1.3, -0.9),
+    ] + drag_floor("Pin1", -2.8, 3.6, 3.0, 2.9) + lava_trap(1.0, 2.2, -0.5, (2.7, -1.0), (0.9, -2.5), name="Pin3", rows=4)
+    sol = ["# the slope first, then drag the floor open", "1.5 tap Pin2"] + drag_script(-2.8 + 1.5 + 0.44, 3.6, 170)
     return ch, lines(*sol), lines("# the lava runs into the bowl", "1.5 tap Pin3")
 
 
-# ---- Octopus and a bomb --------------------------------------------------------------------
-@campaign("Drop the bomb on the octopus before freeing the water; the octopus walks as soon as the water pin is out.")
+# ---- Octopus and a bomb down two slopes -----------------------------------------------------
+@campaign("The octopus walks into the bowl as soon as the water pin is out. The bomb takes the long way down two slopes to reach it: wait until it has blown the octopus up, then free the water.")
 def octo_bomb(n):
-    w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
-    b, bt = pin("Pin2", 3.2, 1.4, 1.6)
-    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("BombBay", 2.6, 3.8, 1.05, 2.8, SLATE) + [
-        water_in(-4.0, -1.6, 3.6, 11),
-        bomb("Bomb", (3.2, 2.0)),
+    w, wt = floor_pin("Pin1", -0.4, 1.8, 3.6)
+    b, bt = floor_pin("Pin2", -3.4, -2.4, 5.35)
+    octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (-0.6, -2.45), 2.6, 0.6, "Pin1", mode=2)
+    ch = tank("WaterTank", -0.4, 1.8, 3.25, 7.0) + tank("BombBay", -3.4, -2.4, 5.0, 6.6, SLATE) + [
+        water_in(-0.4, 1.8, 3.6, 11),
+        # A light bomb: it rolls slowly, so the wait for the blast is long enough to see.
+        bomb("Bomb", (-2.9, 5.95), gravity=0.4),
         w, wt, b, bt,
-        ramp("RampL", -5.3, 2.6, -1.3, -1.8),
-        wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
+        # A neck under the tank: the water comes slowly, and the octopus is quicker.
+        ramp("NeckL", -0.45, 3.25, 0.25, 2.8), ramp("NeckR", 1.85, 3.25, 1.15, 2.8),
+        ramp("Zig1", -1.9, 3.8, -4.2, 3.1, style=SLATE),
+        ramp("Zig2", -5.4, 2.3, -4.3, 0.0, style=SLATE),
+        wall("EdgeL", -5.65, -3.35, -5.35, 3.2, SLATE),
+        wall("Shelf", -5.6, -3.35, -2.3, -3.05, SLATE),
+        # Keeps the bomb from bouncing off the octopus into the bowl; the octopus walks under it.
+        wall("Guard", -2.3, -1.75, -2.0, 0.3, SLATE),
         octo,
     ]
-    return ch, lines("# bomb the octopus, then the water", "1.5 tap Pin2", "4.0 tap Pin1"), \
+    return ch, lines("# bomb the octopus, wait for the blast, then the water", "1.5 tap Pin2", "8.0 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin1")
 
 
@@ -621,24 +793,27 @@ def stone_glass_lava(n):
 
 
 # ---- Boss, lava and a diverter -------------------------------------------------------------
-@campaign("Four pins: pour the lava on the boss, pull the slope that throws the water away, then the water.")
+@campaign("Four pins: pour the lava on the boss, pull the slope that throws the water into the pit, then the water, once the boss is gone. The lava in the bowl's corner is a trap.")
 def boss_lava_divert(n):
-    w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
-    d, dt = slant_pin("Pin3", -3.7, -0.9, 6.2, 20.0)
-    lv, lvt = floor_pin("Pin2", 2.9, 4.1, 2.6)
+    w, wt = floor_pin("Pin1", -1.9, 0.3, 4.0, side="L")
+    d, dt = slant_pin("Pin3", -4.0, 1.6, 4.9, 15.0)
+    lv, lvt = floor_pin("Pin2", 2.2, 3.4, 4.4, side="L")
     boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.0, 1.0, "Pin1")
-    ch = tank("Tank", -1.65, 1.65, 3.25, 7.6) + tank("LavaTank", 2.9, 4.1, 2.25, 4.4, SLATE) + [
-        water_in(-1.65, 1.65, 3.6, 12),
-        lava_in(2.9, 4.1, 2.6, 5),
+    ch = tank("Tank", -1.9, 0.3, 3.65, 7.0) + tank("LavaTank", 2.2, 3.4, 4.05, 6.3, SLATE) + [
+        water_in(-1.9, 0.3, 4.0, 10),
+        lava_in(2.2, 3.4, 4.4, 4),
+        # The lava takes the long way: down the ramp, back off the slope at the edge, along the ledge.
+        ramp("LavaRamp", 2.0, 3.5, 4.4, 2.3, style=SLATE),
+        ramp("LavaBack", 5.5, 3.0, 4.4, 0.3, style=SLATE),
         w, wt, d, dt, lv, lvt,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
+        wall("PitWall", -2.75, -6.0, -2.45, 1.0, SLATE),
+        wall("EdgeL", -5.65, -6.0, -5.35, 2.0, SLATE),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        wall("Lip", 2.6, -1.8, 2.8, -1.5, SLATE),
+        wall("Lip", 2.6, -1.8, 2.8, -1.4, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
-    ]
-    return ch, lines("# lava on the boss, the slope, then the water", "1.5 tap Pin2", "5.5 tap Pin3", "7.0 tap Pin1"), \
+    ] + over_bowl("lava", x0=0.75, x1=1.8, top=0.6, name="Pin4")
+    return ch, lines("# lava on the boss, the slope, then the water", "1.5 tap Pin2", "4.0 tap Pin3", "5.5 tap Pin1"), \
         lines("# the water pin wakes the boss", "1.5 tap Pin3", "2.0 tap Pin1")
 
 

@@ -256,16 +256,8 @@ def score_rows(prefix, y0):
 
 
 def fail_page():
-    cont = obj("ContinuePanel", (0, -20), [rt((560, 300)), image(PANEL, 3, 40, "#ffffff55", 4)], active=False, children=[
-        obj("Ring", (-170, 40), [rt((150, 150)), image("#ffffff22", 0, raycast=False)]),
-        obj("RingFill", (-170, 40), [rt((150, 150)), image("#4fc3f7ff", 0, raycast=False, filled=True, fillMethod=2, fillAmount=1)]),
-        obj("RingFill2", (-170, 40), [rt((110, 110)), image("#01579bff", 0, raycast=False, filled=True, fillMethod=2, fillAmount=1)]),
-        obj("TimerTxt", (-170, 40), [rt((100, 80)), text("5", 56)]),
-        obj("TryAgain", (80, 90), [rt((300, 60)), text("Try again?", 40, GOLD)]),
-        button("ContinueBtn", (80, 10), (280, 90), "CONTINUE", GREEN, [click("VideoContinue")], 36),
-        button("NoThanksBtn", (0, -100), (260, 70), "No thanks", GREY, [click("ExitGame")], 32),
-        obj("ResumeHint", (0, -100), [rt((260, 60)), text("Resume", 30)], active=False),
-    ])
+    # No continue-by-video panel: REWIND (free) already puts the level back to just before the
+    # losing pull, so a video that did the same would sell what the page gives away.
     skipped = obj("SkippedInfo", (0, -20), [rt((560, 140)), image(PANEL, 3, 40, GOLD, 5, raycast=False)],
                   children=[obj("Text", (0, 0), [rt((540, 120)), text("Level skipped!", 52, GOLD)])], active=False)
     return page("Fail", [uibase(top=["Title", "Sad"], bottom=["RewindBtn", "RetryBtn", "SkipBtn", "CoinsVideoBtn", "HomeBtn"],
@@ -282,7 +274,7 @@ def fail_page():
         button("HomeBtn", (0, -440), (220, 84), "HOME", GREY, [click("HomeBtnClick")], 38),
         coin_counter("CoinCounter", (210, 560)),
         coin_icon("CoinRef", (140, -300), 48, active=False),
-        cont, skipped,
+        skipped,
     ])
 
 
@@ -433,7 +425,9 @@ def fish_select_page(fish_names):
         obj("Grid", (0, -40), [rt((680, 520))], children=tiles),
         button("SelectBtn", (60, -470), (300, 100), "SELECT", GREEN, [click("BuyChar", 0, "/Canvas/FishSelect", "UpgradeHandler")], 46),
         buy,
-        button("CloseBtn", (-230, -470), (150, 100), "X", GREY, [click("CloseFishSelection")], 52),
+        button("CloseBtn", (-230, -470), (150, 100), "X", GREY, [click("CloseMe", None, "/Canvas/FishSelect", "UpgradeHandler")], 52),
+        button("RandomBtn", (288, -470), (128, 100), "RANDOM", BLUE,
+               [click("UnlockRandom", None, "/Canvas/FishSelect", "UpgradeHandler")], 26),
         button("CoinsVideoBtn", (0, -580), (300, 80), "1000", BLUE,
                [click("WatchToAddCoins", None, "/Canvas/FishSelect", "UpgradeHandler", "/Canvas/FishSelect/CoinsVideoBtn")], 36,
                children=[video_badge(), coin_icon("Coin", (-110, 0), 40)]),
@@ -539,10 +533,6 @@ def canvas(fish_names):
                "lvlSkippedInfo": "~/Fail/SkippedInfo", "skipLevel": "~/Fail/SkipBtn",
                "coinRef": "~/Complete/CoinRef", "creationPoint": "~/Complete/CoinsFrom", "destinatioPoint": "~/Complete/CoinCounter",
                "coinRefLf": "~/Fail/CoinRef", "destinatioPointLf": "~/Fail/CoinCounter",
-               "failtimer": "~/Fail/ContinuePanel/RingFill", "failTimer2": "~/Fail/ContinuePanel/RingFill2",
-               "timerTxt": "~/Fail/ContinuePanel/TimerTxt", "continueBtn": "~/Fail/ContinuePanel/ContinueBtn",
-               "tapbtn": "~/Fail/ContinuePanel/NoThanksBtn", "resumeBtn": "~/Fail/ContinuePanel/ResumeHint",
-               "TryAgainTypes": ["~/Fail/ContinuePanel"],
                "stars": ["/Stars/Star1", "/Stars/Star2", "/Stars/Star3"],
                "fadeAnimator": "~/FadeCover", "bossIntro": "~/InGame/BossIntro", "FishBtn": "~/InGame/FishBtn",
                "sounOn": "~/InGame/SoundOnBtn", "soundOff": "~/InGame/SoundOffBtn",

@@ -15,7 +15,7 @@ def OPEN(what):
     return CLOSE_ALL + "10.5 " + what + "\n14.5 tap Close\n"
 
 
-# (name, levels done, seconds, script[, "KEY int VALUE" stored first])
+# (name, levels done, seconds, script[, "KEY int VALUE" stored first or None[, scene started on its own]])
 PAGES = [
     ("start-up", 0, 1.0, ""),
     ("house-advert", 8, 3.5, ""),
@@ -44,6 +44,8 @@ PAGES = [
     ("chests-opened", 0, 31, OPEN("tap Pin1") + "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n"
      "23 tap Chest2\n"
      "24 tap Chest3\n", "_keysCollected int 3"),
+    ("ads-test-menu", 0, 3, "", None, "AdsTestMenu"),
+    ("ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", None, "AdsTestMenu"),
 ]
 
 
@@ -56,10 +58,11 @@ def shoot(binary, tmp, i, page, size):
     if done:
         subprocess.run([binary, "settings", "set", "challangesDone", "int", str(done), "--data-dir", data], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if len(page) > 4:
+    if len(page) > 4 and page[4]:
         subprocess.run([binary, "settings", "set"] + page[4].split() + ["--data-dir", data], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run([binary, "--headless", "--quick-start", "--seconds", str(seconds), "--size", size, "--script",
+    scene = ["--scene", page[5]] if len(page) > 5 else []
+    subprocess.run([binary] + scene + ["--headless", "--quick-start", "--seconds", str(seconds), "--size", size, "--script",
                     script_file, "--data-dir", data, "--screenshot", shot],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return read_png(shot)

@@ -26,12 +26,30 @@ def shell_canvas():
         button("NoBtn", (135, -170), (230, 100), "NO", GREEN, [click("NoClick", None, SHELL, "ExitPopUp")], 48),
     ])
     exit_panel = obj("ExitPanel", (0, 0), [full()], children=[
-        obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel], active=False)
+        obj("Cover", (0, 0), [full(), image(COVER, 2, 0)]), panel, exit_ad()], active=False)
     return {"name": "ShellCanvas", "components": [{"type": "Canvas", "sortingOrder": 100},
-                                                  {"type": "ExitPopUp", "PopUp_NoAd": "~/ExitPanel"}],
+                                                  {"type": "ExitPopUp", "PopUp_NoAd": "~/ExitPanel",
+                                                   "ExitAdObj": "~/ExitPanel/ExitAd"}],
             "children": [rate_page(), share_page(), toast, exit_panel,
                          # the share sheet's handler: SHARE buttons of every scene reach it through the director
                          obj("NativeShare", None, [{"type": "NativeShareHandler"}])]}
+
+
+def exit_ad():
+    """The exit panel's advert under the panel: the maker's other game (the menu advert's
+    picture), marked as an advert; a tap opens the record's ExitAdLinkTo. ExitPopUp shows it
+    only when that link is set and adverts are allowed."""
+    return obj("ExitAd", (0, -370), [rt((560, 170)), image("#0b3d4aff", 3, 30, GOLD, 4),
+                                     {"type": "Button", "onClick": [click("ExitAdClick", None, SHELL, "ExitPopUp")]},
+                                     {"type": "ButtonSound"}],
+               active=False, children=[
+        obj("Picture", (-218, 0), [rt((84, 150)), {"type": "RawImage", "texture": "pictures/menu_ad.png",
+                                                   "color": "#ffffffff", "raycastTarget": False}]),
+        obj("Name", (40, 32), [rt((420, 60)), text("BUBBLE REEF", 44, GOLD)]),
+        obj("Tag", (40, -26), [rt((420, 44)), text("from the makers of Pinfish", 26, CREAM, bold=False)]),
+        obj("Badge", (246, 58), [rt((52, 32)), image("#ffffff33", 3, 8, raycast=False)],
+            children=[obj("Text", (0, 0), [rt((52, 32)), text("AD", 20, CREAM)])]),
+    ])
 
 
 RATE = SHELL + "/RatePage"
@@ -299,7 +317,9 @@ def menu_scene():
                              "bg_music_clip": ["music_menu", "music_calm"], "source3clips": ["button_click"]}]}
     transition = obj("Transition", (0, 0), [full(), image("#04202bff", 2, 0, raycast=False),
                                             {"type": "FadeEffectHandler", "_fademode": 1, "fadeAmount": 0,
-                                             "fadeTime": 0.6, "fadeDelay": 0}])
+                                             "fadeTime": 0.6, "fadeDelay": 0},
+                                            # faded out after 0.6 s, then only a clear page over the menu
+                                            {"type": "AutoDestroy", "duration": 1.0}])
     import levels
     canvas_obj = obj("Canvas", None, [{"type": "Canvas"}], children=[decorations(), menu_page(), settings_page(),
                                                                       level_selection_page(len(levels.all_levels())),
@@ -368,7 +388,10 @@ def ads_test_menu():
                            [click(op, None, "/Canvas", "MenuSample")], 28))
     canvas = obj("Canvas", None, [{"type": "Canvas"}, {"type": "MenuSample", "CoinsTxt": "~/Coins"}], children=kids)
     offers = obj("OffersCanvas", None, [{"type": "Canvas", "sortingOrder": 6}], children=[coins_added_popup()])
-    return {"objects": [camera(), sound(), canvas, offers, {"include": SHELL_CANVAS}]}
+    from start_scenes import ad_services
+    # Started on its own (--scene AdsTestMenu), the menu brings the director and the controller
+    # its buttons talk to.
+    return {"objects": [camera(), sound()] + ad_services() + [canvas, offers, {"include": SHELL_CANVAS}]}
 
 
 def test_scene(title, note):
@@ -380,7 +403,34 @@ def test_scene(title, note):
     return {"objects": [camera(), sound(), canvas, {"include": SHELL_CANVAS}]}
 
 
+# Every slot of the ad controller, the ones the game itself never shows included, and the
+# service's inspector: the page for checking the advert service by hand.
+CHECK_BUTTONS = [("Right_ShowBannerAd", "BOTTOM BANNER"), ("Left_ShowBannerAd", "TOP BANNER"),
+                 ("Right_HideBanner", "HIDE BOTTOM"), ("Left_HideBanner", "HIDE TOP"),
+                 ("Right_DestroyBannerAd", "DESTROY BOTTOM"), ("Left_DestroyBannerAd", "DESTROY TOP"),
+                 ("RequestRect_BannerAd", "LOAD SQUARE"), ("Show_Rect_BannerAd", "SHOW SQUARE"),
+                 ("Hide_Rect_BannerAd", "HIDE SQUARE"), ("ShowInterstitialAd", "INTERSTITIAL"),
+                 ("ShowAppOpenAd", "APP OPEN"), ("OpenAdInspector", "INSPECTOR")]
+
+
+def ads_check_page():
+    from start_scenes import ad_services
+    scene = test_scene("ADS CHECK", "Every advert slot of this build;\nsee the log for its events.")
+    canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
+    canvas["children"][0]["position"] = [0, 540]
+    canvas["children"][1]["position"] = [0, 440]
+    back = next(c for c in canvas["children"] if c["name"] == "BackBtn")
+    back["position"] = [0, -470]
+    for i, (op, caption) in enumerate(CHECK_BUTTONS):
+        x = -170 if i % 2 == 0 else 170
+        y = 320 - (i // 2) * 120
+        canvas["children"].append(button(op + "Btn", (x, y), (320, 96), caption, BLUE if i % 2 == 0 else PURPLE,
+                                         [click(op, None, "/AdController", "GoogleAdMobController_Single")], 28))
+    scene["objects"][2:2] = ad_services()
+    return scene
+
+
 def build_test_scenes():
     write("scenes/AdsTestMenu.json", ads_test_menu())
     write("scenes/LevelSelectionSample.json", test_scene("LEVEL SELECTION", "A stand-in for a level list:\nthe game plays levels in order."))
-    write("scenes/AdsCheckPage.json", test_scene("ADS CHECK", "The advert service runs in this build;\nsee the log for its events."))
+    write("scenes/AdsCheckPage.json", ads_check_page())

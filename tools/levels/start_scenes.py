@@ -17,25 +17,49 @@ def shell():
     return {"comment": "the back key's exit panel and the toast strip", "include": SHELL_CANVAS}
 
 
-def ad_manager():
+def ad_manager(loading_panel=True):
     """The action director: rewards it pays, its delays and the loading panel it drives."""
-    return {"name": "AdManager", "components": [{
-        "type": "AdManager", "M_Ad_Configs": "/Ad_Configs",
-        "WelcomeGiftReward": 500, "RewardToWatchAnotherVideo": 100,
-        "OfflineBonus_Hour": 200, "DailyBonus": 1000, "menuAdDelay": 1.0, "PopUpDelayTime": 1.0,
-        "Loading": "/Canvas/Loading", "LoadingTxt": "/Canvas/Loading/LoadingTxt",
-        "LoadingBar": "/Canvas/Loading/BarBack/Bar", "MenuAdTexture": "pictures/menu_ad.png"}]}
+    c = {"type": "AdManager", "M_Ad_Configs": "/Ad_Configs",
+         "WelcomeGiftReward": 500, "RewardToWatchAnotherVideo": 100,
+         "OfflineBonus_Hour": 200, "DailyBonus": 1000, "menuAdDelay": 1.0, "PopUpDelayTime": 1.0,
+         "MenuAdTexture": "pictures/menu_ad.png"}
+    if loading_panel:
+        c.update({"Loading": "/Canvas/Loading", "LoadingTxt": "/Canvas/Loading/LoadingTxt",
+                  "LoadingBar": "/Canvas/Loading/BarBack/Bar"})
+    return {"name": "AdManager", "components": [c]}
+
+
+def on_controller(component, op):
+    # The notifications reach only the controller's own object: it outlives every scene, and a
+    # controller that takes over from an earlier one brings its listeners with it.
+    return [{"target": "/AdController", "component": component, "op": op}]
 
 
 def ad_controller():
-    """The advert placements of the house backend."""
+    """The advert placements of the house backend; the network bookkeeping hears the first
+    network's banner and reward results, and the scene's sounds hold while an advert is up."""
     return {"name": "AdController", "components": [
         {"type": "GoogleAdMobController_Single",
          "interstitialAd_ID": "house-interstitial", "_rewarded_VideoAd_ID": "house-rewarded",
          "_rewarded_interstitialAd_ID": "house-rewarded-interstitial",
          "Right_bannerAd_ID": "house-banner-right", "Left_bannerAd_ID": "house-banner-left",
-         "rectBannerAd_ID": "house-banner-rect", "appOpenAd_ID": "house-app-open"},
-        {"type": "AdController"}]}
+         "rectBannerAd_ID": "house-banner-rect", "appOpenAd_ID": "house-app-open",
+         "OnAdLoadedEvent": on_controller("AdController", "AdmobBannerLoaded"),
+         "OnAdFailedToLoadEvent": on_controller("AdController", "AdmobBannerFailed"),
+         "OnAdOpeningEvent": on_controller("AdSoundHold", "Hold"),
+         "OnAdFailedToShowEvent": on_controller("AdSoundHold", "Release"),
+         "OnUserEarnedRewardEvent": on_controller("AdController", "AdmobRewardEarned"),
+         "OnAdClosedEvent": on_controller("AdSoundHold", "Release")},
+        {"type": "AdController"},
+        {"type": "AdSoundHold"}]}
+
+
+def ad_services():
+    """The long-lived advertising objects a scene needs when the game starts in it (the
+    start-up scene, the advertising test menu). A later scene's copies give way to the first
+    director; the controller's newer copy takes over (its notifications come with it)."""
+    return [{"name": "Ad_Configs", "include": "config/ad_configs.json"}, ad_manager(False),
+            {"name": "DateController", "components": [{"type": "DateController"}]}, ad_controller()]
 
 
 def loading_canvas():

@@ -398,6 +398,14 @@ const TypeInfo* Registry::Find(std::type_index t) {
   return it->second;
 }
 
+std::vector<std::string> Registry::TypeNames() const {
+  std::vector<std::string> names;
+  names.reserve(byName_.size());
+  for (const auto& [name, info] : byName_) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void Registry::AddStatic(const std::string& name, std::function<Var()> get) {
   statics_.emplace_back(name, std::move(get));
 }

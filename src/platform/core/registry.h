@@ -79,6 +79,8 @@ class Registry {
   TypeInfo& Add(const std::string& name, std::type_index t);
   const TypeInfo* Find(const std::string& name);
   const TypeInfo* Find(std::type_index t);
+  // Every registered type name, sorted (the binding checks walk them all).
+  std::vector<std::string> TypeNames() const;
 
   // Statics of the game's classes, by "Class.member", for state dumps.
   void AddStatic(const std::string& name, std::function<Var()> get);

@@ -112,15 +112,13 @@ bool Button::IsInteractable() const {
   return true;
 }
 
-void Button::Click() {
-  // Copies: an operation may change the bindings, the listeners or destroy this button.
-  std::vector<ButtonBinding> bindings = onClick;
-  std::vector<std::function<void()>> listeners = listeners_;
-  std::string me = gameObject() ? gameObject()->Path() : std::string("?");
+void InvokeBindings(const std::vector<ButtonBinding>& list, const std::string& who) {
+  // A copy: an operation may change the bindings or destroy their owner.
+  std::vector<ButtonBinding> bindings = list;
   for (const ButtonBinding& b : bindings) {
     GameObject* target = b.target.get();
     if (!target) {
-      LogError("button " + me + ": the target of " + b.component + "." + b.op + " is gone");
+      LogError(who + ": the target of " + b.component + "." + b.op + " is gone");
       continue;
     }
     if (b.component == "GameObject" && b.op == "SetActive") {
@@ -131,7 +129,7 @@ void Button::Click() {
     const TypeInfo* t = c ? c->typeInfo() : nullptr;
     const OpInfo* op = t ? t->FindOp(b.op) : nullptr;
     if (!op) {
-      LogError("button " + me + ": no " + b.component + "." + b.op + " on " + target->Path());
+      LogError(who + ": no " + b.component + "." + b.op + " on " + target->Path());
       continue;
     }
     Component* arg = nullptr;
@@ -140,10 +138,16 @@ void Button::Click() {
       if (ao)
         for (Component* cc : ao->GetComponents<Component>())
           if (!op->accepts || op->accepts(cc)) { arg = cc; break; }
-      if (!arg) LogError("button " + me + ": " + b.component + "." + b.op + " gets no component of its type");
+      if (!arg) LogError(who + ": " + b.component + "." + b.op + " gets no component of its type");
     }
     op->call(*c, b.arg, arg);
   }
+}
+
+void Button::Click() {
+  // Copies: an operation may change the listeners or destroy this button.
+  std::vector<std::function<void()>> listeners = listeners_;
+  InvokeBindings(onClick, "button " + (gameObject() ? gameObject()->Path() : std::string("?")));
   for (auto& fn : listeners)
     if (fn) fn();
 }

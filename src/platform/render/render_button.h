@@ -20,6 +20,10 @@ struct ButtonBinding {
   Ref<GameObject> argObject;  // for operations taking a component: its object
 };
 
+// Runs designer-written bindings in order (a button's clicks, a controller's notifications).
+// `who` names the caller in the log lines of bindings whose target or operation is gone.
+void InvokeBindings(const std::vector<ButtonBinding>& bindings, const std::string& who);
+
 class Button : public Component {
  public:
   bool interactable = true;
