@@ -54,7 +54,6 @@ const std::map<int, const char*> kBonusRace = {
 
 // Weak, to be reworked: levels that break these rules today. Solvable and not won with no input hold for every level.
 const std::map<int, std::set<Rule>> kWeakToBeReworked = {
-    {2, {Rule::AllAtOnce}},
     {12, {Rule::AllAtOnce}},
 };
 

@@ -36,25 +36,24 @@ def l1():
 
 # ---- Level 2: two pins in the right order --------------------------------------------------
 def l2():
-    p2, t2 = pin("Pin2", 0.25, 2.9, 4.2)
-    # The ramp pin sends water into the drain while it is in place.
-    ang = 20.0
-    L = 6.0
-    lx, ly = -3.55, -0.95
-    cx, cy = lx + math.cos(math.radians(ang)) * L / 2, ly + math.sin(math.radians(ang)) * L / 2
-    p1, t1 = pin("Pin1", cx, cy, L, angle=ang)
-    ch = box("Tank", -1.65, 1.65, 2.55, 7.2) + [
-        water_block(-1.35, 6.51, 10, 12),
-        p2, t2, p1, t1,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
-        shape_obj("Drain", (-4.0, -5.85), sprite(RRECT, (2.5, 0.3), "#3b2f25ff", "#1d1712ff", 0.04, 1, corner=0.1)),
-        shape_obj("Grate1", (-4.6, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
-        shape_obj("Grate2", (-4.0, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
-        shape_obj("Grate3", (-3.4, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
+    # The stone first: it rolls down two short slopes and breaks the glass lid over the bowl.
+    # Water let out before the lid breaks pools on it and runs off its ends, past the bowl, so
+    # pulling both at once loses; the stone's way is short and in plain view.
+    p1, t1 = pin("Pin1", 3.0, 3.75, 1.7)
+    p2, t2 = pin("Pin2", -0.25, 0.8, 4.2, angle=180)
+    ch = box("Tank", -1.65, 1.65, 0.45, 5.0) + box("Chute", 2.3, 3.7, 3.4, 5.2, SLATE) + [
+        water_block(-1.35, 4.41, 10, 12),
+        stone("Stone", (3.0, 4.45)),
+        p1, t1, p2, t2,
+        ramp("Run1", 1.95, 2.2, 4.1, 0.85, style=SLATE),
+        wall("RunEdge", 5.35, -1.3, 5.65, 2.4, SLATE),
+        ramp("Run2", 5.35, -0.6, 2.1, -2.95, style=SLATE),
+        glass_pane("GlassLid", 0, -3.3, 4.6, 0.3),
     ]
-    level(2, ch, lines("# first the ramp, then the water", "1.5 tap Pin1", "2.5 tap Pin2"),
-          note="Order of two pins: the slanted pin sends water into the drain unless it is pulled first.")
+    level(2, ch, lines("# the stone breaks the lid, then the water", "1.5 tap Pin1", "4.0 tap Pin2"),
+          lines("# the water first runs off the lid, past the bowl", "1.5 tap Pin2", "1.6 tap Pin1"),
+          note="Order of two pins: the stone must break the glass lid over the bowl before the water comes; "
+               "water let out first runs off the lid.")
 
 
 # ---- Level 3: keep lava away ---------------------------------------------------------------
