@@ -149,6 +149,7 @@ struct Page {
   const char* shows;  // a path the page draws on top: proof that the script reached it
   const char* setting = nullptr;  // "KEY int VALUE" stored first (e.g. the keys a player holds)
   const char* scene = nullptr;    // a scene started on its own (the developer scenes), not the start-up
+  int playLevel = 0;              // > 0: start in that level at once (--level)
 };
 
 // Script times count from the scene's start. The start-up adverts and the seven-day reward
@@ -156,6 +157,11 @@ struct Page {
 // opened at 10.5 s, and the advert a button may bring is closed once it can be.
 #define CLOSE_ALL "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
 #define OPEN(what) CLOSE_ALL "10.5 " what "\n14.5 tap Close\n"
+// Level 10 won and NEXT: level 11 is the bonus round against the clock, won too; its page is
+// up 4.5 s after the last pull, FISH PROGRESS opens the store view 2.5 s later.
+double bonusEnd = 0, bonusScene = 0;
+const std::string kBonus = pf::test::BonusRoundScript(&bonusEnd, &bonusScene);
+const std::string kStoreView = kBonus + std::to_string(bonusEnd + 8) + " tap StoreBtn\n";
 const Page kPages[] = {
     {"start-up", 0, 1.0, "", "Canvas/Title"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
@@ -189,6 +195,8 @@ const Page kPages[] = {
     // The advertising test menu and its check page, as a developer opens them (--scene).
     {"ads-test-menu", 0, 3, "", "Canvas/WatchVideoBtn", nullptr, "AdsTestMenu"},
     {"ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", "Canvas/OpenAdInspectorBtn", nullptr, "AdsTestMenu"},
+    {"bonus-complete", 0, bonusScene + bonusEnd + 6.5, kBonus.c_str(), "Canvas/Page5/NextBtn", nullptr, nullptr, 10},
+    {"store-view", 0, bonusScene + bonusEnd + 10.5, kStoreView.c_str(), "Canvas/Page6/Panel/BackBtn", nullptr, nullptr, 10},
 };
 #undef OPEN
 #undef CLOSE_ALL
@@ -220,7 +228,7 @@ class ScreenCheck : public ::testing::TestWithParam<Page> {};
 TEST_P(ScreenCheck, EveryControlReachableAndReadable) {
   const Page& page = GetParam();
   for (const char* size : kSizes) {
-    json doc = DumpPage(page, size);
+    json doc = DumpPage(page, size, "", page.playLevel);
     ASSERT_TRUE(doc.contains("screen")) << page.name << " at " << size << ": no state dump";
     const json& drawn = doc["screen"]["drawn"];
     size_t first = 0;

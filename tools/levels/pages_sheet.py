@@ -15,7 +15,21 @@ def OPEN(what):
     return CLOSE_ALL + "10.5 " + what + "\n14.5 tap Close\n"
 
 
-# (name, levels done, seconds, script[, "KEY int VALUE" stored first or None[, scene started on its own]])
+def solution(level):
+    """A level's solution steps and the time of the last."""
+    lines = [l.split("#")[0].strip() for l in open(os.path.join(REPO, "assets", "levels", "level_%03d.solution" % level))]
+    lines = [l for l in lines if l]
+    return "".join(l + "\n" for l in lines), float(lines[-1].split()[0])
+
+
+# Level 10 won and NEXT: level 11 is the bonus round against the clock, won too (as the screen check).
+_TEN, _LAST10 = solution(10)
+_ELEVEN, BONUS_END = solution(11)
+BONUS_SCENE = _LAST10 + 8.0
+BONUS = _TEN + "%.2f tap NextBtn\n%.2f scene\n" % (BONUS_SCENE, BONUS_SCENE) + _ELEVEN
+
+# (name, levels done, seconds, script[, "KEY int VALUE" stored first or None[, scene started on its
+# own or None[, level played at once]]])
 PAGES = [
     ("start-up", 0, 1.0, ""),
     ("house-advert", 8, 3.5, ""),
@@ -46,6 +60,8 @@ PAGES = [
      "24 tap Chest3\n", "_keysCollected int 3"),
     ("ads-test-menu", 0, 3, "", None, "AdsTestMenu"),
     ("ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", None, "AdsTestMenu"),
+    ("bonus-complete", 0, BONUS_SCENE + BONUS_END + 6.5, BONUS, None, None, 10),
+    ("store-view", 0, BONUS_SCENE + BONUS_END + 10.5, BONUS + "%.2f tap StoreBtn\n" % (BONUS_END + 8), None, None, 10),
 ]
 
 
@@ -61,7 +77,9 @@ def shoot(binary, tmp, i, page, size):
     if len(page) > 4 and page[4]:
         subprocess.run([binary, "settings", "set"] + page[4].split() + ["--data-dir", data], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    scene = ["--scene", page[5]] if len(page) > 5 else []
+    scene = ["--scene", page[5]] if len(page) > 5 and page[5] else []
+    if len(page) > 6 and page[6]:
+        scene = ["--level", str(page[6])]
     subprocess.run([binary] + scene + ["--headless", "--quick-start", "--seconds", str(seconds), "--size", size, "--script",
                     script_file, "--data-dir", data, "--screenshot", shot],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -165,13 +165,11 @@ bool SceneRenderer::DrawChanged(RenderDevice& device, const std::function<void()
   if (overlay) overlay();
   const std::vector<Rect> rects = device.EndPlan();
   if (rects.empty()) return false;  // the clock has moved on as if drawn
-  for (const Rect& r : rects) {
-    RestoreClock(before);
-    device.BeginDirtyPass(r);
-    Draw(device);
-    if (overlay) overlay();
-    device.EndDirtyPass();
-  }
+  RestoreClock(before);
+  device.BeginDirtyPass(rects);
+  Draw(device);
+  if (overlay) overlay();
+  device.EndDirtyPass();
   device.PresentRects(rects);
   return true;
 }
