@@ -267,7 +267,7 @@ const Page kPages[] = {
      "MenuActivated int 1"},
     {"gift-box", 3, 30, SOLVE_IN_LEVEL, "OffersCanvas/GiftBox/Page", CALM_STAMPS, nullptr, true},
     {"coins-added", 3, 50, SOLVE_IN_LEVEL "29 tap ContinueBtn\n46 tap Close\n", "OffersCanvas/CoinsAdded/Page", CALM_STAMPS, nullptr, true},
-    {"watch-to-unlock", 6, 30, PLAY_AND_SOLVE, "OffersCanvas/WatchToUnlock/Page", CALM_STAMPS, nullptr, true},
+    {"watch-to-unlock", 6, 34, PLAY_AND_SOLVE, "OffersCanvas/WatchToUnlock/Page", CALM_STAMPS, nullptr, true},
     {"share", 8, 30, PLAY_AND_SOLVE, "ShellCanvas/SharePage", CALM_STAMPS, nullptr, true},
     {"offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", "RewardsCanvas/OfflineEarnings/Page", AWAY_3H, nullptr, true},
     // The menu advert shows when nothing came before it: a player in the first minutes of
