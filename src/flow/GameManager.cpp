@@ -221,7 +221,7 @@ Sequence GameManager::ShowLCUI() {
     int r = bossLevel != 0 ? completesForChest % bossLevel : 1;
     if (GameObject* b = u->bossLvlBtn.get()) b->SetActive(r == 0);
     if (GameObject* n = u->NextLvlBtn.get()) n->SetActive(r != 0);
-    if (GameObject* c = u->chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
+    u->OfferChestAfterPayout();
   }
   WaterTrigger::ClearCounts();
 }

@@ -72,6 +72,10 @@ class UiHandler : public UIHandlerBase {
   // The bonus flag lasts one level: every way out of a level ends it except the step into a bonus.
   static void EndBonusLevel();
 
+  // The level-complete page's chest button waits for the page's own coins: a chest page opened
+  // earlier would hide where they land.
+  void OfferChestAfterPayout();
+
  private:
   // Progress stored by next and skip: the level after the one just played.
   void StoreNextLevel();
@@ -79,4 +83,6 @@ class UiHandler : public UIHandlerBase {
   void Credit(int coins, bool toast);
   pf::Sequence CreditLater(float wait, int coins, bool toast);
   int pendingCoins_ = 0;  // announced credits still waiting for their moment
+  bool chestDue_ = false;  // the chest button comes on once the page's coins are paid
+  void ShowChestBtnIfDue();
 };

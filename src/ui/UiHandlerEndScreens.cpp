@@ -56,6 +56,18 @@ Sequence UiHandler::CreditLater(float wait, int coins, bool toast) {
   pendingCoins_ -= coins;
   if (pendingCoins_ < 0) pendingCoins_ = 0;
   StoreManager::PayOwed(coins, toast);
+  if (pendingCoins_ == 0) ShowChestBtnIfDue();
+}
+
+void UiHandler::OfferChestAfterPayout() {
+  if (GameObject* c = chestBtn.get()) c->SetActive(false);
+  chestDue_ = true;
+}
+
+void UiHandler::ShowChestBtnIfDue() {
+  if (!chestDue_) return;
+  chestDue_ = false;
+  if (GameObject* c = chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
 }
 
 // ---- Level complete ------------------------------------------------------------------------
@@ -393,8 +405,8 @@ Sequence UiHandler::ShowRetryPage(int val) {
 
 void UiHandler::ReturnToPage(int index) {
   UIHandlerBase::ReturnToPage(index);
-  // Back from the chest page: the keys are spent.
-  if (index == 2)
+  // Back from the chest page: the keys are spent. Before the page's coins land it stays off.
+  if (index == 2 && !chestDue_)
     if (GameObject* c = chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
 }
 

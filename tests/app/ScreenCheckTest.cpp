@@ -182,9 +182,9 @@ const Page kPages[] = {
     {"level-exit-panel", 0, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
     {"level-complete", 0, 24, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "Canvas/Complete/NextBtn"},
     {"level-fail", 3, 24, OPEN("tap Pin2"), "Canvas/Fail"},
-    {"chests", 0, 26, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "RewardsCanvas/Chests/Page",
+    {"chests", 0, 26, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n22.5 tap ChestBtn\n", "RewardsCanvas/Chests/Page",
      "_keysCollected int 3"},
-    {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
+    {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n22.5 tap ChestBtn\n24 tap Chest1\n25 tap Chest2\n26 tap Chest3\n",
      "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
     // The advertising test menu and its check page, as a developer opens them (--scene).
     {"ads-test-menu", 0, 3, "", "Canvas/WatchVideoBtn", nullptr, "AdsTestMenu"},

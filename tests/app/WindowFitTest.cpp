@@ -193,7 +193,7 @@ TEST_P(MenuClicks, ChestPageBackAnswersARealClickAtItsCentre) {
   const auto [w, h] = GetParam();
   const std::string script =
       "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n10.5 tap Pin1\n"
-      "14.5 tap Close\n16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n";
+      "14.5 tap Close\n16.5 tap ClaimBtn\n18.5 tap CloseBtn\n22.5 tap ChestBtn\n24 tap Chest1\n25 tap Chest2\n26 tap Chest3\n";
   pf::test::TempDir data("pinfish-fit-chest");
   pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + data.str());
   pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
@@ -203,7 +203,7 @@ TEST_P(MenuClicks, ChestPageBackAnswersARealClickAtItsCentre) {
     pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + probe.str());
     pf::test::WriteFile(probe.path() / "s.txt", script);
     pf::test::RunPinfish("--headless --quick-start --script " + (probe / "s.txt") + " --size " + std::to_string(w) + "x" +
-                         std::to_string(h) + " --seconds 30 --data-dir " + probe.str() + " --dump-state " + (probe / "d.json"));
+                         std::to_string(h) + " --seconds 32 --data-dir " + probe.str() + " --dump-state " + (probe / "d.json"));
     std::ifstream f(probe / "d.json");
     json d = json::parse(f, nullptr, false);
     ASSERT_FALSE(d.is_discarded());

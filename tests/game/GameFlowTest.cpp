@@ -122,9 +122,11 @@ TEST_F(GameFlowTest, LevelCompletePageShowsBossOrNextAndChestByKeys) {
     UiHandler* ui = Ui();
     EXPECT_EQ(ui->bossLvlBtn->activeSelf(), c.boss) << c.completesBefore;
     EXPECT_EQ(ui->NextLvlBtn->activeSelf(), !c.boss) << c.completesBefore;
-    EXPECT_EQ(ui->chestBtn->activeSelf(), c.chest) << c.keys;
+    EXPECT_FALSE(ui->chestBtn->activeSelf()) << "the chest page must not hide the page's coins still to land";
     EXPECT_FALSE(gm->levelsList[0]->activeSelf());  // layouts switched off before the page
     EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Won);
+    Run(5);  // the page's coins have landed
+    EXPECT_EQ(ui->chestBtn->activeSelf(), c.chest) << c.keys;
   }
 }
 
