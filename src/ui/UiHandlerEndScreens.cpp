@@ -162,7 +162,7 @@ void UiHandler::StoreNextLevel() {
   LevelState::chosenLevel = 0;
   if (replay) return;
   if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
-  Settings().SetInt(GameEnums::levelsCompleted, unlocked);
+  LevelState::StoreLevel(unlocked);
 }
 
 void UiHandler::OnNextFun() {
@@ -198,6 +198,7 @@ void UiHandler::NextClickFunction() {
     if (LevelState::completesForUpgrade > 5) {
       if (GameObject* l = LoadingDelayObj.get()) l->SetActive(false);
       LevelState::completesForUpgrade = 0;
+      LevelState::SaveProgress();
       StartSequence(ShowPageFun(3, 0), "ShowPageFun");
       StartPageIndex = 0;
       if (gm) gm->InitLevel();
@@ -214,7 +215,7 @@ void UiHandler::NextClickFunction() {
 
 void UiHandler::OnlyRetry() {
   if (GameObject* l = LoadingDelayObj.get()) l->SetActive(true);
-  Settings().SetInt("IsSameLevelPlaying", 1);
+  // A retry is no repeat by itself: a level lost and then won is won for the first time.
   Time().timeScale = 1;
   ++totalRetrys;
   engine().LoadScene(engine().ActiveSceneName());
@@ -267,7 +268,7 @@ void UiHandler::SkipLevelOld() {
     EndBonusLevel();
     int& unlocked = LevelSelectionHandler::unlockedLevels;
     if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
-    Settings().SetInt(GameEnums::levelsCompleted, unlocked);
+    LevelState::StoreLevel(unlocked);
     Time().timeScale = 1;
     StartPageIndex = 4;
     DestroyLoadingPage();
@@ -325,7 +326,7 @@ void UiHandler::GoMenu() {
 void UiHandler::ResetGame() {
   EndBonusLevel();
   LevelSelectionHandler::unlockedLevels = 0;
-  Settings().SetInt(GameEnums::levelsCompleted, 1);
+  LevelState::StoreLevel(1);
   StartPageIndex = 0;
   engine().LoadScene(engine().ActiveSceneName());
 }
