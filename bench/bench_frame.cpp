@@ -126,6 +126,7 @@ void TimeFrames(benchmark::State& state, const std::string& name,
       engine().Frame(kDt);
       state.ResumeTiming();
     }
+    if (!live) device->ForgetLiquidFields();  // a frozen liquid costs what a moving one does
     PF_COLLECT();
     renderer.Draw(*device);
     PF_COLLECT();

@@ -59,7 +59,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # Library dependencies come from what the executable links; the fonts are opened by path at run
-# time, which no library scan can see.
+# time and the libraries of platform/core/shared_library.h on first use, which no library scan
+# can see. Text is needed; the network, notifications and downloaded JPEGs are done without.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libsdl2-ttf-2.0-0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcurl4 | libcurl3-gnutls, libnotify4, libsdl2-image-2.0-0")
 include(CPack)

@@ -7,7 +7,7 @@
 
 class HelpHandler : public pf::Component {
  public:
-  std::vector<pf::Ref<pf::GameObject>> helps;  // the six hints, in order
+  std::vector<pf::Ref<pf::GameObject>> helps;  // the hints, in order
 
   // The handler of the loaded level scene; null when none (pins test it).
   static HelpHandler* Instance;

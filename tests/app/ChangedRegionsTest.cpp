@@ -29,6 +29,7 @@ struct ChangedRegionsCase {
   int level;
   int frames;
   const char* script;  // played from the first frame
+  int width = 360, height = 640;
 };
 
 class ChangedRegionsTest : public ::testing::TestWithParam<ChangedRegionsCase> {};
@@ -49,8 +50,8 @@ TEST_P(ChangedRegionsTest, KeptPictureEqualsAFullDrawEveryFrame) {
     RouteUiPointer();
   });
   ASSERT_TRUE(engine().LoadSceneNow(c.scene)) << engine().LastError();
-  auto kept = RenderDevice::CreateOffscreen(360, 640, &err);
-  auto full = RenderDevice::CreateOffscreen(360, 640, &err);
+  auto kept = RenderDevice::CreateOffscreen(c.width, c.height, &err);
+  auto full = RenderDevice::CreateOffscreen(c.width, c.height, &err);
   ASSERT_TRUE(kept && full) << err;
   SceneRenderer keptRenderer, fullRenderer;
   int skipped = 0;
@@ -67,7 +68,7 @@ TEST_P(ChangedRegionsTest, KeptPictureEqualsAFullDrawEveryFrame) {
     for (size_t i = 0; i < a.size(); i += 4) {
       if (std::memcmp(&a[i], &b[i], 4) == 0) continue;
       if (differ++ == 0) first = i;
-      const int x = static_cast<int>(i / 4 % 360), y = static_cast<int>(i / 4 / 360);
+      const int x = static_cast<int>(i / 4 % static_cast<size_t>(c.width)), y = static_cast<int>(i / 4 / static_cast<size_t>(c.width));
       x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
     ASSERT_EQ(differ, 0u) << c.scene << " level " << c.level << ", frame " << f << ": pixels differ in (" << x0
@@ -85,10 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChangedRegionsCase{"MenuScene", 0, 240, ""},
                       ChangedRegionsCase{"MainGame_New", 4, 360, ""},
                       ChangedRegionsCase{"MainGame_New", 1, 300, "1.0 tap Pin1"},
-                      ChangedRegionsCase{"MainGame_New", 11, 240, ""}),
+                      ChangedRegionsCase{"MainGame_New", 11, 240, ""},
+                      // The window's own size: thin turned shapes, lava's marks, a pin pulled.
+                      ChangedRegionsCase{"MainGame_New", 4, 200, "1.5 tap Pin2", 720, 1280}),
     [](const auto& info) {
       return std::string(info.param.scene == std::string("MenuScene") ? "Menu" : "Level") +
-             std::to_string(info.param.level);
+             std::to_string(info.param.level) + (info.param.width != 360 ? "At" + std::to_string(info.param.width) : "");
     });
 
 }  // namespace

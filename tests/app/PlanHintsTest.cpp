@@ -139,16 +139,16 @@ TEST(PlanHints, GradeThreePlaysThePlanToItsWinThenTheLevelIsBackInPlay) {
   pf::test::TempDir d;
   const std::string three = std::string(kTwoTaps) + "1.6 tap HintBtn\n";
   // While the plan plays the player has pulled nothing, yet the level is won.
-  json watching = Dump(d, "ghost", three, 9.0);
+  json watching = Dump(d, "ghost", three, 10.5);
   EXPECT_EQ(watching["statics"]["GameManager.verdict"], 1);
   // Afterwards: the moment of the tap, in play, the numbered rings shown.
-  json back = Dump(d, "back", three, 11.0);
+  json back = Dump(d, "back", three, 13.0);
   EXPECT_EQ(back["statics"]["GameManager.verdict"], 0);
   EXPECT_EQ(back["statics"]["GameManager.gameActive"], true);
   EXPECT_EQ(back["statics"]["PlanHints.grade"], 3);
   EXPECT_EQ(RingsOf(back).size(), ShippedPlan().steps.size());
   // ... and the player then plays it (times count on from the moment handed back).
-  pf::test::WriteFile(d.path() / "after.script", three + "2.0 tap Pin4\n2.3 tap Pin1\n2.6 tap Pin3\n2.9 tap Pin2\n");
+  pf::test::WriteFile(d.path() / "after.script", three + "2.0 tap Pin2\n4.0 tap Pin1\n");
   auto r = pf::test::RunPinfish("--headless --level 9 --script " + d / "after.script" + " --data-dir " + d / "after");
   EXPECT_NE(r.out.find("level 9: won"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("level 9: won"), r.out.rfind("level 9: won")) << "the watched win is not the player's: " << r.out;

@@ -25,9 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Levels that need no order: one pin (1, 7, 8), and the bonus levels
-// (after 10 and 15) that are meant as a breather against the clock.
-const std::set<int> kNotAPuzzle = {1, 7, 8, 11, 16};
+// Levels that need no order: one pin (1), and the bonus round (16) that races the clock.
+const std::set<int> kNotAPuzzle = {1, 16};
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under the sanitizers every play costs about ten times more: that run keeps the

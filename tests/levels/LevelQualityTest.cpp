@@ -42,28 +42,20 @@ constexpr double kMaxWinShare = 0.25;
 // All at once may win where there is no order to find.
 const std::map<int, const char*> kNoOrderToFind = {
     {1, "one pin: the first tutorial level"},
-    {7, "one pin: the stone teaches itself"},
-    {8, "one pin: the button teaches itself"},
-    {11, "bonus level"},
     {16, "bonus level"},
 };
 
-// Weak, to be reworked: levels that break these rules today (one-pin levels 7 and 8 need a second
-// pin to be a puzzle at all). Solvable and not won with no input hold for every level.
+// The bonus round races the clock, not the order: any order wins by design and the first try's
+// pace is quick enough. The boss the first pin sets creeping to the cave is the clock: plans
+// whose second tank comes two seconds or more after the first lose.
+const std::map<int, const char*> kBonusRace = {
+    {16, "bonus round: any order wins; only the pace counts"},
+};
+
+// Weak, to be reworked: levels that break these rules today. Solvable and not won with no input hold for every level.
 const std::map<int, std::set<Rule>> kWeakToBeReworked = {
     {2, {Rule::AllAtOnce}},
-    {6, {Rule::WinShare}},
-    {7, {Rule::FirstTry, Rule::WinShare}},
-    {8, {Rule::FirstTry, Rule::WinShare}},
-    {9, {Rule::WinShare}},
-    {10, {Rule::WinShare}},
-    {11, {Rule::WinShare}},
-    {12, {Rule::AllAtOnce, Rule::WinShare}},
-    {13, {Rule::FirstTry, Rule::WinShare}},
-    {16, {Rule::FirstTry, Rule::WinShare}},
-    {17, {Rule::WinShare}},
-    {18, {Rule::WinShare}},
-    {20, {Rule::WinShare}},
+    {12, {Rule::AllAtOnce}},
 };
 
 struct Finding {
@@ -97,6 +89,7 @@ std::vector<std::string> Check(int level, const json& report, const std::map<int
   auto excepted = [&](Rule r) {
     if (r == Rule::Solvable || r == Rule::NoInput) return false;  // these hold for every level
     if (r == Rule::AllAtOnce && kNoOrderToFind.count(level)) return true;
+    if ((r == Rule::FirstTry || r == Rule::WinShare) && kBonusRace.count(level)) return true;
     return w != weak.end() && w->second.count(r) > 0;
   };
   for (const Finding& f : found)
@@ -149,6 +142,10 @@ TEST(LevelQualityRules, EachBrokenRuleIsOneLineNamingTheLevelAndTheRule) {
         "level 25: 58.3 % of 12 plans win (rule: at most 25 % of plans win)"}},
       {3, Summary(0.5, 4, "no verdict", "won", "won"), {}, {"level 3: every move at once wins (rule: all at once loses)"}},
       {16, Summary(0.2, 50, "no verdict", "lost", "won"), {}, {}},  // a bonus level
+      {16, Summary(0.727, 33, "lost", "won", "won"), {}, {}},        // the bonus race
+      {15, Summary(0.727, 33, "lost", "won", "lost"), {},
+       {"level 15: the first try wins (rule: the first try loses)",
+        "level 15: 72.7 % of 33 plans win (rule: at most 25 % of plans win)"}},
       {30, Summary(0.0, 90, "won", "lost", "lost"), {{30, {Rule::Solvable, Rule::NoInput}}},
        {"level 30: no plan wins (rule: solvable)", "level 30: it wins with no input (rule: not won with no input)",
         "level 30: \"solvable\" holds for every level: take it off the weak list",

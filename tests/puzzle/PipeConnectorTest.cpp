@@ -90,7 +90,8 @@ TEST_F(PipeConnectorTest, AFingerOnlyBendsThePipeBetweenTwentyAndEightyPercentOf
     EXPECT_FLOAT_EQ(p->_line->positions.back().x, before.x) << frac;
     EXPECT_FLOAT_EQ(p->_line->positions.back().y, before.y) << frac;
   }
-  Vec3 w = Camera::main()->ScreenToWorldPoint({360, 0.5f * h});
+  // In the band, straight below the hose's end: the way there crosses none of the level's rocks.
+  Vec3 w = Camera::main()->ScreenToWorldPoint({168, 0.5f * h});
   Press(w.xy());
   Release();
   EXPECT_NEAR(p->_line->positions.back().x, w.x, 1e-4);

@@ -88,7 +88,7 @@ TEST_F(PlanHintsCostTest, LaterGradesWaitForTheirVideoWhereOneIsReady) {
   ads->Close(second);
   Run(0.2);
   EXPECT_EQ(h->grade(), 2);
-  EXPECT_EQ(h->Shown().items().size(), 4u);
+  EXPECT_EQ(h->Shown().items().size(), 2u);  // a ring per step of level 9's plan
 }
 
 TEST_F(PlanHintsCostTest, WithNoVideoEveryGradeIsFree) {
@@ -97,7 +97,7 @@ TEST_F(PlanHintsCostTest, WithNoVideoEveryGradeIsFree) {
   h->NextGrade();
   h->NextGrade();
   EXPECT_EQ(h->grade(), 2);
-  EXPECT_EQ(h->Shown().items().size(), 4u);
+  EXPECT_EQ(h->Shown().items().size(), 2u);  // a ring per step of level 9's plan
 }
 
 }  // namespace

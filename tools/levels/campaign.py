@@ -146,20 +146,34 @@ def diverter_and_decoy(n):
 
 
 # ---- Bonus: three tanks against the clock ---------------------------------------------------
-@campaign("Bonus round: three tanks over a funnel, any order wins; tap all three before the clock runs out.", at=16)
+def creeping_boss(name, start_x, rest_x, y, seconds):
+    """A boss that walks to the cave from the first pull on: the level's own clock. Its link is
+    a hidden pin that takes no taps; each tank pin sets it going (`clock_link`)."""
+    clock = obj(name + "Clock", (start_x, y), [{"type": "PinPuller", "_pinType": 0, "targetPoint": name + "ClockTarget",
+                                                "isPinFreezed": True}])
+    boss = moving_enemy("prefabs/Art/Boss.json", name, (rest_x, y), start_x - rest_x, seconds, name + "Clock")
+    return [clock, obj(name + "ClockTarget", (start_x, y)), boss]
+
+
+@campaign("Bonus round: three tanks over a funnel, any order wins, but the first pin sets the boss creeping towards "
+          "the cave: tap the tanks one after another before it gets there.", at=16)
 def three_tanks(n):
     ch = []
     waters = []
     for i, (x0, x1, side) in enumerate(((-4.0, -2.2, "L"), (-0.9, 0.9, "L"), (2.2, 4.0, "R"))):
-        p, t = floor_pin("Pin%d" % (i + 1), x0, x1, 3.0 + 0.9 * (i % 2), side=side)
+        # Any tank pin starts the boss (sets its hidden pin out, never back).
+        p, t = floor_pin("Pin%d" % (i + 1), x0, x1, 3.0 + 0.9 * (i % 2), side=side,
+                         extra={"pinToFreez": "BossClock", "freezPinToOrigin": False})
         ch += tank("Tank%d" % (i + 1), x0, x1, 2.65 + 0.9 * (i % 2), 6.2 + 0.9 * (i % 2)) + [p, t]
         waters.append(water_in(x0, x1, 3.0 + 0.9 * (i % 2), 8, name="Water%d" % (i + 1)))
     ch += [group("Water", *waters)] + funnel_to_bowl(top=1.2)
-    return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), None
+    ch += [wall("Shelf", 2.5, -3.35, 5.6, -3.05, SLATE)] + creeping_boss("Boss", 4.75, 0.4, -2.25, 6.5) + \
+        [boss_zone("BossZone", 0, -3.5, 4.8, 5.0)]
+    return ch, lines("# any order, as fast as you can", "1.5 tap Pin1", "2.0 tap Pin2", "2.5 tap Pin3"), \
+        lines("# too slow: the boss reaches the cave first", "1.5 tap Pin1", "6.0 tap Pin2")
 
 
 # ---- Stone breaks the glass roof ------------------------------------------------------------
-@campaign("A slanted glass roof shields the bowl and sheds water into a pit. Drop the stone to break it, then the water.")
 def stone_glass_roof(n):
     w, wt = floor_pin("Pin2", -1.65, 1.65, 3.0, side="L")
     s, st = pin("Pin1", 3.6, 2.1, 1.7)
@@ -175,23 +189,53 @@ def stone_glass_roof(n):
     return ch, lines("# the stone breaks the roof, then the water", "1.5 tap Pin1", "4.0 tap Pin2"), None
 
 
+@campaign("A slanted glass roof shields the bowl and sheds water into a pit. A slanted pin under the stone "
+          "would roll it into the pit: pull that first, then drop the stone to break the roof, then the water.")
+def stone_glass_roof_deflected(n):
+    w, wt = floor_pin("Pin2", -1.65, 1.65, 3.0, side="L")
+    s, st = pin("Pin1", 3.6, 2.1, 1.7)
+    # The deflector lies under the chute, falling to the right: a stone let go onto it rolls off
+    # into the pit. Its ring is at its upper end, clear of the chute.
+    a = math.radians(-30.0)
+    length = 2.8
+    hx, hy = 2.6, 1.7
+    d, dt = pin("Pin3", hx + math.cos(a) * length / 2, hy + math.sin(a) * length / 2, length, angle=150.0)
+    roof = glass_pane("GlassRoof", 0.3, -2.6, 5.6, 0.3)
+    roof["rotation"] = -12
+    ch = tank("Tank", -1.65, 1.65, 2.65, 7.0) + tank("Chute", 2.95, 4.25, 2.5, 4.2, SLATE) + [
+        water_in(-1.65, 1.65, 3.0, 11),
+        stone("Stone", (3.6, 2.8), radius=0.45),
+        w, wt, s, st, d, dt,
+        ramp("StoneRamp", 4.1, 0.2, 1.6, -1.1, style=SLATE),
+        roof,
+    ] + pit("Pit", 3.3, 5.3, ytop=-3.4, lava_eater=False)
+    return ch, lines("# the slanted pin first, then the stone breaks the roof, then the water",
+                     "1.5 tap Pin3", "2.5 tap Pin1", "5.0 tap Pin2"), None
+
+
 # ---- An octopus linked to the water pin, lava to stop it ------------------------------------
-@campaign("The octopus walks to the fish once the water pin is out. Burn it with the lava first, then free the water.")
+@campaign("The octopus walks to the fish once the water pin is out. Burn it with the lava first, then free the water; "
+          "of the two lava tanks only the one over its shelf reaches it, the other pours into the bowl.")
 def octo_lava(n):
     w, wt = floor_pin("Pin1", -4.0, -1.6, 3.6, side="L")
     lv, lvt = floor_pin("Pin2", 2.4, 4.0, 2.0)
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.6, -2.45), 2.6, 0.7, "Pin1")
-    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.4, 4.0, 1.65, 4.2, SLATE) + [
+    # A second lava tank beside the first hangs over the bowl: only the one over the shelf burns
+    # the octopus.
+    dl, dlt = floor_pin("Pin3", -0.1, 1.3, 2.0, side="L")
+    ch = tank("WaterTank", -4.0, -1.6, 3.25, 7.4) + tank("LavaTank", 2.4, 4.0, 1.65, 4.2, SLATE) + \
+        tank("LavaTank2", -0.1, 1.3, 1.65, 4.2, SLATE) + [
         water_in(-4.0, -1.6, 3.6, 11),
         lava_in(2.4, 4.0, 2.0, 5),
-        w, wt, lv, lvt,
+        lava_in(-0.1, 1.3, 2.0, 5, name="Lava2"),
+        w, wt, lv, lvt, dl, dlt,
         ramp("RampL", -5.3, 2.6, -1.3, -1.8),
         wall("Shelf", 2.3, -3.35, 5.6, -3.05, SLATE),
         wall("Lip", 2.3, -3.1, 2.5, -2.85, SLATE),
         octo,
     ]
     return ch, lines("# lava on the octopus first, then the water", "1.5 tap Pin2", "5.0 tap Pin1"), \
-        lines("# the water pin lets the octopus go", "1.5 tap Pin1")
+        lines("# the other lava tank pours into the bowl", "1.5 tap Pin3")
 
 
 # ---- Linked pins (opens with the sixth hint) ------------------------------------------------
@@ -208,9 +252,18 @@ def linked_lava(n):
         lava_in(0.1, 1.7, -2.5, 5),
         water_block(0.4, 5.4, 5, 10, name="Quench"),
         w, wt, g, gt, q, qt,
-        link_chain("Chain", (-4.75, 3.6), (2.85, -2.5)),
         ramp("RampL", -5.3, 2.6, -1.35, -1.85),
     ]
+    # Each half of the chain hangs from its pin: pulled apart, the halves leave with the pins
+    # instead of staying drawn between two empty places.
+    a, b = (-4.75, 3.6), (2.85, -2.5)
+    mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+    for holder, name, ends in ((w, "ChainA", (a, mid)), (g, "ChainB", (mid, b))):
+        # In the pin's own frame: the water pin is turned half round (its ring on the left).
+        at, turn = holder["position"], math.radians(holder.get("rotation", 0))
+        c, s = math.cos(turn), math.sin(turn)
+        local = [((x - at[0]) * c + (y - at[1]) * s, (y - at[1]) * c - (x - at[0]) * s) for x, y in ends]
+        holder["children"].append(link_chain(name, *local))
     return ch, lines("# quench the lava, then the linked water pin", "1.5 tap Pin3", "6.0 tap Pin1"), \
         lines("# the water pin also opens the lava gate", "1.5 tap Pin1")
 
@@ -252,7 +305,6 @@ def divert_gas(n):
 
 
 # ---- Octopus and thorns behind a diverter -------------------------------------------------
-@campaign("Three in order: drop the octopus on the thorns, pull the slope that wastes the water, then free the water.")
 def octo_thorns_divert(n):
     w, wt = floor_pin("Pin1", -1.65, 1.65, 3.6, side="L")
     d, dt = slant_pin("Pin2", -3.7, -0.9, 6.2, 20.0)
@@ -270,6 +322,28 @@ def octo_thorns_divert(n):
     ]
     return ch, lines("# octopus on the thorns, the slope, then the water", "1.5 tap Pin3", "3.0 tap Pin2", "4.5 tap Pin1"), \
         lines("# the water pin lets the octopus go", "1.5 tap Pin2", "2.0 tap Pin1")
+
+
+@campaign("Three in order: the slope that wastes the water into the thorn pit is also the boss's way there. "
+          "Drop the boss onto it, let it slide onto the thorns, then pull the slope, then the water.")
+def boss_slide_thorns(n):
+    w, wt = floor_pin("Pin1", -4.4, -2.2, 3.6, side="R")
+    f, ft = pin("Pin3", 3.35, 0.9, 2.2)
+    d, dt = slant_pin("Pin2", -2.9, -2.0, 7.3, 14.0)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.3, 1.9), 2.8, 0.8, "Pin1")
+    ch = tank("Tank", -4.4, -2.2, 3.25, 7.0) + [
+        water_in(-4.4, -2.2, 3.6, 10),
+        w, wt, f, ft, d, dt,
+        ramp("RampL", -5.3, 2.9, -1.6, 0.9),
+        wall("PitWall", -2.75, -6.0, -2.45, -2.4, SLATE),
+        wall("PitEdge", -5.65, -6.0, -5.35, -1.2, SLATE),
+        thorns("Thorns", -5.3, -2.8, -5.55),
+        boss,
+        boss_zone("BossZone", 0, -3.95, 4.6, 4.1),
+    ]
+    return ch, lines("# the boss slides down the slope onto the thorns, then the slope, then the water",
+                     "1.5 tap Pin3", "5.0 tap Pin2", "6.0 tap Pin1"), \
+        lines("# the slope pulled first: the boss drops beside the cave and walks in", "1.5 tap Pin2", "2.5 tap Pin3", "4.0 tap Pin1")
 
 
 # ---- Lava over the bowl, a diverter, water from the right ---------------------------------
@@ -698,12 +772,13 @@ def drag_divert_lava(n):
 @campaign("The octopus walks into the bowl as soon as the water pin is out. The bomb takes the long way down two slopes to reach it: wait until it has blown the octopus up, then free the water.")
 def octo_bomb(n):
     w, wt = floor_pin("Pin1", -0.4, 1.8, 3.6)
-    b, bt = floor_pin("Pin2", -3.4, -2.4, 5.35)
+    # The bomb bay stays below the top bar's left corner (the gift button).
+    b, bt = floor_pin("Pin2", -3.4, -2.4, 5.15)
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (-0.6, -2.45), 2.6, 0.6, "Pin1", mode=2)
-    ch = tank("WaterTank", -0.4, 1.8, 3.25, 7.0) + tank("BombBay", -3.4, -2.4, 5.0, 6.6, SLATE) + [
+    ch = tank("WaterTank", -0.4, 1.8, 3.25, 7.0) + tank("BombBay", -3.4, -2.4, 4.8, 6.35, SLATE) + [
         water_in(-0.4, 1.8, 3.6, 11),
         # A light bomb: it rolls slowly, so the wait for the blast is long enough to see.
-        bomb("Bomb", (-2.9, 5.95), gravity=0.4),
+        bomb("Bomb", (-2.9, 5.75), gravity=0.4),
         w, wt, b, bt,
         # A neck under the tank: the water comes slowly, and the octopus is quicker.
         ramp("NeckL", -0.45, 3.25, 0.25, 2.8), ramp("NeckR", 1.85, 3.25, 1.15, 2.8),

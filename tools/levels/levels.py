@@ -134,24 +134,41 @@ def l5():
 # ---- Level 6: stone smashes glass ----------------------------------------------------------
 def l6():
     p2, t2 = pin("Pin2", 0.25, 1.95, 4.2)
-    p1, t1 = pin("Pin1", -3.75, 1.25, 1.7, angle=180)
-    ch = box("Tank", -1.65, 1.65, 1.6, 6.1) + box("Chute", -4.4, -3.0, 0.9, 3.4, SLATE) + [
+    # The stone takes the long way down, a run of three slopes: water let out before it lands
+    # pools on the lid and runs off its ends, past the bowl.
+    p1, t1 = pin("Pin1", -4.3, 4.85, 1.7)
+    ch = box("Tank", -1.65, 1.65, 1.6, 6.1) + box("Chute", -5.0, -3.6, 4.5, 6.3, SLATE) + [
         water_block(-1.35, 5.42, 10, 12),
-        stone("Stone", (-3.7, 1.95)),
+        stone("Stone", (-4.3, 5.55)),
         p1, t1, p2, t2,
-        ramp("StoneRamp", -5.3, 0.3, -2.2, -1.7, style=SLATE),
+        ramp("Run1", -5.4, 4.0, -3.1, 2.55, style=SLATE),
+        ramp("Run2", -1.95, 1.2, -4.1, -0.15, style=SLATE),
+        wall("RunEdge", -5.65, -1.3, -5.35, 1.4, SLATE),
+        ramp("Run3", -5.35, -1.3, -2.1, -2.95, style=SLATE),
         glass_pane("GlassLid", 0, -3.3, 4.6, 0.3),
     ]
-    level(6, ch, lines("# the stone breaks the glass lid, then the water", "1.5 tap Pin1", "4.0 tap Pin2"),
-          note="A stone smashes the glass lid over the bowl.")
+    level(6, ch, lines("# the stone takes the long way to the lid; once it breaks, the water", "1.5 tap Pin1", "6.5 tap Pin2"),
+          note="A stone smashes the glass lid over the bowl, but it takes the long way down: wait for it to land before the water.")
 
 
 # ---- Level 7: stone drops a plank ----------------------------------------------------------
+def drain(prefix, x0, x1, ytop):
+    """A walled drain on the sand beside the bowl: water that falls in is lost. Its wall on the
+    bowl's side is the lower one."""
+    left_h, right_h = (ytop + 1.2, ytop) if x1 < 0 else (ytop, ytop + 1.2)
+    return [wall(prefix + "Wall", x1, -6.0, x1 + 0.3, right_h), wall(prefix + "Edge", x0 - 0.3, -6.0, x0, left_h),
+            shape_obj(prefix, ((x0 + x1) / 2, -5.85), sprite(RRECT, (x1 - x0, 0.3), "#3b2f25ff", "#1d1712ff", 0.04, 1, corner=0.1))] + \
+        [shape_obj(prefix + "Grate%d" % i, (x0 + (x1 - x0) * (i + 0.5) / 4, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1))
+         for i in range(4)]
+
+
 def l7():
     p1, t1 = pin("Pin1", 0.55, 5.85, 1.6)
+    # The tank's floor is a pin too, and the obvious one to pull; but under it a slope runs to the
+    # drain: only the plank lets the water out towards the bowl.
+    p2, t2 = pin("Pin2", -1.55, 0.75, 3.5, angle=180)
     ch = [
-        wall("TankL", -2.9, 0.6, -2.6, 5.0),
-        wall("TankFloor", -2.9, 0.6, 0.3, 0.9),
+        wall("TankL", -2.9, 0.9, -2.6, 5.0),
         wall("SlotL", 0.0, -2.9, 0.3, 0.9),
         wall("SlotR", 0.8, -2.9, 1.1, 0.55),
         wall("SlotBottom", 0.0, -3.2, 1.1, -2.9),
@@ -159,15 +176,20 @@ def l7():
         water_block(-2.35, 4.36, 9, 12),
         wall("ChuteL", -0.25, 5.5, 0.05, 7.2, SLATE), wall("ChuteR", 1.05, 5.5, 1.35, 7.2, SLATE),
         stone("Stone", (0.55, 6.5), radius=0.42),
-        p1, t1,
+        p1, t1, p2, t2,
+        ramp("DrainSlope", -0.1, 0.2, -3.4, -1.9, style=SLATE),
         ramp("Guide", 3.2, 0.0, 1.75, -3.0),
-    ]
-    level(7, ch, lines("# drop the stone on the plank", "1.5 tap Pin1"), note="A stone knocks the plank gate down into its slot.")
+    ] + drain("Drain", -5.35, -2.75, -2.4)
+    level(7, ch, lines("# drop the stone on the plank, leave the floor", "1.5 tap Pin1"),
+          note="A stone knocks the plank gate down into its slot; the tank's floor pin only pours the water into the drain.")
 
 
 # ---- Level 8: stone presses a button --------------------------------------------------------
 def l8():
     p1, t1 = pin("Pin1", -3.8, 3.3, 1.6, angle=180)
+    # The tank's right wall is a pin, the obvious one to pull; it only lets the water run off to
+    # the drain.
+    p2, t2 = pin("Pin2", 2.75, 2.85, 3.9, angle=90)
     gate = obj("Gate", (-0.55, 2.75), [
         {"type": "Rigidbody2D", "bodyType": 1, "constraints": 5, "gravityScale": 2},
         box_collider(0.3, 3.7, friction=0),
@@ -182,7 +204,6 @@ def l8():
                       active=False),
                   shape_obj("Base", (0, -0.22), sprite(RRECT, (1.3, 0.16), "#5d6470ff", "#262a31ff", 0.04, 6, corner=0.06))])
     ch = [
-        wall("TankR", 2.6, 0.6, 2.9, 5.0),
         wall("TankFloor", -0.3, 0.6, 2.9, 0.9),
         wall("SlotR", -0.3, -2.9, 0.0, 0.9),
         wall("SlotL", -1.1, -2.9, -0.8, 0.55),
@@ -192,27 +213,47 @@ def l8():
         wall("Shelf", -4.9, 0.5, -2.7, 0.8, SLATE),
         wall("ChuteL", -4.75, 3.0, -4.45, 5.0, SLATE), wall("ChuteR", -3.15, 3.0, -2.85, 5.0, SLATE),
         stone("Stone", (-3.8, 3.95), radius=0.42),
-        button, p1, t1,
+        button, p1, t1, p2, t2,
         ramp("Guide", -3.2, 0.0, -1.75, -3.0),
-    ]
-    level(8, ch, lines("# the stone presses the button, the gate drops", "1.5 tap Pin1"),
-          note="A stone presses a button that releases the gate of the water tank.")
+        ramp("DrainSlope", 2.75, 0.35, 4.3, -1.0, style=SLATE),
+    ] + drain("Drain", 3.2, 5.35, -1.6)
+    level(8, ch, lines("# the stone presses the button, the gate drops; leave the wall", "1.5 tap Pin1"),
+          note="A stone presses a button that releases the gate of the water tank; its wall pin only lets the water run off to the drain.")
 
 
 # ---- Level 9: bombs ------------------------------------------------------------------------
 def l9():
     import campaign
-    p3, t3 = pin("Pin3", -3.6, 1.2, 2.2, angle=180)
-    ch = campaign.bomb_neck() + [
-        # a lone bomb on a shelf, ready to roll to the fish
-        wall("BayL", -5.0, 1.05, -4.7, 2.4, SLATE), wall("BayR", -2.8, 1.35, -2.5, 2.4, SLATE),
-        bomb("BombC", (-3.6, 1.8)),
-        p3, t3,
-        ramp("LoneRamp", -5.2, 0.3, -1.3, -2.2, style=SLATE),
+    # The lesson of the paired bombs (with a hint): bomb B plugs the neck under the water's
+    # slope; bomb A rolls down into the neck onto it and both go off. Water let in first pools
+    # over B and cushions A, so the pair never meets. A lone bomb C under the slope falls on the fish.
+    w, wt = campaign.floor_pin("Pin1", -3.9, -1.7, 3.2, side="L")
+    a, at = pin("Pin2", 1.8, 3.35, 1.6)
+    c, ct = pin("Pin3", -1.75, -0.45, 1.6, angle=180)
+    ch = campaign.tank("WaterTank", -3.9, -1.7, 2.85, 6.3) + [
+        water_in_tank(-3.9, -1.7, 3.2, 9),
+        w, wt,
+        ramp("WaterRamp", -4.3, 2.5, -0.85, 1.3),
+        wall("NeckL", -0.95, -0.4, -0.65, 1.15), wall("NeckR", 0.65, -0.4, 0.95, 1.6),
+        wall("ThroatL", -0.65, -0.4, -0.3, -0.1), wall("ThroatR", 0.3, -0.4, 0.65, -0.1),
+        bomb("BombB", (0, 0.25)),
+        wall("ChimneyL", 0.9, 3.15, 1.2, 4.9, SLATE), wall("ChimneyR", 2.4, 3.15, 2.7, 4.9, SLATE),
+        bomb("BombA", (1.8, 4.0), gravity=10),
+        a, at,
+        ramp("ARamp", 2.7, 2.9, 0.95, 1.7, style=SLATE),
+        wall("BayL", -2.55, -0.8, -2.25, 0.7, SLATE),
+        bomb("BombC", (-1.55, 0.1)),
+        c, ct,
+        ramp("CRamp", -2.2, -2.0, -1.05, -2.7, style=SLATE),
     ]
-    level(9, ch, lines("# drop bomb A on bomb B, open the neck, then the water", "1.5 tap Pin4", "3.5 tap Pin2", "4.5 tap Pin1"),
-          lines("# the neck opened first drops the bomb on the fish", "1.5 tap Pin2"),
-          note="Paired bombs clear each other, if they meet before the water; a lone bomb on the left must stay put.")
+    level(9, ch, lines("# drop bomb A on bomb B, then the water", "1.5 tap Pin2", "3.5 tap Pin1"),
+          lines("# the lone bomb falls on the fish", "1.5 tap Pin3"),
+          note="Paired bombs clear each other: drop bomb A on bomb B in the neck before the water comes (water first cushions them); the lone bomb C falls on the fish.")
+
+
+def water_in_tank(x0, x1, yfloor, rows):
+    import campaign
+    return campaign.water_in(x0, x1, yfloor, rows)
 
 
 # ---- Level 10: an enemy ----------------------------------------------------------------------
@@ -227,39 +268,53 @@ def moving_enemy(prefab, name, rest, distance, seconds, pin_name):
 def l10():
     p1, t1 = pin("Pin1", -3.35, 2.9, 3.3)
     p2, t2 = pin("Pin2", 3.35, -3.15, 2.7)
+    # Lava hangs over the bowl, as on level 3: its pin is the trap.
+    p3, t3 = pin("Pin3", 0.95, 1.3, 2.4)
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (0.2, -2.45), 2.7, 0.6, "Pin1")
-    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.3) + [
+    ch = box("WaterTank", -4.9, -2.1, 2.55, 6.3) + box("LavaTank", -0.2, 1.6, 0.95, 3.3, SLATE) + [
         water_block(-4.7, 6.11, 9, 11),
-        p1, t1, p2, t2,
+        lava_block(0.0, 2.6, 5, 4),
+        p1, t1, p2, t2, p3, t3,
         ramp("RampL", -5.5, 1.85, -1.15, -1.8),
         wall("PitWall", 2.3, -6.0, 2.6, -3.75, SLATE),
         wall("PitEdge", 5.35, -6.0, 5.65, -3.75, SLATE),
         thorns("Thorns", 2.7, 5.3, -5.55),
         octo,
     ]
-    level(10, ch, lines("# drop the octopus on the thorns, then the water", "1.5 tap Pin2", "3.5 tap Pin1"),
+    level(10, ch, lines("# drop the octopus on the thorns, then the water; leave the lava", "1.5 tap Pin2", "3.5 tap Pin1"),
           lines("# the water pin also lets the octopus go", "1.5 tap Pin1"),
-          note="The octopus walks to the fish while the water pin is out: drop it on the thorns first.")
+          note="The octopus walks to the fish while the water pin is out: drop it on the thorns first. The lava over the bowl stays shut.")
     return octo
 
 
 # ---- Level 11: a boss --------------------------------------------------------------------
 def l11():
     p1, t1 = pin("Pin1", -3.05, 2.9, 3.3, angle=180)
-    p2, t2 = pin("Pin2", 3.8, 2.3, 1.6)
-    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.0, "Pin1")
-    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.3) + box("BombBay", 3.2, 4.4, 1.95, 3.6, SLATE) + [
+    # The bomb takes two slopes to reach the boss: the water let out before it lands wakes the
+    # boss too early.
+    p2, t2 = pin("Pin2", 4.2, 5.2, 1.6, angle=180)
+    # Poison gas over the cave, as on level 5: its pin is the trap.
+    p3, t3 = pin("Pin3", 0.15, 0.25, 2.5)
+    boss = moving_enemy("prefabs/Art/Boss.json", "Boss", (0.4, -0.95), 3.6, 1.4, "Pin1")
+    ch = box("WaterTank", -4.5, -1.8, 2.55, 6.3) + box("BombBay", 3.6, 4.8, 4.85, 6.3, SLATE) + \
+        box("GasTank", -0.9, 0.7, -0.1, 2.2, SLATE) + [
+        wall("GasTop", -1.2, 1.9, 1.0, 2.2, SLATE),
+        gas_emitter("Gas", (-0.1, 1.0), rate=24, gravity=2.5, max_particles=70),
         water_block(-4.25, 6.11, 9, 11),
-        p1, t1, p2, t2,
+        p1, t1, p2, t2, p3, t3,
         ramp("RampL", -5.5, 1.85, -1.15, -1.8),
         wall("Shelf", 2.6, -2.05, 5.6, -1.75, SLATE),
-        bomb("Bomb", (3.8, 2.9)),
+        bomb("Bomb", (4.2, 5.85)),
+        ramp("BombRun1", 4.9, 4.0, 2.65, 2.95, style=SLATE),
+        wall("BombStop", 1.1, 1.8, 1.4, 3.6, SLATE),
+        ramp("BombRun2", 1.4, 2.0, 3.25, 1.15, style=SLATE),
+        wall("BombStop2", 4.65, 0.5, 4.95, 2.3, SLATE),
         boss,
         boss_zone("BossZone", 0, -3.5, 4.8, 5.0),
     ]
-    level(11, ch, lines("# bomb the boss, then the water", "1.5 tap Pin2", "4.0 tap Pin1"),
+    level(11, ch, lines("# the bomb takes two slopes to the boss; once it blows, the water; leave the gas", "1.5 tap Pin2", "5.5 tap Pin1"),
           lines("# the water pin wakes the boss", "1.5 tap Pin1"),
-          note="A boss walks into the fish's region when the water pin is out: bomb it first.")
+          note="A boss walks into the fish's region when the water pin is out: bomb it first, and wait: the bomb takes two slopes to reach it. The gas over the cave stays shut.")
     return boss
 
 
@@ -293,7 +348,10 @@ def l12():
         sprite(RRECT, (4.6, 0.3), "#9aa7b4ff", "#2b3540ff", 0.05, 8, corner=0.1)],
         children=[shape_obj("Bolt%d" % i, (x, 0), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=9)) for i, x in
                   enumerate((-2.0, 2.0))])
-    path = obj("LidPath", (0, 0), children=[obj("P0", (0, -2.5)), obj("P1", (3.6, -2.5)), obj("P2", (3.6, 0.6))])
+    # The lid is parked over the hopper's mouth: moved before the water is in the hopper, it
+    # blocks the ramp and throws the water past the bowl; moved after the hopper opens, it comes
+    # too late and the water runs off it.
+    path = obj("LidPath", (0, 0), children=[obj("P0", (4.0, -3.3)), obj("P1", (4.0, 0.6)), obj("P2", (0.05, 0.6))])
     ch = box("WaterTank", -4.9, -2.1, 2.2, 6.4) + box("Hopper", -1.55, 1.6, -1.35, 0.2, SLATE) + [
         wall("HopperStub", -1.55, -1.15, 1.75 - swing_len + 0.05, -0.85, SLATE),
         water_block(-4.7, 5.86, 9, 11),
@@ -304,11 +362,12 @@ def l12():
         lid, path, mover,
     ]
     hx, hy = px_top(-3.45 + 3.3 / 2 + 0.44, 2.55)
-    level(12, ch, lines("# lid away, swing the gate, drag the tank floor open",
-                        "1.5 tap Pin3", "2.5 tap Pin2",
-                        "3.5 down %d %d" % (hx, hy), "3.6 drag %d %d" % (hx + 60, hy), "3.7 drag %d %d" % (hx + 120, hy),
-                        "3.8 drag %d %d" % (hx + 170, hy), "3.9 up"),
-          note="A path mover takes the lid off, a swing pin opens the hopper, a drag pin opens the tank.")
+    level(12, ch, lines("# drag the tank floor open, send the lid over the hopper, then swing the gate",
+                        "1.5 down %d %d" % (hx, hy), "1.6 drag %d %d" % (hx + 60, hy), "1.7 drag %d %d" % (hx + 120, hy),
+                        "1.8 drag %d %d" % (hx + 170, hy), "1.9 up",
+                        "2.6 tap Pin3", "4.5 tap Pin2"),
+          note="A drag pin opens the tank, a path mover takes the lid off the bowl and parks it over the hopper, "
+               "a swing pin opens the hopper: the lid moves once the water is on its way, and before the gate opens.")
 
 
 def build_campaign():

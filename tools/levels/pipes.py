@@ -64,15 +64,29 @@ def pipe_parts(origin, end, target, outlet):
     ]
 
 
-@campaign.campaign("Pipe: drag the hose's end onto the funnel above the bowl.", at=13)
+def boulder(name, at, radius, crack_rot):
+    """A rock the hose cannot be dragged through."""
+    r = shape_obj(name, at, sprite(CIRCLE, (2 * radius, 2 * radius), "#8d6e63ff", "#3e2723ff", 0.08, order=11),
+                  children=[shape_obj("Crack", (0.25 * radius, 0.2 * radius),
+                                      sprite(RECT, (0.08, 0.6 * radius), "#5d4037ff", order=12), rot=crack_rot)])
+    r["tag"] = "IgnorePipe"
+    r["components"].append({"type": "CircleCollider2D", "radius": radius, "isTrigger": True})
+    return r
+
+
+@campaign.campaign("Pipe: drag the hose's end onto the funnel above the bowl. A boulder hangs over the funnel "
+                   "and a rock guards its left, so the hose goes under them and comes up into the funnel from below.", at=13)
 def pipe_simple(n):
     origin, end, target = (-4.2, 5.2), (-3.0, 1.6), (0.0, -1.2)
     ch = tap_on_wall(-4.65, 5.2) + [
         ramp("Slope", -5.6, 0.3, -2.4, -1.6),
+        boulder("Boulder", (0.0, 0.5), 1.25, 20), boulder("RockL", (-1.9, -1.0), 0.7, -25),
         funnel("Funnel", target[0], target[1] + 0.05),
     ] + pipe_parts(origin, end, target, (0.0, -2.2))
-    sol = drag_script(path(end, target, 8), note="drag the hose's end onto the funnel")
-    fail = drag_script(path(end, (2.6, 2.0), 8), note="the end left beside the funnel: no connection")
+    # Down past the rock's left side, under the funnel, and up into it.
+    sol = drag_script(path(end, (-3.0, -2.4), 5)[:-1] + path((-3.0, -2.4), (0.0, -2.6), 4)[:-1] +
+                      path((0.0, -2.6), target, 2), note="under the rocks and up into the funnel")
+    fail = drag_script(path(end, target, 8), note="straight at the funnel: the hose stops at the rock")
     return ch, sol, fail
 
 

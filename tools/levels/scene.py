@@ -18,8 +18,10 @@ HINTS = [
     ("Order matters: move the ramp first", (2.8, 1.2), (-140, 260)),
     ("Keep the lava away from the fish!", (-5.19, 3.3), (60, 260)),
     ("Poison gas! Keep it locked in", (-5.19, 3.3), (90, 250)),
-    ("Defeat the boss before it reaches the fish", (4.84, 2.3), (-160, 240)),
+    ("Defeat the boss before it reaches the fish", (2.96, 5.2), (-160, 240)),
     ("Linked pins move together! Cool the lava first", (2.89, 2.2), (0, 200)),
+    # Level 9: bomb A's pin.
+    ("Two bombs clear each other: drop this one first", (3.04, 3.35), (-160, 240)),
 ]
 
 

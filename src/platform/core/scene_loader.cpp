@@ -21,13 +21,17 @@
 // "~" the object holding the component and "~/A" below it, "@Path" a template
 // loaded from assets/prefabs. Anything unknown or malformed fails the load with
 // the file and the JSON path; nothing is half-applied to a live scene.
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/engine.h"
+#include "platform/core/json_reader.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
 
@@ -65,6 +69,18 @@ constexpr int kMaxDepth = 256;
 // Refuses a document nested deeper than kMaxDepth, naming the JSON path where it goes too deep.
 // Iterative: the check itself must not recurse on what it is checking.
 bool CheckDepth(const json& doc, std::string& where) {
+  // Paths are made only for a document that is too deep.
+  std::vector<std::pair<const json*, int>> quick{{&doc, 1}};
+  bool deep = false;
+  while (!quick.empty() && !deep) {
+    auto [j, depth] = quick.back();
+    quick.pop_back();
+    if (!j->is_structured()) continue;
+    if (depth > kMaxDepth) deep = true;
+    for (const json& v : *j)
+      if (v.is_structured()) quick.push_back({&v, depth + 1});
+  }
+  if (!deep) return true;
   struct Item {
     const json* j;
     int depth;
@@ -90,27 +106,41 @@ bool CheckDepth(const json& doc, std::string& where) {
   return true;
 }
 
-// Parsed documents by file, kept with the text they came from: a scene loaded again (retry,
-// next level, a rewind) reads its files but parses only what changed. Only documents that
-// parsed and passed the depth check are kept; `tooDeepAt` names where one is nested too deep.
+// Parsed documents by file, kept with the size and a 64-bit hash of the text they came from
+// (not the text: a megabyte and a half of the peak): a scene loaded again (retry, next level,
+// a rewind) reads its files but parses only what changed. Only documents that parsed and
+// passed the depth check are kept; `tooDeepAt` names where one is nested too deep.
 std::shared_ptr<const json> ParsedCached(const std::string& file, const std::string& text, std::string& tooDeepAt) {
-  static auto* cache = new std::unordered_map<std::string, std::pair<std::string, std::shared_ptr<const json>>>;
+  struct Kept {
+    size_t size;
+    size_t hash;
+    std::shared_ptr<const json> doc;
+  };
+  static auto* cache = new std::unordered_map<std::string, Kept>;
   tooDeepAt.clear();
+  const size_t hash = std::hash<std::string_view>()(text);
   auto it = cache->find(file);
-  if (it != cache->end() && it->second.first == text) return it->second.second;
-  auto doc = std::make_shared<json>(json::parse(text, nullptr, false));
+  if (it != cache->end() && it->second.size == text.size() && it->second.hash == hash) return it->second.doc;
+  auto doc = std::make_shared<json>();
+  if (!ReadJsonQuickly(text, *doc)) *doc = json::parse(text, nullptr, false);  // says what is wrong
   if (doc->is_discarded() || !CheckDepth(*doc, tooDeepAt)) return doc;
-  (*cache)[file] = {text, doc};
+  (*cache)[file] = {text.size(), hash, doc};
   return doc;
 }
 
+// One read into a string of the file's size (a stream copy of a scene cost more than a
+// fifth of its parse).
 bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (!f) return false;
-  std::stringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
+  const std::streamoff size = f.tellg();
+  if (size < 0) return false;
+  out.resize(static_cast<size_t>(size));
+  f.seekg(0);
+  if (size > 0) f.read(out.data(), size);
+  // A file that shrank meanwhile is read to its end.
+  out.resize(static_cast<size_t>(size > 0 ? f.gcount() : 0));
+  return !f.bad();
 }
 
 std::vector<SceneCheck>& SceneChecks() {
@@ -133,6 +163,10 @@ struct Builder {
   int includeDepth = 0;
   int objectDepth = 0;
   std::vector<GameObject*> created;  // every root made, finished or not
+  // Field values an include's "set" puts in place, by the component's node in the included
+  // document; only while that include builds.
+  using Overrides = std::unordered_map<const json*, std::map<std::string, const json*>>;
+  Overrides overrides;
 
   bool Fail(const std::string& file, const std::string& path, const std::string& msg) {
     if (error.empty()) error = file + ": " + (path.empty() ? "/" : path) + ": " + msg;
@@ -208,14 +242,14 @@ struct Builder {
     std::shared_ptr<const json> inner;
     std::string incFile;
     if (!ReadInclude(nodeIn["include"], file, jpath + "/include", inner, incFile)) return false;
-    const json* use = inner.get();
-    json edited;  // "set" changes a copy: the cached document serves every include of the file
-    if (nodeIn.contains("set")) {
-      edited = *inner;
-      if (!ApplySets(edited, nodeIn["set"], file, jpath + "/set", incFile)) return false;
-      use = &edited;
-    }
-    if (!ApplyNode(obj, *use, incFile, "", obj, nullptr)) return false;
+    // "set" values stand in for the fields they name while this include builds: the cached
+    // document serves every include of the file, unchanged and uncopied.
+    Overrides sets;
+    if (nodeIn.contains("set") && !FindSets(*inner, nodeIn["set"], file, jpath + "/set", incFile, sets)) return false;
+    std::swap(overrides, sets);
+    const bool ok = ApplyNode(obj, *inner, incFile, "", obj, nullptr);
+    std::swap(overrides, sets);
+    if (!ok) return false;
     --includeDepth;
     return true;
   }
@@ -280,11 +314,11 @@ struct Builder {
     return true;
   }
 
-  // Applies an include's "set" list to the included document before it is built, so one prefab
+  // Finds the fields an include's "set" list changes in the included document, so one prefab
   // serves scenes that differ in a reference or a value. Only objects written in that file are
   // reachable (not those it includes in turn); a value is read as if written there.
-  bool ApplySets(json& inner, const json& sets, const std::string& file, const std::string& jpath,
-                 const std::string& incFile) {
+  bool FindSets(const json& inner, const json& sets, const std::string& file, const std::string& jpath,
+                const std::string& incFile, Overrides& found) {
     if (!sets.is_array()) return Fail(file, jpath, "expected an array");
     for (size_t i = 0; i < sets.size(); ++i) {
       const json& s = sets[i];
@@ -297,24 +331,24 @@ struct Builder {
       if (!isString("component") || !isString("field") || !s.contains("value") || (s.contains("object") && !isString("object")))
         return Fail(file, spath, "a set needs \"component\" and \"field\" names and a \"value\"");
       std::string objectPath = s.value("object", std::string());
-      json* target = &inner;
+      const json* target = &inner;
       for (size_t pos = 0; pos < objectPath.size();) {
         size_t slash = objectPath.find('/', pos);
         if (slash == std::string::npos) slash = objectPath.size();
         std::string part = objectPath.substr(pos, slash - pos);
         pos = slash + 1;
-        json* next = nullptr;
+        const json* next = nullptr;
         if (target->is_object() && target->contains("children") && (*target)["children"].is_array())
-          for (json& c : (*target)["children"])
+          for (const json& c : (*target)["children"])
             if (c.is_object() && c.contains("name") && c["name"] == part) { next = &c; break; }
         if (!next) return Fail(file, spath + "/object", "no object \"" + objectPath + "\" in " + incFile);
         target = next;
       }
       std::string type = s["component"].get<std::string>();
-      json* comp = nullptr;
+      const json* comp = nullptr;
       const char* typeKey = "type";
       if (target->is_object() && target->contains("components") && (*target)["components"].is_array())
-        for (json& c : (*target)["components"]) {
+        for (const json& c : (*target)["components"]) {
           if (!c.is_object()) continue;
           const char* key = c.contains("component") ? "component" : "type";
           if (c.contains(key) && c[key] == type) { comp = &c; typeKey = key; break; }
@@ -323,7 +357,7 @@ struct Builder {
         return Fail(file, spath + "/component", "no " + type + " on \"" + objectPath + "\" in " + incFile);
       std::string field = s["field"].get<std::string>();
       if (field == typeKey) return Fail(file, spath + "/field", "a set cannot change a component's type");
-      (*comp)[field] = s["value"];
+      found[comp][field] = &s["value"];  // a later set of the same field wins
     }
     return true;
   }
@@ -355,47 +389,59 @@ struct Builder {
   bool ApplyNode(GameObject* obj, const json& node, const std::string& file, const std::string& jpath,
                  GameObject* docRoot, const std::vector<GameObject*>* docRoots) {
     if (!node.is_object()) return Fail(file, jpath, "an object must be a JSON object");
-    static const char* kKeys[] = {"name",  "tag",        "layer",    "active",  "position", "rotation",
-                                  "scale", "components", "children", "include", "set",      "comment", "deferred"};
+    // One pass over the keys: the object's fields by name, anything else refused.
+    const json *name = nullptr, *tag = nullptr, *layerJ = nullptr, *active = nullptr, *position = nullptr,
+               *rotation = nullptr, *scale = nullptr, *components = nullptr, *children = nullptr;
+    bool hasInclude = false, hasSet = false;
     for (auto& [k, v] : node.items()) {
-      bool ok = false;
-      for (const char* key : kKeys) ok = ok || k == key;
-      if (!ok) return Fail(file, jpath + "/" + k, "unknown key \"" + k + "\"");
+      const std::string& key = k;
+      if (key == "name") name = &v;
+      else if (key == "tag") tag = &v;
+      else if (key == "layer") layerJ = &v;
+      else if (key == "active") active = &v;
+      else if (key == "position") position = &v;
+      else if (key == "rotation") rotation = &v;
+      else if (key == "scale") scale = &v;
+      else if (key == "components") components = &v;
+      else if (key == "children") children = &v;
+      else if (key == "include") hasInclude = true;
+      else if (key == "set") hasSet = true;
+      else if (key != "comment" && key != "deferred") return Fail(file, jpath + "/" + key, "unknown key \"" + key + "\"");
     }
-    if (node.contains("set") && !node.contains("include"))
+    if (hasSet && !hasInclude)
       return Fail(file, jpath + "/set", "\"set\" changes an included file: it needs an \"include\"");
     try {
-      if (node.contains("name")) {
-        if (!node["name"].is_string()) return Fail(file, jpath + "/name", "expected a string");
-        obj->name = node["name"].get<std::string>();
+      if (name) {
+        if (!name->is_string()) return Fail(file, jpath + "/name", "expected a string");
+        obj->name = name->get<std::string>();
       }
-      if (node.contains("tag")) {
-        if (!node["tag"].is_string()) return Fail(file, jpath + "/tag", "expected a string");
-        obj->tag = node["tag"].get<std::string>();
+      if (tag) {
+        if (!tag->is_string()) return Fail(file, jpath + "/tag", "expected a string");
+        obj->tag = tag->get<std::string>();
       }
-      if (node.contains("layer")) {
-        const json& l = node["layer"];
+      if (layerJ) {
+        const json& l = *layerJ;
         int layer = l.is_string() ? LayerByName(l.get<std::string>()) : (l.is_number_integer() ? l.get<int>() : -1);
         if (layer < 0 || layer > 15) return Fail(file, jpath + "/layer", "unknown layer " + l.dump());
         obj->SetLayerDetached(layer);
       }
-      if (node.contains("active")) {
-        if (!node["active"].is_boolean()) return Fail(file, jpath + "/active", "expected a bool");
-        obj->SetActiveDetached(node["active"].get<bool>());
+      if (active) {
+        if (!active->is_boolean()) return Fail(file, jpath + "/active", "expected a bool");
+        obj->SetActiveDetached(active->get<bool>());
       }
       FieldContext dummy;
       std::string err;
-      if (node.contains("position")) {
+      if (position) {
         Vec3 p;
-        if (!FieldTraits<Vec3>::Set(p, ToVar(node["position"]), dummy, err)) return Fail(file, jpath + "/position", err);
+        if (!FieldTraits<Vec3>::Set(p, ToVar(*position), dummy, err)) return Fail(file, jpath + "/position", err);
         obj->transform().SetLocalPosition(p);
       }
-      if (node.contains("rotation")) {
-        if (!node["rotation"].is_number()) return Fail(file, jpath + "/rotation", "expected degrees");
-        obj->transform().SetLocalRotation(node["rotation"].get<float>());
+      if (rotation) {
+        if (!rotation->is_number()) return Fail(file, jpath + "/rotation", "expected degrees");
+        obj->transform().SetLocalRotation(rotation->get<float>());
       }
-      if (node.contains("scale")) {
-        const json& s = node["scale"];
+      if (scale) {
+        const json& s = *scale;
         Vec3 sc{1, 1, 1};
         if (s.is_number()) {
           float f = s.get<float>();
@@ -409,16 +455,16 @@ struct Builder {
         }
         obj->transform().SetLocalScale(sc);
       }
-      if (node.contains("components")) {
-        const json& comps = node["components"];
+      if (components) {
+        const json& comps = *components;
         if (!comps.is_array()) return Fail(file, jpath + "/components", "expected an array");
         for (size_t i = 0; i < comps.size(); ++i) {
           std::string cpath = jpath + "/components/" + std::to_string(i);
           if (!BuildComponent(obj, comps[i], file, cpath, docRoot, docRoots)) return false;
         }
       }
-      if (node.contains("children")) {
-        const json& kids = node["children"];
+      if (children) {
+        const json& kids = *children;
         if (!kids.is_array()) return Fail(file, jpath + "/children", "expected an array");
         for (size_t i = 0; i < kids.size(); ++i) {
           if (!BuildObject(kids[i], file, jpath + "/children/" + std::to_string(i), obj, docRoot, docRoots))
@@ -444,7 +490,21 @@ struct Builder {
     FieldContext ctx;
     ctx.file = file;
     ctx.resolve = [this, docRoot, docRoots, obj](const std::string& p) { return ResolveFrom(docRoot, docRoots, obj, p); };
-    for (auto& [key, value] : node.items()) {
+    // The component's fields in key order (as the document keeps them), with the include's
+    // sets in place of or beside them.
+    std::vector<std::pair<const std::string*, const json*>> fields;
+    for (auto& [key, value] : node.items()) fields.push_back({&key, &value});
+    if (auto o = overrides.find(&node); o != overrides.end()) {
+      for (auto& [key, value] : o->second) {
+        auto at = std::lower_bound(fields.begin(), fields.end(), key,
+                                   [](const auto& f, const std::string& k) { return *f.first < k; });
+        if (at != fields.end() && *at->first == key) at->second = value;
+        else fields.insert(at, {&key, value});
+      }
+    }
+    for (auto& [keyPtr, valuePtr] : fields) {
+      const std::string& key = *keyPtr;
+      const json& value = *valuePtr;
       if (key == typeKey || key == "comment") continue;
       std::string fpath = cpath + "/" + key;
       if (key == "enabled") {

@@ -380,6 +380,24 @@ RenderDevice::Box RenderDevice::BoxOf(const std::vector<Vec2>& pts, float grow) 
   return b.Grown(grow);
 }
 
+RenderDevice::Box RenderDevice::BoxTurned(Vec2 c, float w, float h, float rot, float grow) {
+  const float hw = 0.5f * w + grow, hh = 0.5f * h + grow;
+  if (rot == 0) return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+  const double a = Rad(rot);
+  const float cs = static_cast<float>(std::fabs(std::cos(a))), sn = static_cast<float>(std::fabs(std::sin(a)));
+  const float ex = hw * cs + hh * sn, ey = hw * sn + hh * cs;
+  return {c.x - ex, c.y - ey, c.x + ex, c.y + ey};
+}
+
+RenderDevice::Box RenderDevice::BoxOfEllipse(Vec2 c, float rx, float ry, float rot, float grow) {
+  if (rot == 0) return {c.x - rx - grow, c.y - ry - grow, c.x + rx + grow, c.y + ry + grow};
+  const double a = Rad(rot);
+  const double cs = std::cos(a), sn = std::sin(a);
+  const float ex = static_cast<float>(std::sqrt(rx * rx * cs * cs + ry * ry * sn * sn)) + grow;
+  const float ey = static_cast<float>(std::sqrt(rx * rx * sn * sn + ry * ry * cs * cs)) + grow;
+  return {c.x - ex, c.y - ey, c.x + ex, c.y + ey};
+}
+
 RenderDevice::Box RenderDevice::ClipBox() const {
   Box frame{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
   if (clips_.empty()) return frame;
@@ -445,20 +463,24 @@ const std::vector<Rect>& RenderDevice::EndPlan() {
     dirty_.push_back(whole);
     return dirty_;
   }
-  // Overlapping or near boxes become one; a handful at most, else the whole frame.
-  constexpr float kNear = 24;
-  constexpr size_t kMaxRects = 6;
-  bool merged = true;
-  while (merged) {
-    merged = false;
-    for (size_t i = 0; i < boxes.size() && !merged; ++i)
-      for (size_t j = i + 1; j < boxes.size() && !merged; ++j)
-        if (Intersects(boxes[i].Grown(kNear), boxes[j])) {
-          boxes[i] = Union(boxes[i], boxes[j]);
-          boxes.erase(boxes.begin() + static_cast<long>(j));
-          merged = true;
-        }
-  }
+  // Overlapping or near boxes become one, until none overlap: one pass draws them all, and a
+  // pixel in two of them would be blended twice. A dozen at most, else the nearest pairs join.
+  constexpr float kNear = 8;
+  constexpr size_t kMaxRects = 12;
+  auto mergeNear = [&boxes] {
+    bool merged = true;
+    while (merged) {
+      merged = false;
+      for (size_t i = 0; i < boxes.size() && !merged; ++i)
+        for (size_t j = i + 1; j < boxes.size() && !merged; ++j)
+          if (Intersects(boxes[i].Grown(kNear), boxes[j])) {
+            boxes[i] = Union(boxes[i], boxes[j]);
+            boxes.erase(boxes.begin() + static_cast<long>(j));
+            merged = true;
+          }
+    }
+  };
+  mergeNear();
   while (boxes.size() > kMaxRects) {
     size_t bi = 0, bj = 1;
     float best = std::numeric_limits<float>::max();
@@ -470,6 +492,7 @@ const std::vector<Rect>& RenderDevice::EndPlan() {
       }
     boxes[bi] = Union(boxes[bi], boxes[bj]);
     boxes.erase(boxes.begin() + static_cast<long>(bj));
+    mergeNear();  // the union may reach a third box
   }
   float area = 0;
   for (const Box& b : boxes) area += (b.x1 - b.x0) * (b.y1 - b.y0);
@@ -482,10 +505,37 @@ const std::vector<Rect>& RenderDevice::EndPlan() {
 }
 
 // cairo trims strokes and rounded shapes to the clip before it fills them, which moves the
-// coverage of the clip's last pixels: a pass draws on a scratch frame with a clip a few pixels
-// wider and only the rect itself is copied to the canvas.
-void RenderDevice::BeginDirtyPass(Rect rect) {
-  constexpr float kMargin = 32;  // past a mitred join of the widest outline
+// coverage of the clip's last pixels: a pass draws on a scratch frame (see PassClipFor), and
+// only its rects are copied to the canvas.
+namespace {
+constexpr float kPassMargin = 2;  // pixels round each rect: a picture's filtering
+}  // namespace
+
+// cairo cuts a shape's edges where they cross the clip, which moves their coverage along the
+// whole edge: shapes are drawn unclipped (as in a full draw) and whole, pictures (images, text,
+// the background, a clear) keep their pixels under any clip and paint only the pass's boxes.
+bool RenderDevice::PassClipFor(const Box& box, int op) {
+  if (!InPass(box)) return false;
+  const bool picture = op == 13 || op == 14 || op == 15 || op == 16;
+  const uint64_t want = picture ? kPassRegion : 0;
+  if (want != passClip_) {
+    passClip_ = want;
+    ApplyClip();
+  }
+  return true;
+}
+
+bool RenderDevice::InPass(const Box& box) const {
+  if (!Intersects(box, ClipBox())) return false;
+  for (const Box& r : passReach_)
+    if (Intersects(box, r)) return true;
+  return false;
+}
+
+void RenderDevice::BeginDirtyPass(const std::vector<Rect>& rects) {
+  passWhole_ = rects.size() == 1 && rects[0].x <= 0 && rects[0].y <= 0 && rects[0].x + rects[0].w >= width_ &&
+               rects[0].y + rects[0].h >= height_;
+  if (passWhole_) return;  // a plain draw of the whole canvas
   if (!scratch_) {
     scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     scratchCr_ = cairo_create(scratch_);
@@ -495,29 +545,46 @@ void RenderDevice::BeginDirtyPass(Rect rect) {
   std::swap(canvas_, scratch_);
   std::swap(cr_, scratchCr_);
   ApplyAntialias();
-  passRect_ = rect;
-  PushClip({rect.x - kMargin, rect.y - kMargin, rect.w + 2 * kMargin, rect.h + 2 * kMargin});
+  passRects_.clear();
+  passReach_.clear();
+  const float fw = static_cast<float>(width_), fh = static_cast<float>(height_);
+  for (const Rect& r : rects) {
+    const Box b{std::clamp(std::round(r.x), 0.0f, fw), std::clamp(std::round(r.y), 0.0f, fh),
+                std::clamp(std::round(r.x + r.w), 0.0f, fw), std::clamp(std::round(r.y + r.h), 0.0f, fh)};
+    if (b.Empty()) continue;
+    passRects_.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    const Box g = b.Grown(kPassMargin);
+    passReach_.push_back(g);
+  }
   dirtyPass_ = true;
+  passClip_ = kPassRegion;
+  ApplyClip();
 }
 
 void RenderDevice::EndDirtyPass() {
+  if (passWhole_) {
+    passWhole_ = false;
+    return;
+  }
   dirtyPass_ = false;
-  PopClip();
+  ApplyClip();
   std::swap(canvas_, scratch_);
   std::swap(cr_, scratchCr_);
   cairo_surface_flush(scratch_);
   cairo_surface_flush(canvas_);
-  const long x0 = std::clamp<long>(std::lround(passRect_.x), 0, width_);
-  const long y0 = std::clamp<long>(std::lround(passRect_.y), 0, height_);
-  const long x1 = std::clamp<long>(std::lround(passRect_.x + passRect_.w), x0, width_);
-  const long y1 = std::clamp<long>(std::lround(passRect_.y + passRect_.h), y0, height_);
   const int stride = cairo_image_surface_get_stride(canvas_);
   const uint8_t* from = cairo_image_surface_get_data(scratch_);
   uint8_t* to = cairo_image_surface_get_data(canvas_);
-  for (long y = y0; y < y1; ++y)
-    std::memcpy(to + y * stride + x0 * 4, from + y * stride + x0 * 4, static_cast<size_t>(x1 - x0) * 4);
-  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                                     static_cast<int>(y1 - y0));
+  for (const Rect& r : passRects_) {
+    const long x0 = static_cast<long>(r.x), y0 = static_cast<long>(r.y);
+    const long x1 = static_cast<long>(r.x + r.w), y1 = static_cast<long>(r.y + r.h);
+    for (long y = y0; y < y1; ++y)
+      std::memcpy(to + y * stride + x0 * 4, from + y * stride + x0 * 4, static_cast<size_t>(x1 - x0) * 4);
+    cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                                       static_cast<int>(y1 - y0));
+  }
+  passRects_.clear();
+  passReach_.clear();
 }
 
 void RenderDevice::PresentRects(const std::vector<Rect>& rects) {
@@ -597,6 +664,19 @@ void RenderDevice::ApplyClip() {
   if (!cr_) return;
   cairo_reset_clip(cr_);
   clipEmpty_ = false;
+  if (dirtyPass_ && passClip_ == kPassRegion && !passReach_.empty()) {
+    // Whole pixels, so cairo keeps the boxes as a region rather than a mask.
+    auto add = [this](const Box& b) {
+      const double x0 = std::max(0.0f, b.x0), y0 = std::max(0.0f, b.y0);
+      const double x1 = std::min(static_cast<float>(width_), b.x1), y1 = std::min(static_cast<float>(height_), b.y1);
+      if (x1 > x0 && y1 > y0) cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+    };
+    if (passClip_ == kPassRegion) {
+      cairo_new_path(cr_);
+      for (const Box& b : passReach_) add(b);
+      cairo_clip(cr_);
+    }
+  }
   if (clips_.empty()) return;
   const Rect& r = clips_.back();
   // Whole pixels: a pixel-aligned clip is a plain box for cairo, not a mask.
@@ -720,20 +800,29 @@ bool RenderDevice::FillPixelBox(Rect r, Color c) {
   if ((x1 - x0) * (y1 - y0) < kMinPixels) return false;
   if (std::floor(x0) != x0 || std::floor(y0) != y0 || std::floor(x1) != x1 || std::floor(y1) != y1) return false;
   if (!PlainTarget()) return false;
-  const PixelRect box = WritablePixels(x0, y0, x1, y1);
-  const long ix0 = box.x0, iy0 = box.y0, ix1 = box.x1, iy1 = box.y1;
-  if (ix1 <= ix0 || iy1 <= iy0) return true;
   const uint32_t px = SolidPixelOf(c.r, c.g, c.b, c.a);
   if (px == 0) return true;
-  cairo_surface_flush(canvas_);
-  uint8_t* data = cairo_image_surface_get_data(canvas_);
-  const int stride = cairo_image_surface_get_stride(canvas_);
-  for (long y = iy0; y < iy1; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-    FillOver(row + ix0, row + ix1, px);
+  auto fill = [&](const PixelRect& box) {
+    const long ix0 = box.x0, iy0 = box.y0, ix1 = box.x1, iy1 = box.y1;
+    if (ix1 <= ix0 || iy1 <= iy0) return;
+    cairo_surface_flush(canvas_);
+    uint8_t* data = cairo_image_surface_get_data(canvas_);
+    const int stride = cairo_image_surface_get_stride(canvas_);
+    for (long y = iy0; y < iy1; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+      FillOver(row + ix0, row + ix1, px);
+    }
+    cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(ix0), static_cast<int>(iy0),
+                                       static_cast<int>(ix1 - ix0), static_cast<int>(iy1 - iy0));
+  };
+  if (!dirtyPass_) {
+    fill(WritablePixels(x0, y0, x1, y1));
+    return true;
   }
-  cairo_surface_mark_dirty_rectangle(canvas_, static_cast<int>(ix0), static_cast<int>(iy0), static_cast<int>(ix1 - ix0),
-                                     static_cast<int>(iy1 - iy0));
+  // Only the pass's own rects (disjoint), not all the box between them.
+  for (const Rect& k : passRects_)
+    fill(WritablePixels(std::max<double>(x0, k.x), std::max<double>(y0, k.y), std::min<double>(x1, k.x + k.w),
+                        std::min<double>(y1, k.y + k.h)));
   return true;
 }
 
@@ -949,7 +1038,7 @@ void RenderDevice::FillRotatedRect(Vec2 center, Vec2 size, float rot, Color c) {
 }
 void RenderDevice::FillRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, Color c) {
   if (clipEmpty_ || !Visible(c) || !(size.x > 0) || !(size.y > 0)) return;
-  if (Skip(BoxAround(center, 0.5f * std::hypot(size.x, size.y)), 2, center, size, radius, rot, c)) return;
+  if (Skip(BoxTurned(center, size.x, size.y, rot, 0), 2, center, size, radius, rot, c)) return;
   PathRoundedRect(center, size, radius, rot);
   FillPath(c);
 }
@@ -964,7 +1053,7 @@ void RenderDevice::FillCircle(Vec2 center, float radius, Color c) {
 }
 void RenderDevice::FillEllipse(Vec2 center, float rx, float ry, float rot, Color c) {
   if (clipEmpty_ || !Visible(c) || !(rx > 0) || !(ry > 0)) return;
-  if (Skip(BoxAround(center, std::max(rx, ry)), 4, center, rx, ry, rot, c)) return;
+  if (Skip(BoxOfEllipse(center, rx, ry, rot, 0), 4, center, rx, ry, rot, c)) return;
   if (FillEllipseDirect(center, rx, ry, rot, c)) return;
   PathEllipse(center, rx, ry, rot);
   FillPath(c);
@@ -990,7 +1079,7 @@ void RenderDevice::StrokeRotatedRect(Vec2 center, Vec2 size, float rot, float w,
 }
 void RenderDevice::StrokeRotatedRoundedRect(Vec2 center, Vec2 size, float radius, float rot, float w, Color c) {
   if (clipEmpty_ || !Visible(c) || !(w > 0) || !(size.x > 0) || !(size.y > 0)) return;
-  if (Skip(BoxAround(center, 0.5f * std::hypot(size.x, size.y) + w), 7, center, size, radius, rot, w, c)) return;
+  if (Skip(BoxTurned(center, size.x, size.y, rot, w), 7, center, size, radius, rot, w, c)) return;
   PathRoundedRect(center, size, radius, rot);
   StrokePath(w, c, true);
 }
@@ -1004,7 +1093,7 @@ void RenderDevice::StrokeCircle(Vec2 center, float radius, float w, Color c) {
 }
 void RenderDevice::StrokeEllipse(Vec2 center, float rx, float ry, float rot, float w, Color c) {
   if (clipEmpty_ || !Visible(c) || !(w > 0) || !(rx > 0) || !(ry > 0)) return;
-  if (Skip(BoxAround(center, std::max(rx, ry) + w), 9, center, rx, ry, rot, w, c)) return;
+  if (Skip(BoxOfEllipse(center, rx, ry, rot, w), 9, center, rx, ry, rot, w, c)) return;
   PathEllipse(center, rx, ry, rot);
   StrokePath(w, c, true);
 }
@@ -1220,7 +1309,8 @@ void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
     Record(b, planLiquid_.hash.Add(body).Add(rim).Add(static_cast<int>(style)).value);
   }
   if (!l || l->field.DropCount() == 0 || Culled()) return;
-  if (dirtyPass_ && !Intersects(planLiquid_.box.Grown(static_cast<float>(2 * l->cell + 16)), ClipBox())) return;
+  const Box reach = planLiquid_.box.Grown(static_cast<float>(2 * l->cell + 16));
+  if (dirtyPass_ && !InPass(reach)) return;
   // The field blends its colours straight into the frame (cairo's own pixel format and
   // "over"), inside the clip, touching only pixels that hold liquid.
   LiquidTarget t;
@@ -1238,9 +1328,26 @@ void RenderDevice::EndLiquid(Color body, Color rim, LiquidStyle style) {
     t.clipX1 = static_cast<int>(std::lround(r.x + r.w));
     t.clipY1 = static_cast<int>(std::lround(r.y + r.h));
   }
-  LiquidBox box = l->field.Draw(t, body, rim, style);
-  if (!box.Empty()) cairo_surface_mark_dirty_rectangle(canvas_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-  if (l->field.MarkCount() > 0) DrawLiquidMarks(*l, t, style);
+  auto draw = [&](const LiquidTarget& in) {
+    LiquidBox box = l->field.Draw(in, body, rim, style);
+    if (!box.Empty()) cairo_surface_mark_dirty_rectangle(canvas_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    if (l->field.MarkCount() > 0) DrawLiquidMarks(*l, in, style);
+  };
+  if (!dirtyPass_) {
+    draw(t);
+    return;
+  }
+  // Each of the pass's rects the liquid reaches (disjoint: no pixel is blended twice); the
+  // field is worked out once and kept while the drops stay.
+  for (const Rect& k : passRects_) {
+    if (!Intersects(reach, BoxOf(k))) continue;
+    LiquidTarget part = t;
+    part.clipX0 = std::max(t.clipX0, static_cast<int>(k.x));
+    part.clipY0 = std::max(t.clipY0, static_cast<int>(k.y));
+    part.clipX1 = std::min(t.clipX1, static_cast<int>(k.x + k.w));
+    part.clipY1 = std::min(t.clipY1, static_cast<int>(k.y + k.h));
+    if (part.clipX1 > part.clipX0 && part.clipY1 > part.clipY0) draw(part);
+  }
 }
 
 void RenderDevice::DrawLiquidMarks(Liquid& l, const LiquidTarget& t, LiquidStyle style) {

@@ -101,8 +101,9 @@ class RenderDevice {
   // the whole frame when most of it changed or nothing was drawn before.
   void BeginPlan();
   const std::vector<Rect>& EndPlan();
-  // Draws between BeginDirtyPass and EndDirtyPass touch only `rect` and skip what lies outside.
-  void BeginDirtyPass(Rect rect);
+  // Draws between BeginDirtyPass and EndDirtyPass touch only `rects` (EndPlan's, which do not
+  // overlap) and skip what lies outside them all: one pass over the scene however many changed.
+  void BeginDirtyPass(const std::vector<Rect>& rects);
   void EndDirtyPass();
   // Shows the canvas, uploading only `rects` (which must cover every change since the last
   // Present); the notes of the last plan become the frame on screen.
@@ -184,6 +185,10 @@ class RenderDevice {
   void EndLiquid(Color bodyColor, Color rimColor, LiquidStyle style = LiquidStyle::Surface);
   // Screen pixels per density cell (1..8); 3 by default.
   void SetLiquidCellSize(int px);
+  // Every layer works its field out again at its next EndLiquid (see LiquidField::ForgetField).
+  void ForgetLiquidFields() {
+    for (auto& [id, l] : liquids_) l->field.ForgetField();
+  }
   // Field of the last EndLiquid of a layer (for tests and debugging); null before any.
   const LiquidField* LiquidLayer(int layerId) const;
 
@@ -218,6 +223,10 @@ class RenderDevice {
   }
   static Box BoxOf(Rect r) { return {std::min(r.x, r.x + r.w), std::min(r.y, r.y + r.h), std::max(r.x, r.x + r.w), std::max(r.y, r.y + r.h)}; }
   static Box BoxAround(Vec2 c, float r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
+  // The upright box round a w x h rect turned by `rotationDeg` about `c`, `grow` wider on each side.
+  static Box BoxTurned(Vec2 c, float w, float h, float rotationDeg, float grow);
+  // The upright box round an ellipse turned by `rotationDeg`, `grow` wider on each side.
+  static Box BoxOfEllipse(Vec2 c, float rx, float ry, float rotationDeg, float grow);
   static Box BoxOf(const std::vector<Vec2>& pts, float grow);
   struct Hash {
     uint64_t value = 1469598103934665603ull;
@@ -256,8 +265,13 @@ class RenderDevice {
       }
       return true;
     }
-    return dirtyPass_ && !Intersects(box.Grown(kSlack), ClipBox());
+    return dirtyPass_ && !PassClipFor(box.Grown(kSlack), op);
   }
+  // In a dirty pass: false when `box` misses the pass; else sets cairo's clip for the draw.
+  bool PassClipFor(const Box& box, int op);
+  // In a dirty pass: whether `box` meets the clip and one of the pass's rects (with the margin
+  // drawn around each).
+  bool InPass(const Box& box) const;
   void Record(const Box& box, uint64_t hash);
   Box ClipBox() const;
 
@@ -304,7 +318,11 @@ class RenderDevice {
   cairo_t* cr_ = nullptr;
   cairo_surface_t* scratch_ = nullptr;  // where a dirty pass draws, made on first use
   cairo_t* scratchCr_ = nullptr;
-  Rect passRect_{};
+  bool passWhole_ = false;        // the pass covers the frame: drawn straight on the canvas
+  std::vector<Rect> passRects_;  // a dirty pass's rects, whole pixels, disjoint
+  std::vector<Box> passReach_;   // the same grown by the margin the pass draws around them
+  uint64_t passClip_ = 0;        // kPassRegion: cairo is clipped to the pass's boxes; 0: not
+  static constexpr uint64_t kPassRegion = ~0ull;
   int width_ = 0, height_ = 0;
   bool videoInit_ = false;
   bool antialias_ = true;

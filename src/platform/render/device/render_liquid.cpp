@@ -141,11 +141,28 @@ void LiquidField::BuildColors(Color body, Color rim, LiquidStyle style) {
 }
 
 LiquidBox LiquidField::Draw(const LiquidTarget& target, Color body, Color rim, LiquidStyle style) {
-  gw_ = gh_ = 0;
-  if (drops_.empty() || target.width <= 0 || target.height <= 0 || !target.pixels) return {};
-  if (!PlaceGrid(target.width, target.height)) return {};
-  Splat();
-  FindDistances();
+  if (drops_.empty() || target.width <= 0 || target.height <= 0 || !target.pixels) {
+    gw_ = gh_ = 0;
+    fieldValid_ = false;
+    return {};
+  }
+  // The same drops on the same view make the same field: a liquid at rest, or one frame drawn
+  // in parts, works it out once.
+  const bool same = fieldValid_ && target.width == fieldW_ && target.height == fieldH_ &&
+                    drops_.size() == fieldDrops_.size() &&
+                    std::equal(drops_.begin(), drops_.end(), fieldDrops_.begin(),
+                               [](const Drop& a, const Drop& b) { return a.x == b.x && a.y == b.y && a.r == b.r; });
+  if (!same) {
+    gw_ = gh_ = 0;
+    fieldValid_ = false;
+    if (!PlaceGrid(target.width, target.height)) return {};
+    Splat();
+    FindDistances();
+    fieldDrops_ = drops_;
+    fieldW_ = target.width;
+    fieldH_ = target.height;
+    fieldValid_ = true;
+  }
   // Pixels, from cell centres by bilinear interpolation, only inside the clip.
   const int cell = cellPx_;
   const int px0 = gx0_ * cell, py0 = gy0_ * cell;

@@ -67,6 +67,10 @@ class LiquidField {
   // liquid and fading out towards its edge, so a mark never shows outside the liquid.
   LiquidBox DrawMarks(const LiquidTarget& target, LiquidStyle style);
 
+  // The next Draw works the field out again even for the same drops (a benchmark drawing one
+  // frozen frame over and over times what a moving liquid costs).
+  void ForgetField() { fieldValid_ = false; }
+
   // Field value at a screen point from the last Draw (0 outside the grid).
   float DensityAt(Vec2 screenPx) const;
 
@@ -99,6 +103,10 @@ class LiquidField {
   void ShadeSquare(const Band& band, bool isCloud, int i, int xs, int e, uint32_t* colors) const;
   std::vector<Drop> drops_;
   std::vector<LiquidMark> marks_;
+  // The drops and view the grid was last worked out for.
+  std::vector<Drop> fieldDrops_;
+  int fieldW_ = 0, fieldH_ = 0;
+  bool fieldValid_ = false;
   int cellPx_;
   int gx0_ = 0, gy0_ = 0, gw_ = 0, gh_ = 0;  // the grid, in cells
   std::vector<float> density_;

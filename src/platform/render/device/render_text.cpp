@@ -10,10 +10,47 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/shared_library.h"
 #include "platform/render/device/render_cairo.h"
 
 namespace pf {
+
+// SDL_ttf and what it brings (harfbuzz, glib, graphite) are opened with the first text cache:
+// a headless run that draws nothing never loads them.
+struct TtfFunctions {
+  decltype(&TTF_Init) init = nullptr;
+  decltype(&TTF_Quit) quit = nullptr;
+  decltype(&TTF_OpenFontRW) openFontRW = nullptr;
+  decltype(&TTF_CloseFont) closeFont = nullptr;
+  decltype(&TTF_SetFontHinting) setFontHinting = nullptr;
+  decltype(&TTF_SetFontOutline) setFontOutline = nullptr;
+  decltype(&TTF_SizeUTF8) sizeUTF8 = nullptr;
+  decltype(&TTF_FontLineSkip) fontLineSkip = nullptr;
+  decltype(&TTF_FontHeight) fontHeight = nullptr;
+  decltype(&TTF_RenderUTF8_Blended) renderUTF8Blended = nullptr;
+  SharedLibrary lib{{"libSDL2_ttf-2.0.so.0"}, "text"};
+  TtfFunctions() {
+    lib.Bind(init, "TTF_Init");
+    lib.Bind(quit, "TTF_Quit");
+    lib.Bind(openFontRW, "TTF_OpenFontRW");
+    lib.Bind(closeFont, "TTF_CloseFont");
+    lib.Bind(setFontHinting, "TTF_SetFontHinting");
+    lib.Bind(setFontOutline, "TTF_SetFontOutline");
+    lib.Bind(sizeUTF8, "TTF_SizeUTF8");
+    lib.Bind(fontLineSkip, "TTF_FontLineSkip");
+    lib.Bind(fontHeight, "TTF_FontHeight");
+    lib.Bind(renderUTF8Blended, "TTF_RenderUTF8_Blended");
+  }
+};
+
 namespace {
+
+// Null when SDL_ttf is missing (logged once by the library): then no text is drawn.
+const TtfFunctions* TtfLibrary() {
+  static TtfFunctions ttf;
+  static const bool ready = ttf.lib.Load();
+  return ready ? &ttf : nullptr;
+}
 
 constexpr int kMaxFontPx = 512;
 constexpr size_t kMaxFonts = 48;
@@ -44,20 +81,21 @@ TextCache::TextCache(size_t maxEntries, size_t maxPixels)
     : maxEntries_(std::max<size_t>(maxEntries, 1)), maxPixels_(maxPixels) {
   paths_[0] = kDefaultRegular;
   paths_[1] = kDefaultBold;
-  ttfReady_ = TTF_Init() == 0;
-  if (!ttfReady_) LogError(std::string("text: font engine failed to start: ") + TTF_GetError());
+  ttf_ = TtfLibrary();
+  ttfReady_ = ttf_ && ttf_->init() == 0;
+  if (ttf_ && !ttfReady_) LogError(std::string("text: font engine failed to start: ") + TTF_GetError());
 }
 
 TextCache::~TextCache() {
   Clear();
-  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [key, font] : fonts_) ttf_->closeFont(font);
   fonts_.clear();
-  if (ttfReady_) TTF_Quit();
+  if (ttfReady_) ttf_->quit();
 }
 
 void TextCache::SetFontPaths(std::string regular, std::string bold) {
   Clear();
-  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [key, font] : fonts_) ttf_->closeFont(font);
   fonts_.clear();
   paths_[0] = std::move(regular);
   paths_[1] = std::move(bold);
@@ -91,19 +129,19 @@ TTF_Font* TextCache::Font(int sizePx, bool bold, int outlinePx) {
   }
   const std::string& bytes = fontBytes_[which];
   SDL_RWops* rw = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, sizePx) : nullptr;
+  TTF_Font* font = rw ? ttf_->openFontRW(rw, 1, sizePx) : nullptr;
   if (!font) {
     // Once per file: a missing font would otherwise flood the log every frame.
     if (reportedMissing_.insert(path).second) LogError("text: cannot open font " + path + ": " + TTF_GetError());
     return nullptr;
   }
-  TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-  if (outlinePx > 0) TTF_SetFontOutline(font, outlinePx);
+  ttf_->setFontHinting(font, TTF_HINTING_LIGHT);
+  if (outlinePx > 0) ttf_->setFontOutline(font, outlinePx);
   if (fonts_.size() >= kMaxFonts) {
     // Drop one font of another size: the caller may hold this size's plain and outlined fonts.
     for (auto f = fonts_.begin(); f != fonts_.end(); ++f) {
       if (std::get<0>(f->first) != sizePx) {
-        TTF_CloseFont(f->second);
+        ttf_->closeFont(f->second);
         fonts_.erase(f);
         break;
       }
@@ -120,10 +158,10 @@ Vec2 TextCache::Measure(std::string_view text, int sizePx, bool bold, int outlin
   std::vector<std::string> lines = SplitLines(text);
   for (const std::string& line : lines) {
     int w = 0, h = 0;
-    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &w, &h) == 0) maxW = std::max(maxW, w);
+    if (!line.empty() && ttf_->sizeUTF8(font, line.c_str(), &w, &h) == 0) maxW = std::max(maxW, w);
   }
-  int lineSkip = TTF_FontLineSkip(font);
-  int height = lineSkip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+  int lineSkip = ttf_->fontLineSkip(font);
+  int height = lineSkip * static_cast<int>(lines.size() - 1) + ttf_->fontHeight(font);
   return {static_cast<float>(maxW + 2 * outlinePx), static_cast<float>(height + 2 * outlinePx)};
 }
 
@@ -141,13 +179,13 @@ SDL_Surface* TextCache::RenderBlock(std::string_view text, int sizePx, bool bold
   int maxW = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    rendered[i].fill = TTF_RenderUTF8_Blended(font, lines[i].c_str(), ToSdl(fill));
-    if (ofont) rendered[i].outline = TTF_RenderUTF8_Blended(ofont, lines[i].c_str(), ToSdl(outline));
+    rendered[i].fill = ttf_->renderUTF8Blended(font, lines[i].c_str(), ToSdl(fill));
+    if (ofont) rendered[i].outline = ttf_->renderUTF8Blended(ofont, lines[i].c_str(), ToSdl(outline));
     if (rendered[i].fill) maxW = std::max(maxW, rendered[i].fill->w);
   }
-  int lineSkip = TTF_FontLineSkip(font);
+  int lineSkip = ttf_->fontLineSkip(font);
   int blockW = maxW + 2 * outlinePx;
-  int blockH = lineSkip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font) + 2 * outlinePx;
+  int blockH = lineSkip * static_cast<int>(lines.size() - 1) + ttf_->fontHeight(font) + 2 * outlinePx;
   SDL_Surface* block = nullptr;
   if (maxW > 0) block = SDL_CreateRGBSurfaceWithFormat(0, blockW, blockH, 32, SDL_PIXELFORMAT_ARGB8888);
   if (block) {

@@ -18,6 +18,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace pf {
 
+struct TtfFunctions;
+
 enum class TextAlignH { Left, Center, Right };
 enum class TextAlignV { Top, Middle, Bottom };
 
@@ -64,6 +66,7 @@ class TextCache {
   size_t maxEntries_, maxPixels_;
   size_t pixels_ = 0;
   bool ttfReady_ = false;
+  const TtfFunctions* ttf_ = nullptr;  // SDL_ttf's functions, opened on first use
   std::string paths_[2];
   std::string fontBytes_[2];  // the font files, read on first use; fonts are opened from them
   bool fontRead_[2] = {false, false};
