@@ -273,10 +273,10 @@ const Page kPages[] = {
     // The menu advert shows when nothing came before it: a player in the first minutes of
     // play gets no start advert.
     {"menu-advert", 8, 12, "", "CrossPromoCanvas/MenuAd/Page", CALM_STAMPS ";NewPlayer int 1", nullptr, true},
-    // The fish meter fills over a run of won levels: levels 20 to 25 in one go.
+    // The fish meter fills over five won levels: levels 20 to 24.
     {"fish-unlock", 20, 240,
      PLAY_AND_SOLVE ON_TO_NEXT "SOLVE+1@1.5\n" ON_TO_NEXT "SOLVE+2@1.5\n" ON_TO_NEXT "SOLVE+3@1.5\n" ON_TO_NEXT
-     "SOLVE+4@1.5\n" ON_TO_NEXT "SOLVE+5@1.5\n",
+     "SOLVE+4@1.5\n",
      "Canvas/Page6/Panel", CALM_STAMPS ";MenuActivated int 1", nullptr, true},
     // The advertising test menu and its check page, as a developer opens them (--scene).
     {"ads-test-menu", 0, 3, "", "Canvas/WatchVideoBtn", nullptr, "AdsTestMenu"},
