@@ -73,13 +73,16 @@ void UiHandler::ShowChestBtnIfDue() {
 // ---- Level complete ------------------------------------------------------------------------
 
 Sequence UiHandler::ShowScores() {
-  co_await Wait(0.5);
+  // The score and its coins are decided as the page opens and owed from then on, so a NEXT or
+  // HOME tapped before the coins have flown still pays them (OnDestroy pays what is pending).
   LevelState::Score = GameRandom().Range(50, 100);
+  LevelState::coinsCollected = CoinsForScore(LevelState::Score);
+  StartSequence(AddCoins(), "AddCoins");
+  co_await Wait(0.5);
   StartSequence(ShowStars(), "ShowStars");
   StartSequence(ShowBossLevelProgress(), "ShowBossLevelProgress");
   StartSequence(CalcFishProgress(), "CalcFishProgress");
   co_await Wait(2.0);
-  LevelState::coinsCollected = CoinsForScore(LevelState::Score);
   if (!textfields.empty()) {
     Ref<UiHandler> self = this;
     GameObject* me = gameObject();
@@ -95,7 +98,6 @@ Sequence UiHandler::ShowScores() {
   }
   if (LevelState::isBossLevel) {
     LevelState::isBossLevel = false;
-    StartSequence(AddCoins(), "AddCoins");
   } else {
     CollectCoinAnimation();
   }
@@ -134,10 +136,10 @@ void UiHandler::CollectCoinAnimation() {
   burst.soundStart = 2.0f;
   burst.soundStep = 0.1f;
   burst.Play();
-  StartSequence(AddCoins(), "AddCoins");
 }
 
-Sequence UiHandler::AddCoins() { return CreditLater(2.0f, LevelState::coinsCollected, false); }
+// Paid when the flying coins reach the wallet: 4.5 s after the page opened.
+Sequence UiHandler::AddCoins() { return CreditLater(4.5f, LevelState::coinsCollected, false); }
 
 // ---- Leaving a level -----------------------------------------------------------------------
 
