@@ -56,6 +56,18 @@ Sequence UiHandler::CreditLater(float wait, int coins, bool toast) {
   pendingCoins_ -= coins;
   if (pendingCoins_ < 0) pendingCoins_ = 0;
   StoreManager::PayOwed(coins, toast);
+  if (pendingCoins_ == 0) ShowChestBtnIfDue();
+}
+
+void UiHandler::OfferChestAfterPayout() {
+  if (GameObject* c = chestBtn.get()) c->SetActive(false);
+  chestDue_ = true;
+}
+
+void UiHandler::ShowChestBtnIfDue() {
+  if (!chestDue_) return;
+  chestDue_ = false;
+  if (GameObject* c = chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
 }
 
 // ---- Level complete ------------------------------------------------------------------------
@@ -152,7 +164,7 @@ void UiHandler::StoreNextLevel() {
   LevelState::chosenLevel = 0;
   if (replay) return;
   if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
-  Settings().SetInt(GameEnums::levelsCompleted, unlocked);
+  LevelState::StoreLevel(unlocked);
 }
 
 void UiHandler::OnNextFun() {
@@ -188,6 +200,7 @@ void UiHandler::NextClickFunction() {
     if (LevelState::completesForUpgrade > 5) {
       if (GameObject* l = LoadingDelayObj.get()) l->SetActive(false);
       LevelState::completesForUpgrade = 0;
+      LevelState::SaveProgress();
       StartSequence(ShowPageFun(3, 0), "ShowPageFun");
       StartPageIndex = 0;
       if (gm) gm->InitLevel();
@@ -204,7 +217,7 @@ void UiHandler::NextClickFunction() {
 
 void UiHandler::OnlyRetry() {
   if (GameObject* l = LoadingDelayObj.get()) l->SetActive(true);
-  Settings().SetInt("IsSameLevelPlaying", 1);
+  // A retry is no repeat by itself: a level lost and then won is won for the first time.
   Time().timeScale = 1;
   ++totalRetrys;
   engine().LoadScene(engine().ActiveSceneName());
@@ -257,7 +270,7 @@ void UiHandler::SkipLevelOld() {
     EndBonusLevel();
     int& unlocked = LevelSelectionHandler::unlockedLevels;
     if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
-    Settings().SetInt(GameEnums::levelsCompleted, unlocked);
+    LevelState::StoreLevel(unlocked);
     Time().timeScale = 1;
     StartPageIndex = 4;
     DestroyLoadingPage();
@@ -315,7 +328,7 @@ void UiHandler::GoMenu() {
 void UiHandler::ResetGame() {
   EndBonusLevel();
   LevelSelectionHandler::unlockedLevels = 0;
-  Settings().SetInt(GameEnums::levelsCompleted, 1);
+  LevelState::StoreLevel(1);
   StartPageIndex = 0;
   engine().LoadScene(engine().ActiveSceneName());
 }
@@ -396,8 +409,8 @@ Sequence UiHandler::ShowRetryPage(int val) {
 
 void UiHandler::ReturnToPage(int index) {
   UIHandlerBase::ReturnToPage(index);
-  // Back from the chest page: the keys are spent.
-  if (index == 2)
+  // Back from the chest page: the keys are spent. Before the page's coins land it stays off.
+  if (index == 2 && !chestDue_)
     if (GameObject* c = chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
 }
 

@@ -98,8 +98,8 @@ TEST_F(BonusStoreHost, TheStoreViewTellsTheFishProgressAndReturnsToThePageItCame
   EXPECT_EQ(Text(view, "Page6/Panel/Title"), "FISH PROGRESS");
   const std::string info = Text(view, "Page6/Panel/Info");
   EXPECT_NE(info.find("Only your first fish so far"), std::string::npos) << info;
-  // Level 10 counted towards the next fish; the bonus round, a repeat, did not.
-  EXPECT_NE(info.find("Next fish in 4 levels"), std::string::npos) << info;
+  // Level 10 and the bonus round after it, both first wins, counted towards the next fish.
+  EXPECT_NE(info.find("Next fish in 3 levels"), std::string::npos) << info;
   EXPECT_EQ(info.find("waiting"), std::string::npos) << info;
   EXPECT_TRUE(Tappable(view, "BackBtn"));
   EXPECT_FALSE(Tappable(view, "LaterBtn"));
