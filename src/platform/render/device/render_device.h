@@ -111,7 +111,7 @@ class RenderDevice {
   // The frame on the canvas is no longer known (uncovered window, resize): the next plan redraws
   // everything.
   void ForgetFrame() { shownValid_ = false; }
-  // How frames reach the screen, for the overlay: "software, changed regions".
+  // How frames reach the screen, for the overlay: "software, changed regions, straight to the window".
   std::string PresentPath() const;
 
   // ---- frame ----
@@ -281,6 +281,7 @@ class RenderDevice {
   bool MakeCanvas(int width, int height, std::string* error);
   void FreeCanvas();
   void UploadFrame();
+  bool PresentToWindowSurface(const std::vector<Rect>& rects);
   void FillPath(Color color);
   struct PixelRect {
     long x0, y0, x1, y1;
@@ -345,6 +346,7 @@ class RenderDevice {
     Hash hash;
   } planLiquid_{kNoBox, {}};
   uint64_t presented_ = 0, presentedPartly_ = 0;
+  bool surfaceDirect_ = false;  // changed rects went straight onto the window's surface
   std::map<int, std::unique_ptr<Liquid>> liquids_;
   Liquid* openLiquid_ = nullptr;
   int liquidCell_ = 3;
