@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -145,11 +146,25 @@ void DrawEveryFrame(WindowSession& s, GameHost& host) {
   });
 }
 
+// With --dump-state the dump is also rewritten about once a second while the window runs (a
+// whole file at a time, by rename): a script driving the window waits for what it shows
+// instead of guessing how long a loaded machine takes.
+void LiveDump(const WindowSession& s, const std::string& path) {
+  std::string err;
+  Vec2 win = s.device->WindowSize(), pix = s.device->PixelSize();
+  const std::string part = path + ".part";
+  if (StateDump::Write(part, Screen().width, Screen().height, err, nullptr, win.x > 0 ? pix.x / win.x : 1.0)) {
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+  }
+}
+
 // Frames at the display's pace until the window closes, the game quits, `seconds` of play
 // have passed (when >= 0) or a fatal error, which is shown.
-void Play(WindowSession& s, GameHost& host, double seconds) {
+void Play(WindowSession& s, GameHost& host, double seconds, const std::string& liveDump) {
   FramePacer pacer(DisplayRefreshRate());
   double last = WallClockSeconds();
+  double lastDump = last;
   bool running = true;
   double played = 0;
   while (running && !OS::Get().QuitRequested()) {
@@ -171,6 +186,10 @@ void Play(WindowSession& s, GameHost& host, double seconds) {
     s.renderer.PrepareIfLoaded(*s.device);  // a scene loaded at the end of this frame
     played += dt;
     if (host.Replays() != replays) last = WallClockSeconds();
+    if (!liveDump.empty() && WallClockSeconds() - lastDump >= 1.0) {
+      LiveDump(s, liveDump);
+      lastDump = WallClockSeconds();
+    }
     if (host.FatalError()) {
       std::fprintf(stderr, "pinfish: %s\n", engine().LastError().c_str());
       ShowError(*s.device, s.events, engine().LastError(), seconds < 0 ? -1 : seconds - played);
@@ -227,7 +246,7 @@ int WindowRunner::Run(const HostOptions& o) {
   if (host.Start(false)) {
     RestoreWindowState(*s.device, o.sizeGiven);
     DrawEveryFrame(s, host);
-    Play(s, host, options.seconds);
+    Play(s, host, options.seconds, options.dumpState);
     SaveWindowSize(*s.device);
     code = WriteOutputs(s, options, host);
   } else {

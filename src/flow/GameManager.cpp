@@ -198,13 +198,26 @@ Sequence GameManager::LevelComplete() {
     co_await Wait(3.0);
   }
   if (!self) co_return;
-  if (AdManager* ad = AdManager::instance) {
-    ad->ShowRatePopWithCallback(LevelSelectionHandler::currentLevel + 1, [self] {
-      if (GameManager* gm = self.get()) gm->StartSequence(gm->ShowLCUI(), "ShowLCUI");
-    });
-  } else {
-    StartSequence(ShowLCUI(), "ShowLCUI");
+  auto endPage = [self] {
+    GameManager* gm = self.get();
+    if (!gm) return;
+    if (isBonusLevel) gm->StartSequence(gm->ShowBonusUI(), "ShowBonusUI");
+    else gm->StartSequence(gm->ShowLCUI(), "ShowLCUI");
+  };
+  if (AdManager* ad = AdManager::instance) ad->ShowRatePopWithCallback(LevelSelectionHandler::currentLevel + 1, endPage);
+  else endPage();
+}
+
+Sequence GameManager::ShowBonusUI() {
+  Ref<UiHandler> ui = _uiHandler.get();
+  if (UiHandler* u = ui.get()) {
+    u->FadeOutGame();
+    u->ShowBonusPay(Timer::SecondsLeft());
   }
+  BonusLevelComplete();
+  co_await Wait(1.2);
+  DisableLevels();
+  WaterTrigger::ClearCounts();
 }
 
 Sequence GameManager::ShowLCUI() {

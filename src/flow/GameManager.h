@@ -47,6 +47,8 @@ class GameManager : public pf::Component, public LevelFlow {
   pf::Sequence LevelComplete();
   pf::Sequence ShowLCUI();
   pf::Sequence lcEffects();
+  // A won bonus level ends on its own page (what the countdown paid, and on), not the level-complete one.
+  pf::Sequence ShowBonusUI();
   void LevelFail() override;
   void MakeFishHappy() override;
   void MakeFishSad();

@@ -33,6 +33,12 @@ double Timer::TakeCounted() {
 
 int Timer::TimeSpent() { return RoundHalfEven(timeSpend); }
 
+int Timer::SecondsLeft() {
+  if (!Instance) return 0;
+  int left = Instance->ts - TimeSpent();
+  return left > 0 ? left : 0;
+}
+
 void Timer::StartTimer() {
   ts = totalseconds;
   timerActive = true;

@@ -25,6 +25,8 @@ class Timer : public pf::Component {
   static double TakeCounted();
 
   static int TimeSpent();
+  // Whole seconds the countdown had left (0 without a clock).
+  static int SecondsLeft();
   void StartTimer();
   void StopTimer() { timerActive = false; }
   void Awake() override;

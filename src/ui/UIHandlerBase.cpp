@@ -40,6 +40,9 @@ PF_REGISTER_COMPONENT(UIHandlerBase) {
   t.Field("testVideoButton", &UIHandlerBase::testVideoButton);
   t.Field("textfields", &UIHandlerBase::textfields);
   t.Field("fishUnlockInfo", &UIHandlerBase::fishUnlockInfo);
+  t.Field("fishUnlockTitle", &UIHandlerBase::fishUnlockTitle);
+  t.Field("fishUnlockLaterBtn", &UIHandlerBase::fishUnlockLaterBtn);
+  t.Field("storeBackBtn", &UIHandlerBase::storeBackBtn);
   t.Field("starAnimators", &UIHandlerBase::starAnimators);
   t.Field("stars", &UIHandlerBase::stars);
   t.Field("fadeAnimator", &UIHandlerBase::fadeAnimator);
@@ -227,7 +230,13 @@ Sequence UIHandlerBase::ShowPageFun(int index, float _delay) {
       }
       break;
     case 5:
-      if (!levelScene && ad) ad->RunActions(AdManager::PageType::Upgrade, level, best);
+      if (levelScene) {
+        // The bonus level's end page: what waits for a level end may open now.
+        PopUpArbiter::LevelEndPageShown();
+        if (sound) sound->PlayBgOf(2, false, 0);
+      } else if (ad) {
+        ad->RunActions(AdManager::PageType::Upgrade, level, best);
+      }
       break;
     default: break;
   }
@@ -334,6 +343,13 @@ void UIHandlerBase::SoundOff() {
 }
 
 void UIHandlerBase::ShowMenu() {
+  if (InLevelScene()) {
+    // Page 0 here is play: it comes back unpaused, as RESUME brings it. A finished level has
+    // nothing to go back to, and a second tap on the way there changes nothing.
+    if (LevelState::verdict != LevelState::Verdict::None) return;
+    if (!LevelState::isPause && currentPageIndex == 0) return;
+    LevelState::isPause = false;
+  }
   StartSequence(ShowPageFun(0, 0.5f), "ShowPageFun");
   Time().timeScale = 1;
 }

@@ -31,6 +31,9 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   // Level end screens (the flows are UiHandler's)
   std::vector<pf::Ref<pf::Text>> textfields;
   pf::Ref<pf::Text> fishUnlockInfo;  // the new-fish pop-up's line: what the new fish costs
+  // Page 6 is also the store view (fish progress): its title and which of its closes shows.
+  pf::Ref<pf::Text> fishUnlockTitle;
+  pf::Ref<pf::GameObject> fishUnlockLaterBtn, storeBackBtn;
   std::vector<pf::Ref<pf::Animator>> starAnimators;
   pf::Ref<pf::GameObject> lvlSkippedInfo, skipLevel;
   pf::Ref<pf::GameObject> coinRef, creationPoint, destinatioPoint, coinRefLf, destinatioPointLf;
@@ -106,6 +109,8 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   pf::Sequence CollectAKey(int indx);
   void ShowFishUnlock(bool _action);
   static std::string NewFishLine(const UpgradeHandler* shop, int fish);  // the new-fish pop-up's line for that fish
+  // The store view's lines: the newest fish in the shop and how far the next one is.
+  static std::string FishProgressLine(const UpgradeHandler* shop, int fish, int completes, float target);
   void ShowFishSelection();
   void ShowFishSelectionFromFishUnlock();
   void CloseFishSelection() override;
@@ -126,6 +131,12 @@ class UIHandlerBase : public pf::Component, public InGamePages {
   static std::string StoreLink(const std::string& appId);
   // True when the active scene is the level scene (its name contains GameSceneName).
   static bool InLevelScene();
+
+ protected:
+  // Page 6 as the store view (true) or as the new-fish pop-up.
+  void SetFishUnlockMode(bool store);
+  const UpgradeHandler* FishShop() const;
+  bool storeView_ = false;
 
  private:
   bool returning_ = false;  // the next ShowPageFun is a way back: no arrival reports

@@ -151,17 +151,48 @@ std::string UIHandlerBase::NewFishLine(const UpgradeHandler* shop, int fish) {
   return "New in the shop for " + std::to_string(price) + " coins";
 }
 
+std::string UIHandlerBase::FishProgressLine(const UpgradeHandler* shop, int fish, int completes, float target) {
+  std::string newest;
+  if (fish <= 0) {
+    newest = "Only your first fish so far";
+  } else {
+    const std::vector<bool> owned = UpgradeHandler::GetUnlockedFishes();
+    if (fish < static_cast<int>(owned.size()) && owned[static_cast<size_t>(fish)]) newest = "Newest fish: yours";
+    else if (shop && fish < static_cast<int>(shop->WatchCountToUnlock.size()) && shop->WatchCountToUnlock[static_cast<size_t>(fish)] > 0)
+      newest = "Newest fish: watch videos to win it";
+    else if (shop && fish < static_cast<int>(shop->prices.size()))
+      newest = "Newest fish: " + std::to_string(shop->prices[static_cast<size_t>(fish)]) + " coins";
+    else newest = "Newest fish: in the shop";
+  }
+  if (fish + 1 >= UpgradeHandler::totalUpgrades) return newest + "\nEvery fish is in the shop";
+  const int goal = target > 0 ? static_cast<int>(std::lround(target)) : 5;
+  int left = goal - completes;
+  if (left < 1) left = 1;
+  return newest + "\nNext fish in " + std::to_string(left) + (left == 1 ? " level" : " levels");
+}
+
+const UpgradeHandler* UIHandlerBase::FishShop() const {
+  // The fish page may not have woken yet: its handler is read straight off the page.
+  GameObject* shopPage = pages.size() > 3 ? pages[3].get() : nullptr;
+  return shopPage ? shopPage->GetComponent<UpgradeHandler>() : nullptr;
+}
+
+void UIHandlerBase::SetFishUnlockMode(bool store) {
+  storeView_ = store;
+  if (Text* t = fishUnlockTitle.get()) t->text = store ? "FISH PROGRESS" : "NEW FISH!";
+  if (GameObject* b = fishUnlockLaterBtn.get()) b->SetActive(!store);
+  if (GameObject* b = storeBackBtn.get()) b->SetActive(store);
+}
+
 void UIHandlerBase::ShowFishUnlock(bool _action) {
   // Dismissed ("Later"): the fish page is no longer owed to this level end.
   if (!_action) showFishUnlockOnLc = false;
   const int fish = Settings().GetInt(GameEnums::fishesAvailable, 0);
   if (fish >= UpgradeHandler::totalUpgrades) return;
-  if (_action)
-    if (Text* info = fishUnlockInfo.get()) {
-      // The fish page may not have woken yet: its handler is read straight off the page.
-      GameObject* shopPage = pages.size() > 3 ? pages[3].get() : nullptr;
-      info->text = NewFishLine(shopPage ? shopPage->GetComponent<UpgradeHandler>() : nullptr, fish);
-    }
+  if (_action) {
+    SetFishUnlockMode(false);
+    if (Text* info = fishUnlockInfo.get()) info->text = NewFishLine(FishShop(), fish);
+  }
   if (pages.size() > 6)
     if (GameObject* p = pages[6].get()) p->SetActive(_action);
 }

@@ -1,6 +1,11 @@
 #include "ui/UiHandler.h"
 
+#include "game/GameEnums.h"
+#include "game/LevelState.h"
+#include "services/PopUpArbiter.h"
 #include "services/StoreManager.h"
+#include "platform/store/settings.h"
+#include "platform/input/input_record.h"
 #include "platform/render/render.h"
 
 using namespace pf;
@@ -17,6 +22,10 @@ PF_REGISTER_COMPONENT(UiHandler) {
   t.Field("bonusTriggerLevels", &UiHandler::bonusTriggerLevels);
   t.Field("pageBeforeStore", &UiHandler::pageBeforeStore);
   t.Field("helpPanel", &UiHandler::helpPanel);
+  t.Field("bonusCoins", &UiHandler::bonusCoins);
+  t.Field("bonusCoinsPerSecond", &UiHandler::bonusCoinsPerSecond);
+  t.Field("bonusTimeTxt", &UiHandler::bonusTimeTxt);
+  t.Field("bonusCoinsTxt", &UiHandler::bonusCoinsTxt);
   t.Op("HideHelp", &UiHandler::HideHelp);
   t.Op("OpenStore", &UiHandler::OpenStore);
   t.Op("CloseStore", &UiHandler::CloseStore);
@@ -68,9 +77,62 @@ void UiHandler::HideHelp() {
   if (GameObject* h = helpPanel.get()) h->SetActive(false);
 }
 
+// The store view is page 6 with the fish progress in place of the new-fish news: the newest fish
+// and the levels to the next one, so it claims nothing when no fish is waiting.
 void UiHandler::OpenStore(int pageIndex) {
+  if (PopUpArbiter::Busy() || storeView_) return;  // one overlay at a time
   pageBeforeStore = pageIndex;
+  SetFishUnlockMode(true);
+  if (Text* info = fishUnlockInfo.get())
+    info->text = FishProgressLine(FishShop(), Settings().GetInt(GameEnums::fishesAvailable, 0), LevelState::completesCount,
+                                  levelsTarget);
   ShowPage(6);
+  Ref<UiHandler> self = this;
+  PopUpArbiter::Track(PopUpArbiter::Kind::NewFish, [self] {
+    UiHandler* u = self.get();
+    if (!u || !u->storeView_) return false;
+    auto shown = [u](size_t i) { return i < u->pages.size() && u->pages[i] && u->pages[i]->activeSelf(); };
+    // Page 6 comes on a frame after the request.
+    return u->currentPageIndex == 6 || shown(6) || shown(3);
+  });
 }
 
-void UiHandler::CloseStore() { ShowPage(pageBeforeStore == -1 ? 5 : pageBeforeStore); }
+void UiHandler::CloseStore() {
+  SetFishUnlockMode(false);
+  // Back to where the store was opened from, as it was (no second arrival).
+  ReturnToPage(pageBeforeStore == -1 ? 5 : pageBeforeStore);
+}
+
+void UiHandler::CloseFishSelection() {
+  if (!storeView_) {
+    UIHandlerBase::CloseFishSelection();
+    return;
+  }
+  if (pages.size() > 6) {
+    if (GameObject* p = pages[3].get()) p->SetActive(false);
+    if (GameObject* p = pages[6].get()) p->SetActive(true);
+  }
+}
+
+int UiHandler::BonusPay(int secondsLeft) const {
+  return bonusCoins + bonusCoinsPerSecond * (secondsLeft > 0 ? secondsLeft : 0);
+}
+
+void UiHandler::ShowBonusPay(int secondsLeft) {
+  const int coins = BonusPay(secondsLeft);
+  LevelState::coinsCollected = coins;
+  // The level-complete page that would have cleared it is not shown.
+  LevelState::isBossLevel = false;
+  if (Text* t = bonusTimeTxt.get()) t->text = std::to_string(secondsLeft > 0 ? secondsLeft : 0) + " Sec";
+  if (Text* t = bonusCoinsTxt.get()) t->text = "+" + std::to_string(coins);
+  // Paid once the page is up; leaving sooner still pays it.
+  StartSequence(CreditLater(2.5f, coins, false), "BonusPay");
+}
+
+void UiHandler::ShowMoves() {
+  const InputRecord& rec = LevelRecord();
+  const int n = rec.Active() && InLevelScene() ? static_cast<int>(rec.actions().size()) : 0;
+  if (n == shownMoves_) return;
+  shownMoves_ = n;
+  ShowScoreIngame(n > 0 ? "MOVES " + std::to_string(n) : "");
+}

@@ -15,6 +15,10 @@ class UiHandler : public UIHandlerBase {
   int pageBeforeStore = -1;
   pf::Ref<pf::GameObject> helpPanel;
   pf::Ref<pf::GameObject> comingSoonPopup;
+  // The bonus level's page: a base pay and so much per second the countdown had left.
+  int bonusCoins = 100;
+  int bonusCoinsPerSecond = 10;
+  pf::Ref<pf::Text> bonusTimeTxt, bonusCoinsTxt;
 
   void Awake() override;
   void Update() override;
@@ -34,6 +38,11 @@ class UiHandler : public UIHandlerBase {
   void OpenStore(int pageIndex) override;
   void ReturnToPage(int index) override;
   void CloseStore();
+  // Page 5 of a won bonus level: shows and pays what the seconds left earned.
+  void ShowBonusPay(int secondsLeft);
+  int BonusPay(int secondsLeft) const;
+  // From the store view the fish page goes back to it, not into play.
+  void CloseFishSelection() override;
 
   // Leaving a finished level
   void NextLevel();
@@ -79,4 +88,6 @@ class UiHandler : public UIHandlerBase {
   void Credit(int coins, bool toast);
   pf::Sequence CreditLater(float wait, int coins, bool toast);
   int pendingCoins_ = 0;  // announced credits still waiting for their moment
+  int shownMoves_ = -1;
+  void ShowMoves();
 };

@@ -339,6 +339,7 @@ void UiHandler::Fail() {
 }
 
 void UiHandler::Update() {
+  ShowMoves();
   if (!startTimer) return;
   timerVal -= Time().deltaTime;
   float fill = timerVal / 5.0f;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,18 @@ Box Ink(const json& e) {
   Box b = BoxOf(e);
   double trim = b.h * 0.18;
   return {b.x + 1, b.y + trim, b.w - 2, b.h - 2 * trim};
+}
+
+// What the top bar's corners are for: the level's pause, sound and gift buttons, its clock and
+// keys, the settings button and the balance of a page, and what they hold.
+bool TopBarOwn(const std::string& path) {
+  for (const char* own : {"PauseBtn", "SoundOnBtn", "SoundOffBtn", "GiftBtn", "Clock", "Keys", "SettingsBtn", "Coins",
+                          "CoinCounter"}) {
+    const std::string seg = std::string("/") + own;
+    for (size_t at = path.find(seg); at != std::string::npos; at = path.find(seg, at + 1))
+      if (at + seg.size() == path.size() || path[at + seg.size()] == '/') return true;
+  }
+  return false;
 }
 
 // Every fault of one dumped screen, one line each, prefixed with `where` (page and size).
@@ -119,6 +132,48 @@ std::vector<std::string> ScreenFaults(const json& screen, const std::string& whe
     }
   }
 
+  // The top bar's corners hold the bar's own controls only. The level's art keeps out of them
+  // (when no page covers the level); on a page, the rows of a corner the bar uses (from the
+  // top down to its lowest control there) hold nothing else.
+  if (screen.contains("safeArea") && screen["safeArea"].contains("topCorners")) {
+    const char* side[] = {"left", "right"};
+    for (int k = 0; k < 2; ++k) {
+      Box corner = BoxOf(screen["safeArea"]["topCorners"][k]);
+      auto cuts = [](const Box& a, const Box& b) {
+        Box cut = Intersection(a, b);
+        return cut.w > 2 && cut.h > 2;
+      };
+      auto in = [&](const Box& b) { return cuts(b, corner); };
+      double barBottom = -1;
+      for (size_t i = first; i < drawn.size(); ++i)
+        if (TopBarOwn(drawn[i].value("path", "")) && in(BoxOf(drawn[i])))
+          barBottom = std::max(barBottom, BoxOf(drawn[i]).y + BoxOf(drawn[i]).h);
+      const bool barShown = barBottom > 0;
+      const Box used{corner.x, corner.y, corner.w, std::min(corner.h, barBottom - corner.y)};
+      for (const json& c : screen["colliders"])
+        if (first == 0 && !c.value("trigger", false) && in(BoxOf(c)))
+          fault("the level's " + c.value("path", "") + " reaches into the top bar's " + side[k] + " corner");
+      std::vector<std::string> named;
+      auto once = [&](const std::string& p, const std::string& s) {
+        if (std::find(named.begin(), named.end(), p) != named.end() || inFailed(p)) return;
+        named.push_back(p);
+        faultAt(p, s);
+      };
+      if (!barShown) continue;
+      for (const json& b : screen["buttons"]) {
+        const std::string p = b.value("path", "");
+        if (b.value("interactable", true) && live(p) && !TopBarOwn(p) && cuts(BoxOf(b), used))
+          once(p, "control " + p + " lies in the top bar's " + side[k] + " corner");
+      }
+      for (size_t i = first; i < drawn.size(); ++i) {
+        const json& t = drawn[i];
+        const std::string p = t.value("path", "");
+        if (t.value("kind", "") == "text" && !TopBarOwn(p) && cuts(Ink(t), used))
+          once(p, "text \"" + t.value("text", "") + "\" (" + p + ") lies in the top bar's " + side[k] + " corner");
+      }
+    }
+  }
+
   // The level's heads-up display keeps off its solid art and its liquid at rest.
   for (size_t i = first; i < drawn.size(); ++i) {
     const json& d = drawn[i];
@@ -145,17 +200,39 @@ struct Page {
   const char* name;
   int levelsDone;
   double seconds;
-  const char* script;
+  const char* script;  // "SOLVE@T" stands for the solution of the level played, T seconds later
   const char* shows;  // a path the page draws on top: proof that the script reached it
-  const char* setting = nullptr;  // "KEY int VALUE" stored first (e.g. the keys a player holds)
+  const char* setting = nullptr;  // "KEY TYPE VALUE; ..." stored first (e.g. the keys a player holds)
   const char* scene = nullptr;    // a scene started on its own (the developer scenes), not the start-up
+  bool calm = false;  // the clock at kCalmClock: the seven-day reward and offline coins not due
+  int playLevel = 0;              // > 0: start in that level at once (--level)
 };
+
+// A fixed wall clock and the stamps that go with it: the seven-day reward claimed an hour ago,
+// the player last seen just now (stamps are 100 ns ticks since year 1, local-marked).
+constexpr const char* kCalmClock = "2027-01-01T09:00:00Z";
+#define CALM_STAMPS "DailyGiftLastTime string -8584028164854775808;OfflineEarningsLastTime string -8584028128854775808"
+#define AWAY_3H "DailyGiftLastTime string -8584028164854775808;OfflineEarningsLastTime string -8584028236854775808"
 
 // Script times count from the scene's start. The start-up adverts and the seven-day reward
 // (where the pop-up arbiter shows them) are closed as a player closes them (a tap on an absent control does nothing), a page is
 // opened at 10.5 s, and the advert a button may bring is closed once it can be.
 #define CLOSE_ALL "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n"
 #define OPEN(what) CLOSE_ALL "10.5 " what "\n14.5 tap Close\n"
+// Level 10 won and NEXT: level 11 is the bonus round against the clock, won too; its page is
+// up 4.5 s after the last pull, FISH PROGRESS opens the store view 2.5 s later.
+double bonusEnd = 0, bonusScene = 0;
+const std::string kBonus = pf::test::BonusRoundScript(&bonusEnd, &bonusScene);
+const std::string kStoreView = kBonus + std::to_string(bonusEnd + 8) + " tap StoreBtn\n";
+// A returning player's menu: its adverts closed, PLAY, then the level's solution.
+#define PLAY_AND_SOLVE CLOSE_ALL "10.5 tap PlayBtn\n10.5 scene\nSOLVE@1.5\n"
+// Levels 1 to 5 open straight in the level scene: its start advert closed, then the solution;
+// the rate pop-up that one level end brings is closed after it.
+#define SOLVE_IN_LEVEL "0.1 scene\n8 tap Close\nSOLVE@10.5\n19 tap CloseBtn\n"
+// On from a won level to the next (the menu already open to the player): the advert a win may
+// bring closed, then NEXT (or BOSS, when the boss comes next).
+#define ON_TO_NEXT \
+  "18 tap Close\n21 tap Close\n24 tap Close\n27 tap Close\n30 tap Close\n31 tap CloseBtn\n33 tap NextBtn\n33 tap BossBtn\n33 scene\n"
 const Page kPages[] = {
     {"start-up", 0, 1.0, "", "Canvas/Title"},
     {"house-advert", 8, 3.5, "", "HouseAd/Panel"},
@@ -186,23 +263,80 @@ const Page kPages[] = {
      "_keysCollected int 3"},
     {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
      "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
+    {"level-complete-home", 0, 24, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "Canvas/Complete/MenuBtn",
+     "MenuActivated int 1"},
+    {"gift-box", 3, 30, SOLVE_IN_LEVEL, "OffersCanvas/GiftBox/Page", CALM_STAMPS, nullptr, true},
+    {"coins-added", 3, 50, SOLVE_IN_LEVEL "29 tap ContinueBtn\n46 tap Close\n", "OffersCanvas/CoinsAdded/Page", CALM_STAMPS, nullptr, true},
+    {"watch-to-unlock", 6, 30, PLAY_AND_SOLVE, "OffersCanvas/WatchToUnlock/Page", CALM_STAMPS, nullptr, true},
+    {"share", 8, 30, PLAY_AND_SOLVE, "ShellCanvas/SharePage", CALM_STAMPS, nullptr, true},
+    {"offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", "RewardsCanvas/OfflineEarnings/Page", AWAY_3H, nullptr, true},
+    // The menu advert shows when nothing came before it: a player in the first minutes of
+    // play gets no start advert.
+    {"menu-advert", 8, 12, "", "CrossPromoCanvas/MenuAd/Page", CALM_STAMPS ";NewPlayer int 1", nullptr, true},
+    // The fish meter fills over a run of won levels: levels 20 to 25 in one go.
+    {"fish-unlock", 20, 240,
+     PLAY_AND_SOLVE ON_TO_NEXT "SOLVE+1@1.5\n" ON_TO_NEXT "SOLVE+2@1.5\n" ON_TO_NEXT "SOLVE+3@1.5\n" ON_TO_NEXT
+     "SOLVE+4@1.5\n" ON_TO_NEXT "SOLVE+5@1.5\n",
+     "Canvas/Page6/Panel", CALM_STAMPS ";MenuActivated int 1", nullptr, true},
     // The advertising test menu and its check page, as a developer opens them (--scene).
     {"ads-test-menu", 0, 3, "", "Canvas/WatchVideoBtn", nullptr, "AdsTestMenu"},
     {"ads-check", 0, 3, "1.0 tap AdsCheckButtonClickBtn\n", "Canvas/OpenAdInspectorBtn", nullptr, "AdsTestMenu"},
+    {"bonus-complete", 0, bonusScene + bonusEnd + 6.5, kBonus.c_str(), "Canvas/Page5/NextBtn", nullptr, nullptr, false, 10},
+    {"store-view", 0, bonusScene + bonusEnd + 10.5, kStoreView.c_str(), "Canvas/Page6/Panel/BackBtn", nullptr, nullptr, false, 10},
 };
+#undef ON_TO_NEXT
+#undef SOLVE_IN_LEVEL
+#undef PLAY_AND_SOLVE
+#undef AWAY_3H
+#undef CALM_STAMPS
 #undef OPEN
 #undef CLOSE_ALL
 
 const char* const kSizes[] = {"540x960", "720x1280", "1080x1920", "1280x720", "1920x1080"};
 
+// The page's script with each "SOLVE@T" (or "SOLVE+K@T") replaced by the shipped solution of
+// the level played (or of the K-th level after it), each step T seconds later: the levels' own
+// moves, whatever they are.
+std::string PageScript(const Page& page) {
+  std::string script = page.script;
+  for (size_t at = script.find("SOLVE"); at != std::string::npos; at = script.find("SOLVE", at)) {
+    size_t end = script.find('\n', at), sign = script.find('@', at);
+    const int level = std::max(page.levelsDone, 1) + (script[at + 5] == '+' ? std::atoi(script.c_str() + at + 6) : 0);
+    const double shift = std::atof(script.substr(sign + 1, end - sign - 1).c_str());
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%03d.solution", level);
+    std::istringstream in(pf::test::ReadFile(fs::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name));
+    std::string moves;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      double t = 0;
+      std::string rest;
+      if (line.empty() || line[0] == '#' || !(words >> t)) continue;
+      std::getline(words, rest);
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "%.3f", t + shift);
+      moves += stamp + rest + "\n";
+    }
+    script.replace(at, end - at + 1, moves);
+    at += moves.size();
+  }
+  return script;
+}
+
 json DumpPage(const Page& page, const std::string& size, const std::string& assets = "", int level = 0) {
   pf::test::TempDir data("pinfish-screen");
   if (page.levelsDone > 0)
     pf::test::RunPinfish("settings set challangesDone int " + std::to_string(page.levelsDone) + " --data-dir " + data.str());
-  if (page.setting) pf::test::RunPinfish(std::string("settings set ") + page.setting + " --data-dir " + data.str());
-  pf::test::WriteFile(data.path() / "page.script", page.script);
+  if (page.setting) {
+    std::istringstream all(page.setting);
+    for (std::string one; std::getline(all, one, ';');)
+      pf::test::RunPinfish("settings set " + one + " --data-dir " + data.str());
+  }
+  pf::test::WriteFile(data.path() / "page.script", PageScript(page));
   std::string args = (level > 0 ? "--level " + std::to_string(level) + " " : std::string()) +
-                     (page.scene ? std::string("--scene ") + page.scene + " " : std::string()) + "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
+                     (page.calm ? std::string("--clock ") + kCalmClock + " " : std::string()) +
+                     (page.scene ? std::string("--scene ") + page.scene + " " : std::string()) +
+                     "--headless --quick-start --size " + size + " --seconds " + std::to_string(page.seconds) +
                      " --data-dir " + data.str() + " --script " + (data / "page.script") + " --screenshot " +
                      (data / "page.png") + " --dump-state " + (data / "page.json");
   if (!assets.empty()) setenv("PINFISH_ASSETS", assets.c_str(), 1);
@@ -220,7 +354,7 @@ class ScreenCheck : public ::testing::TestWithParam<Page> {};
 TEST_P(ScreenCheck, EveryControlReachableAndReadable) {
   const Page& page = GetParam();
   for (const char* size : kSizes) {
-    json doc = DumpPage(page, size);
+    json doc = DumpPage(page, size, "", page.playLevel);
     ASSERT_TRUE(doc.contains("screen")) << page.name << " at " << size << ": no state dump";
     const json& drawn = doc["screen"]["drawn"];
     size_t first = 0;
@@ -264,6 +398,39 @@ TEST(ScreenCheckJudge, AControlUnderTheBannerFailsWithOneLine) {
   ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
   EXPECT_NE(faults[0].find("RateBtn"), std::string::npos) << faults[0];
   EXPECT_NE(faults[0].find("HouseBanner"), std::string::npos) << faults[0];
+}
+
+// The corners of the top bar are kept by rule: a stray text in the menu's settings corner, and
+// a wall of the level in the corner by its gift button, each fail with one line naming the corner.
+TEST(ScreenCheckJudge, SomethingInATopBarCornerFailsWithOneLine) {
+  struct Case {
+    const char* page;
+    const char* list;  // where the stray goes
+    json stray;
+  };
+  for (const Case& c : {Case{"menu", "drawn", {{"path", "Canvas/MenuPage/Stray"}, {"kind", "text"}, {"text", "STRAY"}}},
+                        Case{"level-in-game", "colliders", {{"path", "Level/Stray"}, {"name", "Stray"}}}}) {
+    SCOPED_TRACE(c.page);
+    const Page* page =
+        std::find_if(std::begin(kPages), std::end(kPages), [&](const Page& p) { return std::string(p.name) == c.page; });
+    ASSERT_NE(page, std::end(kPages));
+    json shot = DumpPage(*page, "720x1280");
+    ASSERT_TRUE(shot.contains("screen"));
+    json& screen = shot["screen"];
+    ASSERT_TRUE(ScreenFaults(screen, c.page).empty());
+    // The corner's very top left: clear of the bar's own controls, inside the rows they use.
+    const json& corner = screen["safeArea"]["topCorners"][0];
+    json stray = c.stray;
+    stray["x"] = corner["x"].get<double>();
+    stray["y"] = corner["y"].get<double>();
+    stray["w"] = 6;
+    stray["h"] = 12;
+    screen[c.list].push_back(stray);
+    std::vector<std::string> faults = ScreenFaults(screen, c.page);
+    ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+    EXPECT_NE(faults[0].find("Stray"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("top bar's left corner"), std::string::npos) << faults[0];
+  }
 }
 
 // Every level as it starts: its heads-up display clear of its tanks, walls and water.

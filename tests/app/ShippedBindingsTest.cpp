@@ -47,9 +47,6 @@ const std::map<std::string, std::string> kExceptions = {
     // Menu-side pieces the menu work left unplaced.
     {"LaunchLoading.OpenToSetLevel", "the developer scene is a tool (--scene SetLevel), not a player's way"},
     {"LevelSelectionHandler.AdClick", "the level list carries no advert tiles"},
-    {"UIHandlerBase.ShowMenu", "page 0 comes back through the pages' own controls (RESUME, X); none re-shows it later"},
-    {"UIHandlerBase.ShowScoreIngame", "the level's score text is written by the code, not by a control"},
-    {"UiHandler.CloseStore", "the store is the fish collection, which closes by its own X"},
 
     {"UiHandler.VideoContinue", kNoContinue},
     {"UiHandler.ShowFail", kNoContinue},

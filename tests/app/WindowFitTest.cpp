@@ -6,49 +6,88 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
 namespace {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-// The centre of a control (its path, or the first under it) in a headless frame of w x h at
-// `seconds` (the same layout code), reached with `args` (and a script) as the window is.
-bool ControlCentre(const std::string& path, int w, int h, double seconds, int& x, int& y,
-                   const std::string& args = "", const std::string& script = "", int levelsDone = 0) {
-  pf::test::TempDir data("pinfish-fit-headless");
-  if (levelsDone > 0)
-    pf::test::RunPinfish("settings set challangesDone int " + std::to_string(levelsDone) + " --data-dir " + data.str());
-  pf::test::WriteFile(data.path() / "s.txt", script);
-  pf::test::RunPinfish("--headless " + args + " --script " + (data / "s.txt") + " --size " + std::to_string(w) + "x" +
-                       std::to_string(h) + " --seconds " + std::to_string(seconds) + " --data-dir " + data.str() +
-                       " --dump-state " + (data / "d.json"));
-  std::ifstream f(data / "d.json");
-  json d = json::parse(f, nullptr, false);
-  if (d.is_discarded()) return false;
-  for (const json& b : d["screen"]["buttons"])
-    if (b.value("path", "").rfind(path, 0) == 0) {
-      x = static_cast<int>(b.value("x", 0.0) + b.value("w", 0.0) / 2);
-      y = static_cast<int>(b.value("y", 0.0) + b.value("h", 0.0) / 2);
-      return true;
-    }
-  return false;
+// Shell helpers that wait on the dump a window rewrites each second ($DATA/live.json), so a
+// loaded machine only makes a run slower, never wrong (no fixed sleeps):
+//   centre PATH   prints "X Y", the centre of the first control under PATH once a tap there
+//                 reaches it (nothing covers it) and its rect is the same in two successive
+//                 dumps (tweens done), or TIMEOUT after about 90 s
+//   size W H      returns once the dump's drawing surface is W x H, or prints TIMEOUT
+//   shows TEXT    returns once the dump holds TEXT (prints SHOWN), or prints TIMEOUT
+const char* const kPolling = R"(centre() {
+  python3 - "$1" "$DATA/live.json" <<'PY'
+import json, os, sys, time
+path, dump = sys.argv[1], sys.argv[2]
+last, stamp = None, None
+for _ in range(900):
+    try:
+        st = os.stat(dump).st_mtime_ns
+        if st != stamp:
+            stamp = st
+            d = json.load(open(dump))
+            got = [b for b in d["screen"]["buttons"] if b["path"].startswith(path) and b.get("interactable", True)
+                   and b.get("hit", "").startswith(b["path"])]
+            r = (got[0]["x"], got[0]["y"], got[0]["w"], got[0]["h"]) if got else None
+            if r is not None and r == last:
+                print(int(r[0] + r[2] / 2), int(r[1] + r[3] / 2))
+                sys.exit(0)
+            last = r
+    except (OSError, ValueError, KeyError):
+        pass
+    time.sleep(0.1)
+print("TIMEOUT", path)
+sys.exit(1)
+PY
 }
+size() {
+  python3 - "$1" "$2" "$DATA/live.json" <<'PY'
+import json, sys, time
+w, h, dump = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+for _ in range(900):
+    try:
+        d = json.load(open(dump))
+        if d["screen"]["width"] == w and d["screen"]["height"] == h:
+            print("SIZE", w, h)
+            sys.exit(0)
+    except (OSError, ValueError, KeyError):
+        pass
+    time.sleep(0.1)
+print("TIMEOUT size", w, h)
+sys.exit(1)
+PY
+}
+shows() {
+  for _ in $(seq 900); do
+    if grep -qF -- "$1" "$DATA/live.json" 2>/dev/null; then echo SHOWN; return 0; fi
+    sleep 0.1
+  done
+  echo TIMEOUT "$1"
+  return 1
+}
+)";
 
 // Runs `body` (shell, with $PINFISH and $DATA set) on a fresh X server of 900 x 1500; with
 // `wm` a window manager runs first. Returns what the script printed.
 std::string OnXServer(const std::string& body, const std::string& data, bool wm, const std::string& screen = "900x1500") {
   pf::test::TempDir dir("pinfish-fit");
   std::string script = "set -u\nexport PINFISH=" + std::string(PINFISH_BINARY) + " DATA=" + data +
-                       "\nunset SDL_VIDEODRIVER\nexport SDL_AUDIODRIVER=dummy\n";
+                       "\nunset SDL_VIDEODRIVER\nexport SDL_AUDIODRIVER=dummy\n" + kPolling;
   if (wm) script += "openbox >/dev/null 2>&1 &\nWM=$!\nsleep 1\n";
   script += body;
   if (wm) script += "\nkill $WM 2>/dev/null\n";
@@ -85,32 +124,33 @@ class WindowFit : public ::testing::TestWithParam<bool> {
 
 const char* const kWindow = "W=$(xdotool search --sync --name '^Pinfish$' | head -1)\n";
 const char* const kGeometry = "xdotool getwindowgeometry --shell $W\n";
+// Ends a run started with setsid once what it had to show was seen (it saves nothing then).
+const char* const kEnd = "kill -- -$P 2>/dev/null\nwait $P\n";
 
 TEST_P(WindowFit, FirstRunFullScreenCoversTheDisplayAndAnswersClicksThenF11AndARestart) {
-  int gx = 0, gy = 0;
-  ASSERT_TRUE(ControlCentre("Canvas/InGame/PauseBtn", 900, 1500, 6, gx, gy));
   pf::test::TempDir data("pinfish-fit-data");
-  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 10 --dump-state $DATA/first.json > $DATA/log 2>&1 &\n"
+  // Each step waits for the dump to show the last one's effect; --seconds only bounds the run.
+  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 15 --dump-state $DATA/live.json > $DATA/log 2>&1 &\n"
                                           "P=$!\n") +
-                                  kWindow + "sleep 5\necho FULL\n" + kGeometry +
-                                  "xdotool mousemove --sync " + std::to_string(gx) + " " + std::to_string(gy) +
-                                  " click 1\nsleep 1\nxdotool key --window $W F11\nsleep 1.5\necho WINDOWED\n" +
-                                  kGeometry + "wait $P\n" +
+                                  kWindow + "size 900 1500\necho FULL\n" + kGeometry +
+                                  "XY=$(centre Canvas/InGame/PauseBtn)\necho \"AT $XY\"\n"
+                                  "xdotool mousemove --sync $XY click 1\nshows Canvas/Pause/ResumeBtn\n"
+                                  "xdotool key --window $W F11\nsize 540 960\necho WINDOWED\n" +
+                                  kGeometry + "wait $P\ncp $DATA/live.json $DATA/first.json\nrm $DATA/live.json\n" +
                                   // A restart: the window as it was left, not full screen.
-                                  "$PINFISH --data-dir $DATA --seconds 3 > $DATA/log2 2>&1 &\nP=$!\n" + kWindow +
-                                  "sleep 2\necho RESTART\n" + kGeometry + "wait $P\n",
+                                  "setsid $PINFISH --data-dir $DATA --seconds 20 --dump-state $DATA/live.json > $DATA/log2 2>&1 &\n"
+                                  "P=$!\n" + kWindow + "size 540 960\necho RESTART\n" + kGeometry + kEnd,
                               data.str(), GetParam());
   auto full = Geometry(out, "FULL");
   EXPECT_EQ(full["WIDTH"], 900) << out;
   EXPECT_EQ(full["HEIGHT"], 1500) << out;
   EXPECT_EQ(full["X"], 0) << out;
   EXPECT_EQ(full["Y"], 0) << out;
+  EXPECT_NE(out.find("SHOWN"), std::string::npos)
+      << "a click on pause at its centre in the full-screen window did not pause\n" << out;
   std::ifstream f(data / "first.json");
   json d = json::parse(f, nullptr, false);
   ASSERT_FALSE(d.is_discarded()) << out;
-  bool opened = false;
-  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "Canvas/Pause/ResumeBtn";
-  EXPECT_TRUE(opened) << "a click on pause at its centre in the full-screen window did not pause\n" << out;
   auto windowed = Geometry(out, "WINDOWED");
   EXPECT_EQ(windowed["WIDTH"], 540) << "F11 did not leave full screen\n" << out;
   EXPECT_EQ(windowed["HEIGHT"], 960) << out;
@@ -121,33 +161,28 @@ TEST_P(WindowFit, FirstRunFullScreenCoversTheDisplayAndAnswersClicksThenF11AndAR
 }
 
 TEST_P(WindowFit, AResizedWindowKeepsClicksInStepAndComesBackAtItsSize) {
-  int gx = 0, gy = 0;
-  ASSERT_TRUE(ControlCentre("Canvas/InGame/PauseBtn", 800, 600, 6, gx, gy));
   pf::test::TempDir data("pinfish-fit-data");
   // Not the first run: no switch to full screen.
   pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
-  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 8 --dump-state $DATA/resized.json > $DATA/log 2>&1 &\n"
+  std::string out = OnXServer(std::string("$PINFISH --data-dir $DATA --seconds 15 --dump-state $DATA/live.json > $DATA/log 2>&1 &\n"
                                           "P=$!\n") +
-                                  kWindow + "sleep 1.5\nxdotool windowsize --sync $W 800 600\nsleep 3.5\n" +
-                                  "xdotool mousemove --window $W --sync " + std::to_string(gx) + " " + std::to_string(gy) +
-                                  " click 1\nwait $P\n" + "$PINFISH --data-dir $DATA --seconds 3 > $DATA/log2 2>&1 &\nP=$!\n" +
-                                  kWindow + "sleep 2\necho RESTART\n" + kGeometry + "wait $P\n",
+                                  kWindow + "size 540 960\nxdotool windowsize --sync $W 800 600\nsize 800 600\n" +
+                                  "XY=$(centre Canvas/InGame/PauseBtn)\necho \"AT $XY\"\n"
+                                  "xdotool mousemove --window $W --sync $XY click 1\nshows Canvas/Pause/ResumeBtn\n"
+                                  "wait $P\nrm $DATA/live.json\n"
+                                  "setsid $PINFISH --data-dir $DATA --seconds 20 --dump-state $DATA/live.json > $DATA/log2 2>&1 &\n"
+                                  "P=$!\n" + kWindow + "size 800 600\necho RESTART\n" + kGeometry + kEnd,
                               data.str(), GetParam());
-  std::ifstream f(data / "resized.json");
-  json d = json::parse(f, nullptr, false);
-  ASSERT_FALSE(d.is_discarded()) << out;
-  EXPECT_EQ(d["screen"].value("width", 0), 800) << out;
-  EXPECT_EQ(d["screen"].value("height", 0), 600) << out;
-  bool opened = false;
-  for (const json& b : d["screen"]["buttons"]) opened = opened || b.value("path", "") == "Canvas/Pause/ResumeBtn";
-  EXPECT_TRUE(opened) << "a click at pause's dumped centre in the resized window did not pause\n" << out;
+  EXPECT_NE(out.find("SIZE 800 600"), std::string::npos) << "the drawing surface did not follow the window\n" << out;
+  EXPECT_NE(out.find("SHOWN"), std::string::npos)
+      << "a click at pause's dumped centre in the resized window did not pause\n" << out;
   auto restart = Geometry(out, "RESTART");
   EXPECT_EQ(restart["WIDTH"], 800) << out;
   EXPECT_EQ(restart["HEIGHT"], 600) << out;
 }
 
-// The menu of a returning player, its adverts closed, in a window of each shape: RATE and
-// LIKE answer a real click at the centre the dump gives them, with the banner showing.
+// Real clicks on controls near the banner and beside the more-games tile, in a window of each
+// shape.
 class MenuClicks : public ::testing::TestWithParam<std::pair<int, int>> {
  protected:
   void SetUp() override {
@@ -155,9 +190,42 @@ class MenuClicks : public ::testing::TestWithParam<std::pair<int, int>> {
   }
 };
 
+// One real click in a window of w x h: the game runs `script` on saves holding `settings`
+// ("KEY int VALUE" each), the click lands at the centre of `target` once the dump shows it at
+// rest, and the run passes when the dump then shows `proof`. Returns the shell's output and
+// leaves the game's log in `log`.
+std::string ClickWhenShown(int w, int h, const std::string& script, const std::vector<std::string>& settings,
+                           const std::string& target, const std::string& proof, std::string& log,
+                           const std::string& before = "", const std::string& game = "$PINFISH",
+                           const std::string& first = "") {
+  pf::test::TempDir data("pinfish-fit-click");
+  for (const std::string& one : settings) pf::test::RunPinfish("settings set " + one + " --data-dir " + data.str());
+  pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
+  // The script ends with a tap on nothing, which the log names: the click waits for it, so no
+  // scripted tap lands after the click (a scripted CloseBtn would close what it opened).
+  const double last = script.empty() ? 0 : std::atof(script.substr(script.rfind('\n', script.size() - 2) + 1).c_str());
+  pf::test::WriteFile(data.path() / "s.txt", script + std::to_string(last + 0.5) + " tap EndOfScript\n");
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  std::string out = OnXServer(before + "setsid " + game + " --quick-start --size " + size +
+                                  " --script $DATA/s.txt --data-dir $DATA --seconds 150 --dump-state $DATA/live.json"
+                                  " > $DATA/log 2>&1 &\nP=$!\n" + std::string(kWindow) +
+                                  "for _ in $(seq 900); do grep -q 'no object \"EndOfScript\"' $DATA/log && break; "
+                                  "sleep 0.1; done\n" +
+                                  (first.empty() ? std::string() : "centre '" + first + "'\n") + "XY=$(centre '" + target +
+                                  "')\necho \"AT $XY\"\n"
+                                  "case $XY in TIMEOUT*) ;; *) xdotool mousemove --window $W --sync $XY click 1\n"
+                                  "  shows '" + proof + "' ;; esac\n" + kEnd,
+                              data.str(), false, "1940x1200");
+  log = pf::test::ReadFile(data / "log");
+  return out;
+}
+
+const char* const kCloseAll = "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n";
+
+// The menu of a returning player, its adverts closed, in a window of each shape: RATE and
+// LIKE answer a real click at the centre the dump gives them, with the banner showing.
 TEST_P(MenuClicks, RateAndLikeAnswerARealClickAtTheirCentre) {
   const auto [w, h] = GetParam();
-  const std::string closeAll = "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n";
   struct Target {
     const char* path;
     const char* proof;  // in the dump after the click
@@ -165,25 +233,11 @@ TEST_P(MenuClicks, RateAndLikeAnswerARealClickAtTheirCentre) {
   for (Target t : {Target{"Canvas/MenuPage/RateBtn", "ShellCanvas/RatePage/Panel/Star1"},
                    Target{"Canvas/MenuPage/SocialPanel/", "open https://"}}) {
     SCOPED_TRACE(t.path);
-    int x = 0, y = 0;
-    ASSERT_TRUE(ControlCentre(t.path, w, h, 13, x, y, "--quick-start", closeAll, 8));
-    pf::test::TempDir data("pinfish-fit-menu");
-    pf::test::RunPinfish("settings set challangesDone int 8 --data-dir " + data.str());
-    pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
-    pf::test::WriteFile(data.path() / "s.txt", closeAll);
-    std::string size = std::to_string(w) + "x" + std::to_string(h);
-    std::string out = OnXServer("$PINFISH --quick-start --size " + size + " --script $DATA/s.txt --data-dir $DATA --seconds 18 "
-                                "--dump-state $DATA/menu.json > $DATA/log 2>&1 &\nP=$!\n" + std::string(kWindow) +
-                                    "sleep 15\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
-                                    std::to_string(y) + " click 1\nwait $P\n",
-                                data.str(), false, "1940x1200");
-    std::ifstream f(data / "menu.json");
-    json d = json::parse(f, nullptr, false);
-    ASSERT_FALSE(d.is_discarded()) << out;
-    EXPECT_EQ(d["screen"].value("width", 0), w);
-    std::string dump = d.dump();
-    EXPECT_NE(dump.find(t.proof), std::string::npos) << "a click at (" << x << ", " << y << ") in the " << size
-                                                    << " window did not reach " << t.path << "\n" << out;
+    std::string log;
+    // Clicked once the menu's adverts are closed: nothing covers the control.
+    std::string out = ClickWhenShown(w, h, kCloseAll, {"challangesDone int 8"}, t.path, t.proof, log);
+    EXPECT_NE(out.find("SHOWN"), std::string::npos) << "a click at the centre of " << t.path << " in the " << w << "x"
+                                                    << h << " window did not answer\n" << out;
   }
 }
 
@@ -191,50 +245,57 @@ TEST_P(MenuClicks, RateAndLikeAnswerARealClickAtTheirCentre) {
 // real click at its centre and the level-complete page is back.
 TEST_P(MenuClicks, ChestPageBackAnswersARealClickAtItsCentre) {
   const auto [w, h] = GetParam();
-  const std::string script =
-      "5.5 tap Close\n6 tap CloseBtn\n7 tap Close\n7.5 tap CloseBtn\n9 tap Close\n9.5 tap CloseBtn\n10.5 tap Pin1\n"
-      "14.5 tap Close\n16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n";
-  pf::test::TempDir data("pinfish-fit-chest");
-  pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + data.str());
-  pf::test::RunPinfish("settings set EnableFullScreen int 1 --data-dir " + data.str());
-  int x = 0, y = 0;
-  {
-    pf::test::TempDir probe("pinfish-fit-chest-probe");
-    pf::test::RunPinfish("settings set _keysCollected int 3 --data-dir " + probe.str());
-    pf::test::WriteFile(probe.path() / "s.txt", script);
-    pf::test::RunPinfish("--headless --quick-start --script " + (probe / "s.txt") + " --size " + std::to_string(w) + "x" +
-                         std::to_string(h) + " --seconds 30 --data-dir " + probe.str() + " --dump-state " + (probe / "d.json"));
-    std::ifstream f(probe / "d.json");
-    json d = json::parse(f, nullptr, false);
-    ASSERT_FALSE(d.is_discarded());
-    bool found = false;
-    for (const json& b : d["screen"]["buttons"])
-      if (b.value("path", "") == "RewardsCanvas/Chests/Page/BackBtn") {
-        x = static_cast<int>(b.value("x", 0.0) + b.value("w", 0.0) / 2);
-        y = static_cast<int>(b.value("y", 0.0) + b.value("h", 0.0) / 2);
-        found = true;
-      }
-    ASSERT_TRUE(found) << "the script did not reach the opened chests";
-  }
-  pf::test::WriteFile(data.path() / "s.txt", script);
-  std::string size = std::to_string(w) + "x" + std::to_string(h);
-  // The level scene loads about 2.5 s after the start; BACK is clicked about 33 s into it.
-  std::string out = OnXServer("$PINFISH --quick-start --size " + size + " --script $DATA/s.txt --data-dir $DATA --seconds 41 "
-                              "--dump-state $DATA/chest.json > $DATA/log 2>&1 &\nP=$!\n" + std::string(kWindow) +
-                                  "sleep 36\nxdotool mousemove --window $W --sync " + std::to_string(x) + " " +
-                                  std::to_string(y) + " click 1\nwait $P\n",
-                              data.str(), false, "1940x1200");
-  std::ifstream f(data / "chest.json");
-  json d = json::parse(f, nullptr, false);
-  ASSERT_FALSE(d.is_discarded()) << out;
-  std::string dump = d["screen"]["buttons"].dump();
-  EXPECT_EQ(dump.find("RewardsCanvas/Chests/Page/BackBtn"), std::string::npos)
-      << "a click at BACK's centre (" << x << ", " << y << ") in the " << size << " window left the chests open\n" << out;
-  EXPECT_NE(dump.find("Canvas/Complete/NextBtn"), std::string::npos) << out;
-  std::ifstream log(data / "log");
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_EQ(text.str().find("house ad clicked"), std::string::npos) << "the click reached the banner";
+  const std::string script = std::string(kCloseAll) +
+                             "10.5 tap Pin1\n14.5 tap Close\n16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n"
+                             "22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n";
+  std::string log;
+  std::string out = ClickWhenShown(w, h, script, {"_keysCollected int 3"}, "RewardsCanvas/Chests/Page/BackBtn",
+                                   "\"path\": \"Canvas/Complete/NextBtn\"", log);
+  EXPECT_NE(out.find("SHOWN"), std::string::npos)
+      << "a click at BACK's centre in the " << w << "x" << h << " window left the chests open\n" << out;
+  EXPECT_EQ(log.find("house ad clicked"), std::string::npos) << "the click reached the banner";
+}
+
+// HOME on the level-complete page (shown once the menu is open to the player) takes a real
+// click at its centre to the menu, not to the banner below it.
+TEST_P(MenuClicks, CompletePageHomeAnswersARealClickAtItsCentre) {
+  const auto [w, h] = GetParam();
+  const std::string script = std::string(kCloseAll) + "10.5 tap Pin1\n14.5 tap Close\n16.5 tap ClaimBtn\n18.5 tap CloseBtn\n";
+  std::string log;
+  std::string out = ClickWhenShown(w, h, script, {"MenuActivated int 1"}, "Canvas/Complete/MenuBtn",
+                                   "\"scene\": \"MenuScene\"", log);
+  EXPECT_NE(out.find("SHOWN"), std::string::npos)
+      << "a click at HOME's centre in the " << w << "x" << h << " window did not reach the menu\n" << out;
+  EXPECT_EQ(log.find("house ad clicked"), std::string::npos) << "the click reached the banner";
+}
+
+// With the configuration's more-games tile on (a picture served on 127.0.0.1), GIFT on the
+// menu still answers a real click at its centre: the tile sits beside it, not over it.
+TEST_P(MenuClicks, GiftAnswersARealClickWithTheMoreGamesTileOn) {
+  const auto [w, h] = GetParam();
+  pf::test::TempDir served("pinfish-fit-config");
+  fs::copy_file(fs::path(PINFISH_SOURCE_DIR) / "assets" / "pictures" / "menu_ad.png", served.path() / "tile.png");
+  std::string doc = pf::test::ReadFile(fs::path(PINFISH_SOURCE_DIR) / "docs" / "remote-config" / "com.pinfish.game.xml");
+  const std::string off = "<moregames IsMgOn=\"0\"/>";
+  ASSERT_NE(doc.find(off), std::string::npos);
+  doc.replace(doc.find(off), off.size(),
+              "<moregames IsMgOn=\"1\" mgImgLink1=\"http://127.0.0.1:PORT/tile.png\" mgLinkto1=\"https://tile.example/\"/>");
+  pf::test::WriteFile(served.path() / "template.xml", doc);
+  const std::string before =
+      "export PINFISH_CONFIG_DIR=" + served.str() + " PINFISH_BIN=$PINFISH\n"
+      "export PINFISH_CONFIG_PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind((\"127.0.0.1\", 0)); "
+      "print(s.getsockname()[1])')\n"
+      "sed \"s/PORT/$PINFISH_CONFIG_PORT/\" $PINFISH_CONFIG_DIR/template.xml > $PINFISH_CONFIG_DIR/com.pinfish.game.xml\n";
+  std::string log;
+  // GIFT is clicked once the tile is up beside it.
+  std::string out = ClickWhenShown(w, h, kCloseAll, {"challangesDone int 8"}, "Canvas/MenuPage/Offers/GiftPageBtn",
+                                   "OffersCanvas/Gift/Page", log, before,
+                                   std::string(PINFISH_SOURCE_DIR) + "/scripts/serve-config.sh",
+                                   "CrossPromoCanvas/MoreGamesTile");
+  EXPECT_NE(out.find("SHOWN"), std::string::npos)
+      << "a click at GIFT's centre in the " << w << "x" << h << " window did not open the gift page\n" << out;
+  EXPECT_EQ(out.find("TIMEOUT CrossPromoCanvas/MoreGamesTile"), std::string::npos) << "the tile never showed\n" << out;
+  EXPECT_EQ(log.find("open https://tile.example/"), std::string::npos) << "the click reached the tile";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuClicks, ::testing::Values(std::pair{540, 960}, std::pair{1920, 1080}),

@@ -58,19 +58,24 @@ TEST(WholeGame, EveryLevelPlaysOneAfterAnotherThroughTheNextButton) {
     }
     ASSERT_EQ(GameManager::verdict, GameManager::Verdict::Won) << "level " << level;
     ++won;
+    // A bonus round (the level after 10 and 15) ends on its own page, with its own NEXT.
+    const bool bonus = GameManager::isBonusLevel;
+    EXPECT_EQ(bonus, level == 11 || level == 16) << "level " << level;
     // Wait for the level-complete page to settle, then press NEXT (or BOSS, whichever is shown).
     auto ready = [] {
       UiHandler* u = GameManager::Instance ? GameManager::Instance->_uiHandler.get() : nullptr;
       if (!u) return false;
-      for (GameObject* b : {u->NextLvlBtn.get(), u->bossLvlBtn.get()})
+      GameObject* bonusNext = u->pages.size() > 5 && u->pages[5] ? u->pages[5]->transform().Find("NextBtn") : nullptr;
+      for (GameObject* b : {u->NextLvlBtn.get(), u->bossLvlBtn.get(), bonusNext})
         if (b && b->activeInHierarchy() && b->GetComponent<Button>()->IsInteractable()) return true;
       return false;
     };
     for (int f = 0; f < 12 * 60 && !ready(); ++f) engine().Frame(1.0f / 60);
     ASSERT_TRUE(ready()) << "level " << level;
     for (int f = 0; f < 60; ++f) engine().Frame(1.0f / 60);  // the score has been counted
-    EXPECT_GE(GameManager::coinsCollected, 75) << "level " << level;
-    EXPECT_LE(GameManager::coinsCollected, 148) << "level " << level;
+    // A level pays 1.5 times its score of 50 to 100; a bonus round 100 and 10 a second left of 30.
+    EXPECT_GE(GameManager::coinsCollected, bonus ? 110 : 75) << "level " << level;
+    EXPECT_LE(GameManager::coinsCollected, bonus ? 400 : 148) << "level " << level;
     paid += GameManager::coinsCollected;
     UiHandler* ui = GameManager::Instance->_uiHandler.get();
     ASSERT_NE(ui, nullptr);
@@ -80,7 +85,7 @@ TEST(WholeGame, EveryLevelPlaysOneAfterAnotherThroughTheNextButton) {
       sceneStart = Time().unscaledTime;
       for (int f = 0; f < 30; ++f) engine().Frame(1.0f / 60);
     }
-    std::string button = ui->NextLvlBtn->activeSelf() ? "NextBtn" : "BossBtn";
+    std::string button = bonus || ui->NextLvlBtn->activeSelf() ? "NextBtn" : "BossBtn";
     ASSERT_TRUE(script.Parse("0 tap " + button, err)) << err;
     sceneStart = Time().unscaledTime;
     std::string before = engine().ActiveSceneName();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <system_error>
@@ -105,6 +106,38 @@ inline std::vector<int> ShippedLevels() {
 inline std::string ReadFile(const std::filesystem::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A shipped level's solution script, and the time of its last step (its last pull).
+inline std::string SolutionScript(int level, double* lastStep = nullptr) {
+  char name[32];
+  std::snprintf(name, sizeof name, "level_%03d.solution", level);
+  std::istringstream in(ReadFile(std::filesystem::path(PINFISH_SOURCE_DIR) / "assets" / "levels" / name));
+  std::string line, out;
+  double last = 0;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    last = std::atof(line.c_str());
+    out += line + "\n";
+  }
+  if (lastStep) *lastStep = last;
+  return out;
+}
+
+// Level 10 won by its solution, NEXT, and level 11 (the bonus round against the clock) won by
+// its own. `bonusEnd` is the time of the bonus round's last pull from its scene's start;
+// `scene2` the run's time at that scene's start.
+inline std::string BonusRoundScript(double* bonusEnd, double* scene2) {
+  double last10 = 0, last11 = 0;
+  std::string ten = SolutionScript(10, &last10), eleven = SolutionScript(11, &last11);
+  // The level-complete page has settled 8 s after the winning pull.
+  const double next = last10 + 8.0;
+  char step[64];
+  std::snprintf(step, sizeof step, "%.2f tap NextBtn\n%.2f scene\n", next, next);
+  if (bonusEnd) *bonusEnd = last11;
+  if (scene2) *scene2 = next;
+  return ten + step + eleven;
 }
 
 struct RunResult {

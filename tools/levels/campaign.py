@@ -252,9 +252,18 @@ def linked_lava(n):
         lava_in(0.1, 1.7, -2.5, 5),
         water_block(0.4, 5.4, 5, 10, name="Quench"),
         w, wt, g, gt, q, qt,
-        link_chain("Chain", (-4.75, 3.6), (2.85, -2.5)),
         ramp("RampL", -5.3, 2.6, -1.35, -1.85),
     ]
+    # Each half of the chain hangs from its pin: pulled apart, the halves leave with the pins
+    # instead of staying drawn between two empty places.
+    a, b = (-4.75, 3.6), (2.85, -2.5)
+    mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+    for holder, name, ends in ((w, "ChainA", (a, mid)), (g, "ChainB", (mid, b))):
+        # In the pin's own frame: the water pin is turned half round (its ring on the left).
+        at, turn = holder["position"], math.radians(holder.get("rotation", 0))
+        c, s = math.cos(turn), math.sin(turn)
+        local = [((x - at[0]) * c + (y - at[1]) * s, (y - at[1]) * c - (x - at[0]) * s) for x, y in ends]
+        holder["children"].append(link_chain(name, *local))
     return ch, lines("# quench the lava, then the linked water pin", "1.5 tap Pin3", "6.0 tap Pin1"), \
         lines("# the water pin also opens the lava gate", "1.5 tap Pin1")
 
@@ -763,12 +772,13 @@ def drag_divert_lava(n):
 @campaign("The octopus walks into the bowl as soon as the water pin is out. The bomb takes the long way down two slopes to reach it: wait until it has blown the octopus up, then free the water.")
 def octo_bomb(n):
     w, wt = floor_pin("Pin1", -0.4, 1.8, 3.6)
-    b, bt = floor_pin("Pin2", -3.4, -2.4, 5.35)
+    # The bomb bay stays below the top bar's left corner (the gift button).
+    b, bt = floor_pin("Pin2", -3.4, -2.4, 5.15)
     octo = moving_enemy("prefabs/Art/Octo.json", "Octo", (-0.6, -2.45), 2.6, 0.6, "Pin1", mode=2)
-    ch = tank("WaterTank", -0.4, 1.8, 3.25, 7.0) + tank("BombBay", -3.4, -2.4, 5.0, 6.6, SLATE) + [
+    ch = tank("WaterTank", -0.4, 1.8, 3.25, 7.0) + tank("BombBay", -3.4, -2.4, 4.8, 6.35, SLATE) + [
         water_in(-0.4, 1.8, 3.6, 11),
         # A light bomb: it rolls slowly, so the wait for the blast is long enough to see.
-        bomb("Bomb", (-2.9, 5.95), gravity=0.4),
+        bomb("Bomb", (-2.9, 5.75), gravity=0.4),
         w, wt, b, bt,
         # A neck under the tank: the water comes slowly, and the octopus is quicker.
         ramp("NeckL", -0.45, 3.25, 0.25, 2.8), ramp("NeckR", 1.85, 3.25, 1.15, 2.8),

@@ -190,7 +190,8 @@ def gift_page(colours, fish_count):
     fishes = [fish_picture("Fish%d" % i, colours, i, 240) for i in range(fish_count)]
     piles = [coin_pile("Pile%d" % k, (0, 0), n) for k, n in enumerate((3, 6, 10))]
     pop = panel((620, 860), [
-        text("TitleTxt", (0, 350), (520, 90), "GET FREE COINS", 50, "#fff59dff"),
+        # Left of centre and a little smaller: clear of the close control at the panel's corner.
+        text("TitleTxt", (-25, 350), (470, 90), "GET FREE COINS", 44, "#fff59dff"),
         counter((0, 280)),
         obj("Show", (0, 90), [rt((400, 300)), image(CIRCLE, "#a6ece633", "#a6ece6aa", 4)],
             children=fishes + piles + [sparkles("Particle%d" % k, 150 + 10 * k, 10) for k in range(3)]),
@@ -199,7 +200,8 @@ def gift_page(colours, fish_count):
                click("Gift", "GiftHandler", "ClaimBtnClick"), 48, active=False),
         video_button("ClaimWatchBtn", (0, -235), (420, 104), "CLAIM", click("Gift", "GiftHandler", "ClaimWatchBtnClick"),
                      46, active=False),
-        close_button("BackBtn", (290, 420), click("Gift", "GiftHandler", "BackBtnClick")),
+        # Inside the panel's top, below the top bar's corner (the balance shows over the page).
+        close_button("BackBtn", (270, 365), click("Gift", "GiftHandler", "BackBtnClick")),
     ])
     page = dim_page("Page", [pop], ui_page(["PopUp"], ["PopUp/ClaimFreeBtn", "PopUp/ClaimWatchBtn", "PopUp/BackBtn"]))
     show = "~/Page/PopUp/Show/"
@@ -233,14 +235,14 @@ def special_rewards_page(colours, open_control):
                            click("SpecialRewards", "SplRewardHandler", "ClaimBtnClick", i), 40, active=False)
               for i, label in enumerate(SPECIAL_OFFERS)]
     pop = panel((640, 840), [
-        text("Title", (0, 355), (540, 90), "SPECIAL REWARDS", 48, "#fff59dff"),
+        text("Title", (-25, 355), (480, 90), "SPECIAL REWARDS", 42, "#fff59dff"),
         obj("Fishes", (0, 0), [rt((600, 200))], children=deco),
         obj("Ladder", (0, 60), [rt((620, 170))], children=[ladder_step(i, s, colours) for i, s in enumerate(SPECIAL_OFFERS)]),
         obj("Effects", (0, 40), [rt((600, 200))], children=[
             sparkles("Particle%d" % (i + 1), 80, 8) | {"position": [-225 + 150 * i, 0]} for i in range(4)]),
         text("Sub", (0, -110), (600, 60), "One video for each reward", 30, bold=False),
         obj("Offers", (0, 0), [rt((600, 900))], children=offers),
-        close_button("BackBtn", (300, 400), click("SpecialRewards", "SplRewardHandler", "BackBtnClick")),
+        close_button("BackBtn", (280, 365), click("SpecialRewards", "SplRewardHandler", "BackBtnClick")),
     ])
     page = dim_page("Page", [pop], ui_page(["PopUp"], ["PopUp/BackBtn"]))
     return obj("SpecialRewards", (0, 0), [full_rt(), {

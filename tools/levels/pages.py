@@ -450,7 +450,9 @@ def help_panel():
         obj("Title", (0, 200), [rt((560, 90)), text("HOW TO PLAY", 56, GOLD)]),
         obj("Fish", (0, 90), [rt((200, 120))], children=[ui_fish("Fish", "#ff8a24ff", "#ffb04aff", 130)]),
         obj("Text", (0, -60), [rt((560, 180)), text(HELP_LINES, 32, CREAM, bold=False)]),
-        button("GotItBtn", (0, -205), (300, 90), "GOT IT", GREEN, [click("HideHelp")], 40),
+        # GOT IT goes back to the pause page; PLAY straight back into the level.
+        button("GotItBtn", (-145, -205), (260, 90), "GOT IT", BLUE, [click("HideHelp")], 40),
+        button("HelpPlayBtn", (145, -205), (260, 90), "PLAY", GREEN, [click("HideHelp"), click("ShowMenu")], 40),
     ])
     return obj("HelpPanel", None, [full(), image(COVER, 2, 0)], children=[card], active=False)
 
@@ -480,9 +482,20 @@ def pause_page():
 
 
 def bonus_page():
-    return page("Page5", [uibase(top=["Title"], bottom=["ContinueBtn"], buttons=["ContinueBtn"])], [
-        obj("Title", (0, 200), [rt((640, 120)), text("WELL DONE!", 72, GOLD)]),
-        button("ContinueBtn", (0, -120), (340, 110), "CONTINUE", GREEN, [click("ResumeGame")], 44),
+    """A won bonus level: what the seconds left paid, NEXT, and the fish progress (the store view)."""
+    rows = []
+    for i, (name, cap) in enumerate((("BonusTimeRow", "TIME LEFT"), ("BonusCoinsRow", "COINS"))):
+        rows.append(obj(name, (0, 31 - 62 * i), [rt((460, 56)), image("#1c4a5aff", 3, 20, raycast=False)],
+                        children=[obj("Caption", (-110, 0), [rt((220, 50)), text(cap, 32, "#b3e5fcff")]),
+                                  obj("Value", (110, 0), [rt((220, 50)), text("-", 38, CREAM)])]))
+    return page("Page5", [uibase(top=["Title", "Sub"], fade=["Rows"], bottom=["NextBtn", "StoreBtn"],
+                                 buttons=["NextBtn", "StoreBtn"])], [
+        obj("Title", (0, 400), [rt((640, 110)), text("BONUS ROUND!", 66, GOLD)]),
+        obj("Sub", (0, 320), [rt((640, 50)), text("Beaten against the clock", 34, "#b3e5fcff", bold=False)]),
+        obj("Rows", (0, 160), [rt((480, 140))], children=rows),
+        button("NextBtn", (0, -100), (340, 110), "NEXT", GREEN, [click("NextLevel")], 52),
+        button("StoreBtn", (0, -240), (340, 90), "FISH PROGRESS", PURPLE, [click("OpenStore", 5)], 32),
+        coin_counter("CoinCounter", (210, 560)),
     ])
 
 
@@ -494,9 +507,11 @@ def fish_unlock_page(fish_names):
         obj("Panel", (0, 0), [rt((600, 640)), image(PANEL, 3, 50, GOLD, 6), {"type": "ScaleTweenAnim", "AnimTime": 0.5}], children=[
             obj("Title", (0, 240), [rt((560, 100)), text("NEW FISH!", 70, GOLD)]),
             obj("Show", (0, 60), [rt((300, 200))], children=fishes),
-            obj("Info", (0, -90), [rt((560, 60)), text("A new fish is in the shop", 32)]),
+            # One line as the new-fish pop-up, two as the store view (the newest fish, the next one).
+            obj("Info", (0, -78), [rt((560, 76)), text("A new fish is in the shop", 28)]),
             button("SeeBtn", (0, -180), (320, 100), "SEE FISH", GREEN, [click("ShowFishSelectionFromFishUnlock")], 42),
             button("LaterBtn", (0, -280), (220, 70), "Later", GREY, [click("ShowFishUnlock", False)], 32),
+            button("BackBtn", (0, -280), (220, 70), "BACK", GREY, [click("CloseStore")], 32, active=False),
         ]),
     ], cover="#04202b99")
 
@@ -522,7 +537,10 @@ def canvas(fish_names):
                "pages": ["~/InGame", "~/Fail", "~/Complete", "~/FishSelect", "~/Pause", "~/Page5", "~/Page6"],
                "_soundManager": "/SoundManager", "LoadingDelayObj": "~/LoadingDelay",
                "levelTxt": "~/InGame/LevelTxt", "lcLevelNumTxt": "~/Complete/LevelNum",
-               "fishUnlockInfo": "~/Page6/Panel/Info",
+               "fishUnlockInfo": "~/Page6/Panel/Info", "fishUnlockTitle": "~/Page6/Panel/Title",
+               "fishUnlockLaterBtn": "~/Page6/Panel/LaterBtn", "storeBackBtn": "~/Page6/Panel/BackBtn",
+               "bonusTimeTxt": "~/Page5/Rows/BonusTimeRow/Value", "bonusCoinsTxt": "~/Page5/Rows/BonusCoinsRow/Value",
+               "bonusCoins": 100, "bonusCoinsPerSecond": 10,
                "textfields": ["~/InGame/ScoreTxt",
                               "~/Complete/Rows/CompleteScoreRow/Value", "~/Complete/Rows/CompleteCoinsRow/Value",
                               "~/Complete/Rows/CompleteTimeRow/Value",

@@ -180,6 +180,7 @@ void PhysicsWorld::SetTransform(BodyId id, Vec2 p, float a) {
   // moved by hand: a pin pulled out from under sleeping drops would leave them hanging.
   for (b2ContactEdge* ce = r->body->GetContactList(); ce; ce = ce->next)
     if (ce->other) ce->other->SetAwake(true);
+  impl_->Disturb(r->body);
   r->body->SetTransform(impl_->In(p), a * kDeg2Rad);
   impl_->changed = true;
   r->body->SetAwake(true);
@@ -278,6 +279,7 @@ void PhysicsWorld::MoveKinematic(BodyId id, Vec2 target, float targetAngleDeg, f
   r->body->SetLinearVelocity(b2Vec2((goal.x - p.x) / dt, (goal.y - p.y) / dt));
   r->body->SetAngularVelocity(turn * kDeg2Rad / dt);
   r->body->SetAwake(true);
+  impl_->Disturb(r->body);
   r->stopAfterStep = true;
   impl_->MarkBusy(id.slot);
 }

@@ -111,8 +111,10 @@ struct PhysicsSettings {
   float sleepTime = 1.0f;
   // A group in which some body hangs over open space (nothing it can touch straight below it,
   // along its own gravity, for a body length: the lowest drops of water jammed over a gap)
-  // sleeps only once all of it has rested `hangTime` seconds, so a jam that stands still for a
-  // moment seeps on. A `hangTime` no longer than `sleepTime` turns this off.
+  // sleeps only once none of it has sunk `sleepTravel` (or sunk steadily) for `hangTime`
+  // seconds, and never since a body it touches was moved by hand, so a jam that stands still
+  // for a moment seeps on while drops merely jostled in place do not hold it awake. A
+  // `hangTime` no longer than `sleepTime` turns this off.
   float hangTime = 3.0f;
   // Box2D units per metre (1..64; a power of two converts exactly). Takes effect only in an
   // empty world: at construction, Clear, or SetSettings with no bodies.

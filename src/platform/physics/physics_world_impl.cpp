@@ -233,6 +233,15 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
   events.push_back(e);
 }
 
+void PhysicsWorld::Impl::Disturb(b2Body* moved) {
+  for (b2ContactEdge* ce = moved->GetContactList(); ce; ce = ce->next) {
+    if (ce->other->GetType() != b2_dynamicBody) continue;
+    BodyRec& r = bodies[ce->other->GetUserData().pointer - 1];
+    r.calm = 0;
+    r.calmAnchor = ce->other->GetPosition();
+  }
+}
+
 void PhysicsWorld::Impl::MarkBusy(uint32_t slot) {
   BodyRec& r = bodies[slot];
   if (r.busy) return;
@@ -290,6 +299,8 @@ void PhysicsWorld::Impl::Settle(float dt) {
       r.anchor = r.windowStart = r.last = p;
       r.anchorAngle = b->GetAngle();
       r.path = 0;
+      r.calm = 0;
+      r.calmAnchor = p;
     }
     r.awakeStep = stepCount;
     r.path += std::fabs(p.x - r.last.x) + std::fabs(p.y - r.last.y);
@@ -302,6 +313,14 @@ void PhysicsWorld::Impl::Settle(float dt) {
     // Sinking along this body's own gravity (a negative scale falls upwards).
     const float sunk = b2Dot(down, p - r.anchor) * (b->GetGravityScale() < 0 ? -1.0f : 1.0f);
     const bool steady = sunk > travel && sunk > kSteadyShare * r.path;
+    // A jam over a gap waits on its drops sinking, not on a drop kicked about in its place.
+    const float calmSunk = b2Dot(down, p - r.calmAnchor) * (b->GetGravityScale() < 0 ? -1.0f : 1.0f);
+    if (steady || calmSunk > travel) {
+      r.calm = 0;
+      r.calmAnchor = p;
+    } else {
+      r.calm += dt;
+    }
     if (steady || b->GetLinearVelocity().LengthSquared() > speed2 ||
         std::fabs(b->GetAngle() - r.anchorAngle) > angTol) {
       r.anchor = p;
@@ -404,13 +423,13 @@ void PhysicsWorld::Impl::SleepRestingGroups(b2Vec2 down, float maxSink) {
     group.push_back(seed);
     rec(seed).visit = mark;
     bool rests = true;
-    float sink = 0, weight = 0, leastStill = 1e30f;
+    float sink = 0, weight = 0, leastCalm = 1e30f;
     for (size_t i = 0; i < group.size(); ++i) {
       b2Body* b = group[i];
       const BodyRec& r = rec(b);
       if (r.still < sleepTime) rests = false;
       if (b->GetType() == b2_dynamicBody) {
-        leastStill = std::min(leastStill, r.still);
+        leastCalm = std::min(leastCalm, r.calm);
         const float w = b->GetMass() * b->GetGravityScale();
         sink += w * b2Dot(down, b->GetPosition() - r.windowStart);
         weight += std::fabs(w);
@@ -427,7 +446,7 @@ void PhysicsWorld::Impl::SleepRestingGroups(b2Vec2 down, float maxSink) {
     }
     if (!rests || sink > maxSink * weight) continue;
     // Water jammed over a gap may stand still a moment before it seeps on.
-    if (leastStill < owner.settings_.hangTime && HangsOverSpace(group, down)) continue;
+    if (leastCalm < owner.settings_.hangTime && HangsOverSpace(group, down)) continue;
     for (b2Body* b : group) {
       b->SetAwake(false);
       rec(b).still = 0;

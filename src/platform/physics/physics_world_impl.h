@@ -50,6 +50,8 @@ struct PhysicsWorld::Impl : public b2ContactListener {
     float still = 0;             // seconds it has rested (see Settle)
     b2Vec2 anchor{0, 0};         // where it was when `still` started counting
     float anchorAngle = 0;
+    float calm = 0;              // seconds it has not sunk (see SleepRestingGroups' hang wait)
+    b2Vec2 calmAnchor{0, 0};     // where it was when `calm` started counting
     float path = 0;              // distance travelled (|dx| + |dy|) since `anchor`
     b2Vec2 last{0, 0};           // where it was at the end of the last step
     b2Vec2 windowStart{0, 0};    // where it was when the current window began
@@ -114,6 +116,9 @@ struct PhysicsWorld::Impl : public b2ContactListener {
   void Refilter(int layerA, int layerB);
   bool Locked(const char* what) const;
   void MarkBusy(uint32_t slot);
+  // A body moved by hand (a pin pulled, a gate swung): what touches it starts its hang wait
+  // afresh, as a jam it held may now seep.
+  void Disturb(b2Body* moved);
   bool AnyAwake() const {
     for (const b2Body* b = world->GetBodyList(); b; b = b->GetNext())
       if (b->IsAwake() && b->GetType() != b2_staticBody) return true;

@@ -240,6 +240,16 @@ Rect UiSafeArea(Vec2 viewport) {
   return safe;
 }
 
+TopCorners UiTopCorners(Vec2 viewport) {
+  // In the units of a 720 x 1280 canvas: two 90-unit buttons one over the other, with margins.
+  constexpr Vec2 kCorner{160, 230};
+  float k, refH;
+  Vec2 off;
+  FitCanvas(nullptr, UiSafeArea(viewport), k, off, refH);
+  const float w = kCorner.x * k, h = kCorner.y * k;
+  return {{off.x, off.y, w, h}, {off.x + kDefaultCanvas.x * k - w, off.y, w, h}};
+}
+
 bool UiFillsCanvas(const GameObject* o) {
   if (!o || o->GetComponent<Canvas>() || std::fabs(o->transform().rotation()) > 0.01f) return false;
   UiFrame f = ResolveFrame(o);

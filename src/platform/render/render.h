@@ -175,6 +175,13 @@ Rect UiScreenRect(const GameObject* o, Vec2 viewport, float* pixelScale = nullpt
 // The window's region (pixels, origin top-left) that the canvases other than edge strips are
 // fitted into: the window less the strips of the edge canvases showing now.
 Rect UiSafeArea(Vec2 viewport);
+// The top bar's two corners (left, right) inside the safe area: reserved for the bar's own
+// buttons (pause, sound, settings, the balance). Level art and the pages' other controls and
+// texts keep out of them, so the bar never sits over something a player must see or tap.
+struct TopCorners {
+  Rect left, right;
+};
+TopCorners UiTopCorners(Vec2 viewport);
 // True when the object's rect is its whole canvas, unturned: a cover (a page's dim, an
 // advert's backdrop). Covers are drawn and hit over the whole window, so a window of
 // another aspect than the canvas shows no uncovered strips beside them.

@@ -790,6 +790,17 @@ Var SceneRenderer::DumpScreen(int w, int h) {
   safeVar.Set("y", Var(Round1(safe.y)));
   safeVar.Set("w", Var(Round1(safe.w)));
   safeVar.Set("h", Var(Round1(safe.h)));
+  Var corners = Var::MakeArray();
+  TopCorners top = UiTopCorners(vp);
+  for (const Rect& r : {top.left, top.right}) {
+    Var c = Var::MakeObject();
+    c.Set("x", Var(Round1(r.x)));
+    c.Set("y", Var(Round1(r.y)));
+    c.Set("w", Var(Round1(r.w)));
+    c.Set("h", Var(Round1(r.h)));
+    corners.push_back(c);
+  }
+  safeVar.Set("topCorners", corners);
   out.Set("safeArea", safeVar);
   // The last frame drawn at this size (a screenshot's): every interface part in drawing order.
   Var drawn = Var::MakeArray();
