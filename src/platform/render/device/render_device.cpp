@@ -341,6 +341,30 @@ std::vector<uint8_t> RenderDevice::ReadPixels() {
   return px;
 }
 
+std::vector<uint8_t> RenderDevice::ReadShownPixels() {
+  SDL_RendererInfo info;
+  if (!window_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return {};
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || !surface->format || surface->w != width_ || surface->h != height_) return {};
+  const Uint32 format = surface->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return {};
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+  std::vector<uint8_t> px(static_cast<size_t>(width_) * height_ * 4);
+  for (int y = 0; y < height_; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                        static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
+    uint8_t* out = px.data() + static_cast<size_t>(y) * width_ * 4;
+    for (int x = 0; x < width_; ++x) {
+      out[4 * x] = static_cast<uint8_t>(row[x] >> 16);
+      out[4 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+      out[4 * x + 2] = static_cast<uint8_t>(row[x]);
+      out[4 * x + 3] = 255;
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return px;
+}
+
 bool RenderDevice::SavePNG(const std::string& path, std::string* error) {
   std::vector<uint8_t> px = ReadPixels();
   int w = width_, h = height_;

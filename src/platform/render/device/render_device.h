@@ -119,6 +119,9 @@ class RenderDevice {
   void Present();           // shows the frame in a window; flushes the offscreen target
   // Whole frame as RGBA bytes, rows top to bottom; empty on failure.
   std::vector<uint8_t> ReadPixels();
+  // Window: the picture the window's surface holds, as last shown (RGBA, alpha opaque), without
+  // uploading the canvas first; empty where the presenter keeps no such surface.
+  std::vector<uint8_t> ReadShownPixels();
   // Writes the frame as an opaque PNG.
   bool SavePNG(const std::string& path, std::string* error = nullptr);
 
