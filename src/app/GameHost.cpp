@@ -11,6 +11,7 @@
 #include "services/StoreManager.h"
 #include "app/Services.h"
 #include "game/GameEnums.h"
+#include "game/LevelState.h"
 #include "flow/GameManager.h"
 #include "ui/LevelSelectionHandler.h"
 #include "platform/time/clock.h"
@@ -136,7 +137,7 @@ bool GameHost::Start(bool silentAudio) {
   InstallGameServices(silentAudio);
 
   // --level does what the developer scene does: the level played is always the stored one.
-  if (options_.level > 0) Settings().SetInt(GameEnums::levelsCompleted, options_.level);
+  if (options_.level > 0) LevelState::StoreLevel(options_.level);
 
   engine().SetInputHook([this] { FeedInput(); });
   // A level scene's load is where its record starts and where a rewind's replay starts again.

@@ -58,6 +58,9 @@ Button* ButtonOf(GameObject* o) { return o ? o->GetComponent<Button>() : nullptr
 void ChestHandler::Awake() { Instance = this; }
 
 void ChestHandler::OnDestroy() {
+  // Prizes already shown are paid even when the scene goes before their moment.
+  if (owedPrizes_ > 0) StoreManager::PayOwed(owedPrizes_, false);
+  owedPrizes_ = 0;
   if (Instance == this) Instance = nullptr;
 }
 
@@ -139,6 +142,7 @@ void ChestHandler::OpenChest(Button* chestButton) {
     Settings().SetInt(GameEnums::keysCollected, 0);  // the whole set is spent by the first chest
     StoreManager::Owe(prize);
   }
+  owedPrizes_ += prize;
   if (chestsOpen < static_cast<int>(keys.size()))
     if (Image* k = keys[static_cast<size_t>(chestsOpen)].get())
       PlayTween(ScaleTo(k->gameObject(), {0, 0, 1}, 1).SetEase(Ease::InOutCubic));
@@ -174,7 +178,9 @@ void ChestHandler::OpenChest(Button* chestButton) {
 
 Sequence ChestHandler::Opening([[maybe_unused]] Ref<GameObject> chest, int prize) {
   co_await Wait(2);
+  owedPrizes_ -= std::min(prize, owedPrizes_);
   StoreManager::PayOwed(prize, true);
+  if (owedPrizes_ > 0) co_return;  // a later chest still pays: the page stays until it lands
   if (chestsOpen >= kChestsPerKeySet && views < kMaxKeyVideos) SetShown(watchVideoForKeys.get(), true);
   SetShown(backBtn.get(), true);
   co_await Wait(1);
@@ -211,6 +217,10 @@ void ChestHandler::WatchVideoToGetKeys() {
 }
 
 void ChestHandler::ShowLC() {
+  if (owedPrizes_ > 0) {
+    LogInfo("chest page: a prize is still on its way; the page stays until it lands");
+    return;
+  }
   SetShown(Page.get(), false);
   // The level-complete page as it was: its score stays, its coins are not paid again and its
   // pop-ups do not come back.

@@ -2,6 +2,7 @@
 // The chest page: three keys make a key set that opens three of the closed chests. Each opening
 // spends a key picture, shows a coin prize (100..490 in tens) and credits it two seconds later.
 // After a set's third chest a reward video may give three more keys, three times per page object.
+// The way back is offered only once every prize shown has landed on this page's counter.
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -46,6 +47,7 @@ class ChestHandler : public pf::Component {
   bool IsChestClosed(pf::GameObject* chest) const;
 
  private:
+  int owedPrizes_ = 0;  // prizes shown on opened chests, still to be credited
   pf::Sequence Opening(pf::Ref<pf::GameObject> chest, int prize);
   void StopChest(pf::GameObject* chest);
 };

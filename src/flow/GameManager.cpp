@@ -60,6 +60,7 @@ PF_REGISTER_COMPONENT(GameManager) {
 
 void GameManager::Awake() {
   Instance = this;
+  LoadProgressOnce();
   Install(this);
   // The clock counts play: a page other than the in-game one, or any pop-up, covers the level.
   Timer::Covered = [] {
@@ -167,7 +168,7 @@ Sequence GameManager::BeginGame() {
   if (GameObject* layout = CurrentLayout())
     if (WaterTrigger* goal = layout->GetComponentInChildren<WaterTrigger>()) goal->InitLevelWaterLevels();
   if (HelpHandler* h = _helpHandler.get()) h->ShowHelps();
-  IsSameLevelPlaying = Settings().GetInt("IsSameLevelPlaying", 0);
+  IsSameLevelPlaying = IsRepeat(LevelSelectionHandler::currentLevel) ? 1 : 0;
   gameActive = true;
   PopUpArbiter::LevelStarted();
   if (AdManager* ad = AdManager::instance) ad->RunActions(AdManager::PageType::InGame, LevelSelectionHandler::currentLevel, 0);
@@ -188,15 +189,19 @@ Sequence GameManager::LevelComplete() {
     ++completesForChest;
     ++completesForUpgrade;
   }
-  Settings().SetInt("IsSameLevelPlaying", 0);
-  if (chestToOpenLevels != 0 && totalCompletes % chestToOpenLevels == 0) {
+  MarkWon(LevelSelectionHandler::currentLevel);
+  // Only a counted completion earns a key: replaying a won level right after an award must not
+  // give a key each time.
+  if (IsSameLevelPlaying == 0 && chestToOpenLevels != 0 && totalCompletes % chestToOpenLevels == 0) {
     totalCompletes = 0;
     int keys = Settings().GetInt(GameEnums::keysCollected, 0) + 1;
     keys = keys < 0 ? 0 : (keys > 3 ? 3 : keys);
     Settings().SetInt(GameEnums::keysCollected, keys);
     if (ui) ui->StartSequence(ui->CollectAKey(keys - 1), "CollectAKey");
+    SaveProgress();
     co_await Wait(3.0);
   }
+  SaveProgress();
   if (!self) co_return;
   auto endPage = [self] {
     GameManager* gm = self.get();
@@ -234,7 +239,7 @@ Sequence GameManager::ShowLCUI() {
     int r = bossLevel != 0 ? completesForChest % bossLevel : 1;
     if (GameObject* b = u->bossLvlBtn.get()) b->SetActive(r == 0);
     if (GameObject* n = u->NextLvlBtn.get()) n->SetActive(r != 0);
-    if (GameObject* c = u->chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
+    u->OfferChestAfterPayout();
   }
   WaterTrigger::ClearCounts();
 }

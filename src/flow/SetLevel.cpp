@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "game/GameEnums.h"
+#include "game/LevelState.h"
 #include "platform/core/log.h"
 #include "platform/render/render.h"
 #include "platform/store/settings.h"
@@ -30,6 +31,6 @@ void SetLevel::StartWithLevel(InputField* inField) {
     LogError("StartWithLevel: \"" + text + "\" is not a decimal integer");
     return;
   }
-  Settings().SetInt(GameEnums::levelsCompleted, level);
+  LevelState::StoreLevel(level);
   engine().LoadScene("MainGame_New");
 }

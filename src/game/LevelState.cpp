@@ -1,7 +1,10 @@
 #include "game/LevelState.h"
 
+#include "game/GameEnums.h"
 #include "platform/core/run_state.h"
 #include "platform/core/time.h"
+#include "platform/store/settings.h"
+#include "platform/store/settings_batch.h"
 
 using namespace pf;
 
@@ -47,3 +50,47 @@ void LevelState::ReportVerdict(Verdict v) {
 }
 
 int LevelState::LevelToPlay(int stored) { return chosenLevel > 0 && chosenLevel < stored ? chosenLevel : stored; }
+
+bool LevelState::IsRepeat(int level) {
+  SettingsStore& s = Settings();
+  return level < s.GetInt(GameEnums::levelsCompleted, 1) || s.GetInt(kRepeatKey, 0) != 0;
+}
+
+void LevelState::MarkWon(int level) {
+  // A replay of an earlier level says nothing about the level the player is on.
+  if (level >= Settings().GetInt(GameEnums::levelsCompleted, 1)) Settings().SetInt(kRepeatKey, 1);
+}
+
+namespace {
+bool progressLoaded = false;
+struct Counter {
+  const char* key;
+  int* value;
+};
+const Counter kCounters[] = {{"progress.totalCompletes", &LevelState::totalCompletes},
+                             {"progress.completesCount", &LevelState::completesCount},
+                             {"progress.completesForChest", &LevelState::completesForChest},
+                             {"progress.completesForUpgrade", &LevelState::completesForUpgrade},
+                             {"progress.bossLevel", &LevelState::bossLevel}};
+}  // namespace
+
+void LevelState::LoadProgressOnce() {
+  if (progressLoaded) return;
+  progressLoaded = true;
+  for (const Counter& c : kCounters) {
+    const int v = Settings().GetInt(c.key, *c.value);
+    if (v >= 0) *c.value = v;
+  }
+  if (bossLevel != 4 && bossLevel != 7) bossLevel = 4;  // a damaged save: the boss cycle starts over
+}
+
+void LevelState::SaveProgress() {
+  SettingsBatch batch;
+  for (const Counter& c : kCounters) Settings().SetInt(c.key, *c.value);
+}
+
+void LevelState::StoreLevel(int level) {
+  SettingsStore& s = Settings();
+  if (s.GetInt(GameEnums::levelsCompleted, 1) != level) s.SetInt(kRepeatKey, 0);
+  s.SetInt(GameEnums::levelsCompleted, level);
+}

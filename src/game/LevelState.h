@@ -23,6 +23,22 @@ struct LevelState {
   // The level the level scene plays: the chosen one, else the stored one.
   static int LevelToPlay(int stored);
 
+  // A completion counts towards keys, boss and fish only at a level's first win: the level played
+  // is the player's own (not one below the stored level) and was not won before. The store keeps
+  // under kRepeatKey whether the stored level has been won (1) or not (0), so a win, the menu and
+  // PLAY again, or a restart, does not count that level twice.
+  static constexpr const char* kRepeatKey = "IsSameLevelPlaying";
+  static bool IsRepeat(int level);
+  // After a win of `level`: the stored level is won, until progress moves past it.
+  static void MarkWon(int level);
+  // Stores the level the player is on; a new one is not won yet.
+  static void StoreLevel(int level);
+
+  // The completion counters towards keys, boss and fish outlast the run: a player who wins one
+  // level a day still fills them. Loaded once a run, saved whenever a counter moves.
+  static void LoadProgressOnce();
+  static void SaveProgress();
+
   // The level's verdict, as the hosts report it: the first one stands until the next InitLevel.
   enum class Verdict { None = 0, Won = 1, Lost = 2 };
   static Verdict verdict;

@@ -33,7 +33,8 @@ void MenuPageHandler::OnDestroy() {
 }
 
 void MenuPageHandler::Start() {
-  Settings().SetInt("IsSameLevelPlaying", 1);
+  // The menu marks no repeat: PLAY goes on with the player's own level (a level already won
+  // is known as such by the store).
   // Off and on again replays the entry transition.
   if (GameObject* t = ScreenTransitionObj.get()) {
     t->SetActive(false);

@@ -23,7 +23,7 @@ namespace {
 
 // Level of each hint, by hint index. A new hint goes at the end, whatever its level: a flag's key
 // follows the index, and players who finished a hint keep it finished.
-constexpr int kHintLevels[] = {1, 2, 3, 5, 11, 21, 9};
+constexpr int kHintLevels[] = {1, 2, 3, 5, 11, 21, 9, 30};
 
 int HintForLevel(int level) {
   for (int i = 0; i < static_cast<int>(std::size(kHintLevels)); ++i)

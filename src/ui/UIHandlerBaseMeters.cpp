@@ -73,6 +73,7 @@ Sequence UIHandlerBase::ShowBossLevelProgress() {
       for (size_t i = 0; i + 1 < bossProgressDots.size(); ++i) SetDot(bossProgressDots[i].get(), true);
       LevelState::bossLevel = 7;
       LevelState::completesForChest = 0;
+      LevelState::SaveProgress();
     } else if (cycle == 7) {
       for (size_t i = 0; i + 1 < bossProgressDots2.size(); ++i) SetDot(bossProgressDots2[i].get(), true);
     }
@@ -137,6 +138,7 @@ Sequence UIHandlerBase::CalcFishProgress() {
         });
   }
   LevelState::completesCount = 1;
+  LevelState::SaveProgress();
 }
 
 std::string UIHandlerBase::NewFishLine(const UpgradeHandler* shop, int fish) {

@@ -81,6 +81,10 @@ class UiHandler : public UIHandlerBase {
   // The bonus flag lasts one level: every way out of a level ends it except the step into a bonus.
   static void EndBonusLevel();
 
+  // The level-complete page's chest button waits for the page's own coins: a chest page opened
+  // earlier would hide where they land.
+  void OfferChestAfterPayout();
+
  private:
   // Progress stored by next and skip: the level after the one just played.
   void StoreNextLevel();
@@ -88,6 +92,8 @@ class UiHandler : public UIHandlerBase {
   void Credit(int coins, bool toast);
   pf::Sequence CreditLater(float wait, int coins, bool toast);
   int pendingCoins_ = 0;  // announced credits still waiting for their moment
+  bool chestDue_ = false;  // the chest button comes on once the page's coins are paid
+  void ShowChestBtnIfDue();
   int shownMoves_ = -1;
   void ShowMoves();
 };

@@ -56,18 +56,33 @@ Sequence UiHandler::CreditLater(float wait, int coins, bool toast) {
   pendingCoins_ -= coins;
   if (pendingCoins_ < 0) pendingCoins_ = 0;
   StoreManager::PayOwed(coins, toast);
+  if (pendingCoins_ == 0) ShowChestBtnIfDue();
+}
+
+void UiHandler::OfferChestAfterPayout() {
+  if (GameObject* c = chestBtn.get()) c->SetActive(false);
+  chestDue_ = true;
+}
+
+void UiHandler::ShowChestBtnIfDue() {
+  if (!chestDue_) return;
+  chestDue_ = false;
+  if (GameObject* c = chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
 }
 
 // ---- Level complete ------------------------------------------------------------------------
 
 Sequence UiHandler::ShowScores() {
-  co_await Wait(0.5);
+  // The score and its coins are decided as the page opens and owed from then on, so a NEXT or
+  // HOME tapped before the coins have flown still pays them (OnDestroy pays what is pending).
   LevelState::Score = GameRandom().Range(50, 100);
+  LevelState::coinsCollected = CoinsForScore(LevelState::Score);
+  StartSequence(AddCoins(), "AddCoins");
+  co_await Wait(0.5);
   StartSequence(ShowStars(), "ShowStars");
   StartSequence(ShowBossLevelProgress(), "ShowBossLevelProgress");
   StartSequence(CalcFishProgress(), "CalcFishProgress");
   co_await Wait(2.0);
-  LevelState::coinsCollected = CoinsForScore(LevelState::Score);
   if (!textfields.empty()) {
     Ref<UiHandler> self = this;
     GameObject* me = gameObject();
@@ -83,7 +98,6 @@ Sequence UiHandler::ShowScores() {
   }
   if (LevelState::isBossLevel) {
     LevelState::isBossLevel = false;
-    StartSequence(AddCoins(), "AddCoins");
   } else {
     CollectCoinAnimation();
   }
@@ -122,10 +136,10 @@ void UiHandler::CollectCoinAnimation() {
   burst.soundStart = 2.0f;
   burst.soundStep = 0.1f;
   burst.Play();
-  StartSequence(AddCoins(), "AddCoins");
 }
 
-Sequence UiHandler::AddCoins() { return CreditLater(2.0f, LevelState::coinsCollected, false); }
+// Paid when the flying coins reach the wallet: 4.5 s after the page opened.
+Sequence UiHandler::AddCoins() { return CreditLater(4.5f, LevelState::coinsCollected, false); }
 
 // ---- Leaving a level -----------------------------------------------------------------------
 
@@ -150,7 +164,7 @@ void UiHandler::StoreNextLevel() {
   LevelState::chosenLevel = 0;
   if (replay) return;
   if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
-  Settings().SetInt(GameEnums::levelsCompleted, unlocked);
+  LevelState::StoreLevel(unlocked);
 }
 
 void UiHandler::OnNextFun() {
@@ -186,6 +200,7 @@ void UiHandler::NextClickFunction() {
     if (LevelState::completesForUpgrade > 5) {
       if (GameObject* l = LoadingDelayObj.get()) l->SetActive(false);
       LevelState::completesForUpgrade = 0;
+      LevelState::SaveProgress();
       StartSequence(ShowPageFun(3, 0), "ShowPageFun");
       StartPageIndex = 0;
       if (gm) gm->InitLevel();
@@ -202,7 +217,7 @@ void UiHandler::NextClickFunction() {
 
 void UiHandler::OnlyRetry() {
   if (GameObject* l = LoadingDelayObj.get()) l->SetActive(true);
-  Settings().SetInt("IsSameLevelPlaying", 1);
+  // A retry is no repeat by itself: a level lost and then won is won for the first time.
   Time().timeScale = 1;
   ++totalRetrys;
   engine().LoadScene(engine().ActiveSceneName());
@@ -255,7 +270,7 @@ void UiHandler::SkipLevelOld() {
     EndBonusLevel();
     int& unlocked = LevelSelectionHandler::unlockedLevels;
     if (LevelSelectionHandler::currentLevel >= unlocked - 1) ++unlocked;
-    Settings().SetInt(GameEnums::levelsCompleted, unlocked);
+    LevelState::StoreLevel(unlocked);
     Time().timeScale = 1;
     StartPageIndex = 4;
     DestroyLoadingPage();
@@ -313,7 +328,7 @@ void UiHandler::GoMenu() {
 void UiHandler::ResetGame() {
   EndBonusLevel();
   LevelSelectionHandler::unlockedLevels = 0;
-  Settings().SetInt(GameEnums::levelsCompleted, 1);
+  LevelState::StoreLevel(1);
   StartPageIndex = 0;
   engine().LoadScene(engine().ActiveSceneName());
 }
@@ -394,8 +409,8 @@ Sequence UiHandler::ShowRetryPage(int val) {
 
 void UiHandler::ReturnToPage(int index) {
   UIHandlerBase::ReturnToPage(index);
-  // Back from the chest page: the keys are spent.
-  if (index == 2)
+  // Back from the chest page: the keys are spent. Before the page's coins land it stays off.
+  if (index == 2 && !chestDue_)
     if (GameObject* c = chestBtn.get()) c->SetActive(Settings().GetInt(GameEnums::keysCollected, 0) > 2);
 }
 

@@ -1,5 +1,5 @@
-// What the level scene's last pages give a player, by taps on the headless executable: the bonus
-// round's own end page (what the seconds left paid, NEXT, the fish progress as the store view),
+// What the level scene's last pages give a player, by taps on the headless executable: a level's
+// coins paid however quickly NEXT is tapped, the bonus round's own end page (what the seconds left paid, NEXT, the fish progress as the store view),
 // the pause help's PLAY back into the level, and the moves shown while playing.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,20 @@ class BonusStoreHost : public ::testing::Test {
   static std::string Text(const json& doc, const std::string& path) { return doc["texts"].value("Canvas/" + path, ""); }
 };
 
+// The level-complete page's coins are the player's as soon as the page is up: a NEXT tapped
+// before they have flown to the wallet pays the same as one tapped after.
+TEST_F(BonusStoreHost, ANextTappedBeforeTheCoinsFlyStillPaysThem) {
+  double last = 0;
+  const std::string solution = pf::test::SolutionScript(10, &last);
+  auto after = [&](double k) { return solution + std::to_string(last + k) + " tap NextBtn\n"; };
+  json early = Run(10, last + 15, after(8), "MenuActivated int 1");
+  json late = Run(10, last + 15, after(12), "MenuActivated int 1");
+  ASSERT_TRUE(early.contains("statics"));
+  EXPECT_EQ(early["statics"]["LevelSelectionHandler.currentLevel"], 11) << "NEXT was taken";
+  EXPECT_GT(Coins(late), 0);
+  EXPECT_EQ(Coins(early), Coins(late));
+}
+
 // The won bonus round shows page 5, not the level-complete page: the seconds left, the coins
 // they earned (paid once, as shown), NEXT and the fish progress; NEXT plays level 12 as a
 // plain level.
@@ -84,8 +98,8 @@ TEST_F(BonusStoreHost, TheStoreViewTellsTheFishProgressAndReturnsToThePageItCame
   EXPECT_EQ(Text(view, "Page6/Panel/Title"), "FISH PROGRESS");
   const std::string info = Text(view, "Page6/Panel/Info");
   EXPECT_NE(info.find("Only your first fish so far"), std::string::npos) << info;
-  // Level 10 counted towards the next fish; the bonus round, a repeat, did not.
-  EXPECT_NE(info.find("Next fish in 4 levels"), std::string::npos) << info;
+  // Level 10 and the bonus round after it, both first wins, counted towards the next fish.
+  EXPECT_NE(info.find("Next fish in 3 levels"), std::string::npos) << info;
   EXPECT_EQ(info.find("waiting"), std::string::npos) << info;
   EXPECT_TRUE(Tappable(view, "BackBtn"));
   EXPECT_FALSE(Tappable(view, "LaterBtn"));

@@ -248,6 +248,27 @@ TEST_F(RewindHost, TheRewindControlsOfTheLevelAndTheFailPageTakeThePlayerBack) {
   EXPECT_EQ(GameManager::verdict, GameManager::Verdict::None);
 }
 
+// A level lost, retried, then won after a rewind is still the level's first win: it counts.
+TEST_F(RewindHost, AWinAfterALossARetryAndARewindCountsAsTheFirstWin) {
+  const TapLevel& l = Played();
+  ASSERT_GT(l.level, 0);
+  Start(l.level, Script(l.fail));
+  for (int i = 0; i < 60 * 60 && GameManager::verdict == GameManager::Verdict::None; ++i) host_->Frame(1.0f / 60);
+  ASSERT_EQ(GameManager::verdict, GameManager::Verdict::Lost);
+  const int before = GameManager::completesCount;
+  const double t = host_->SceneTime() + 3.0, t0 = l.solution[0].first;
+  std::string err;
+  ASSERT_TRUE(host_->AppendScript(At(t, "tap RetryBtn") + At(t, "scene") + Script({l.solution[0]}) +
+                                      At(t0 + 0.5, "rewind") + Script(l.solution, 0.5 - t0),
+                                  err))
+      << err;
+  RunToRewind(1);
+  ASSERT_EQ(host_->Rewinds(), 1) << "scene at " << host_->SceneTime() << " s, verdict " << static_cast<int>(GameManager::verdict);
+  for (int i = 0; i < 60 * 60 && GameManager::verdict == GameManager::Verdict::None; ++i) host_->Frame(1.0f / 60);
+  ASSERT_EQ(GameManager::verdict, GameManager::Verdict::Won);
+  EXPECT_EQ(GameManager::completesCount, before + 1);
+}
+
 TEST_F(RewindHost, NothingHappensOnThePausePageOrAfterAWin) {
   const TapLevel& l = Played();
   ASSERT_GT(l.level, 0);

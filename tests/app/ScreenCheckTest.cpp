@@ -259,24 +259,24 @@ const Page kPages[] = {
     {"level-exit-panel", 0, 14, CLOSE_ALL "10.5 key escape\n", "ShellCanvas/ExitPanel"},
     {"level-complete", 0, 24, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "Canvas/Complete/NextBtn"},
     {"level-fail", 3, 24, OPEN("tap Pin2"), "Canvas/Fail"},
-    {"chests", 0, 26, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n", "RewardsCanvas/Chests/Page",
+    {"chests", 0, 26, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n22.5 tap ChestBtn\n", "RewardsCanvas/Chests/Page",
      "_keysCollected int 3"},
-    {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n",
+    {"chests-opened", 0, 31, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n22.5 tap ChestBtn\n24 tap Chest1\n25 tap Chest2\n26 tap Chest3\n",
      "RewardsCanvas/Chests/Page/BackBtn", "_keysCollected int 3"},
     {"level-complete-home", 0, 24, OPEN("tap Pin1") "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "Canvas/Complete/MenuBtn",
      "MenuActivated int 1"},
     {"gift-box", 3, 30, SOLVE_IN_LEVEL, "OffersCanvas/GiftBox/Page", CALM_STAMPS, nullptr, true},
     {"coins-added", 3, 50, SOLVE_IN_LEVEL "29 tap ContinueBtn\n46 tap Close\n", "OffersCanvas/CoinsAdded/Page", CALM_STAMPS, nullptr, true},
-    {"watch-to-unlock", 6, 30, PLAY_AND_SOLVE, "OffersCanvas/WatchToUnlock/Page", CALM_STAMPS, nullptr, true},
+    {"watch-to-unlock", 6, 34, PLAY_AND_SOLVE, "OffersCanvas/WatchToUnlock/Page", CALM_STAMPS, nullptr, true},
     {"share", 8, 30, PLAY_AND_SOLVE, "ShellCanvas/SharePage", CALM_STAMPS, nullptr, true},
     {"offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", "RewardsCanvas/OfflineEarnings/Page", AWAY_3H, nullptr, true},
     // The menu advert shows when nothing came before it: a player in the first minutes of
     // play gets no start advert.
     {"menu-advert", 8, 12, "", "CrossPromoCanvas/MenuAd/Page", CALM_STAMPS ";NewPlayer int 1", nullptr, true},
-    // The fish meter fills over a run of won levels: levels 20 to 25 in one go.
+    // The fish meter fills over five won levels: levels 20 to 24.
     {"fish-unlock", 20, 240,
      PLAY_AND_SOLVE ON_TO_NEXT "SOLVE+1@1.5\n" ON_TO_NEXT "SOLVE+2@1.5\n" ON_TO_NEXT "SOLVE+3@1.5\n" ON_TO_NEXT
-     "SOLVE+4@1.5\n" ON_TO_NEXT "SOLVE+5@1.5\n",
+     "SOLVE+4@1.5\n",
      "Canvas/Page6/Panel", CALM_STAMPS ";MenuActivated int 1", nullptr, true},
     // The advertising test menu and its check page, as a developer opens them (--scene).
     {"ads-test-menu", 0, 3, "", "Canvas/WatchVideoBtn", nullptr, "AdsTestMenu"},

@@ -246,8 +246,8 @@ TEST_P(MenuClicks, RateAndLikeAnswerARealClickAtTheirCentre) {
 TEST_P(MenuClicks, ChestPageBackAnswersARealClickAtItsCentre) {
   const auto [w, h] = GetParam();
   const std::string script = std::string(kCloseAll) +
-                             "10.5 tap Pin1\n14.5 tap Close\n16.5 tap ClaimBtn\n18.5 tap CloseBtn\n20.5 tap ChestBtn\n"
-                             "22 tap Chest1\n23 tap Chest2\n24 tap Chest3\n";
+                             "10.5 tap Pin1\n14.5 tap Close\n16.5 tap ClaimBtn\n18.5 tap CloseBtn\n22.5 tap ChestBtn\n"
+                             "24 tap Chest1\n25 tap Chest2\n26 tap Chest3\n";
   std::string log;
   std::string out = ClickWhenShown(w, h, script, {"_keysCollected int 3"}, "RewardsCanvas/Chests/Page/BackBtn",
                                    "\"path\": \"Canvas/Complete/NextBtn\"", log);

@@ -314,10 +314,10 @@ def finish_level(g, level, extra=None):
         return bool(g.button("NextBtn") or g.button("BossBtn") or g.button("ChestBtn"))
 
     g.until(complete_page, 25)
-    g.wait(5.0)  # the page counts its score and coins up and pays them
     if extra:
-        extra()
+        extra()  # an eager player: at once, while the page may still be counting its coins
         g.until(complete_page, 10)
+    g.wait(5.0)  # the page counts its score and coins up and pays them
     g.close_popups()
     g.until(lambda: bool(g.button("NextBtn") or g.button("BossBtn")), 10)
     b = g.button("NextBtn") or g.button("BossBtn")
@@ -326,14 +326,16 @@ def finish_level(g, level, extra=None):
 
 
 def open_chests(g):
-    g.tap(g.button("ChestBtn"), 2.0)
+    """As an eager player: the chest button the moment it is there, the chests in quick
+    succession, BACK as soon as it can be tapped. Every prize must land where it is shown."""
+    g.until(lambda: bool(g.button("ChestBtn")), 8, 0.5)
+    g.tap(g.button("ChestBtn"), 1.0)
     for i in range(3):
         chest = next((b for b in g.buttons() if b["name"].startswith("Chest") and b["name"] != "ChestBtn"), None)
         if chest is None:
             raise Failure("the chest page shows no chest to open")
-        g.tap(chest, 1.0)
-    g.wait(3.0)
-    g.until(lambda: bool(g.button("BackBtn")), 6)
+        g.tap(chest, 0.3)
+    g.until(lambda: bool(g.button("BackBtn")), 6, 0.25)
     g.tap(g.button("BackBtn"), 2.0)
     paid = g.coins
     g.wait(6.0)  # back on the level-complete page: as it was, nothing paid again
@@ -413,9 +415,8 @@ def main():
     try:
         for level in range(1, 16):
             # A new player plays the first six levels in one go: the fish meter fills at the
-            # fifth (a retried level or one started from the menu is a repeat and does not
-            # count), and the sixth follows its "Later". Later levels are one launch each, as
-            # a returning player comes back.
+            # fifth (every first win counts), and the sixth follows its "Later". Later levels
+            # are one launch each, as a returning player comes back.
             if level == 1 or level > 6:
                 g.launch(FIRST_DAY)
             to_level(g)
@@ -434,7 +435,7 @@ def main():
             g.until(lambda: verdict(g) not in (0, None, "None"), 25)
             extra = None
             if g.state["settings"].get("_keysCollected", {}).get("value", 0) >= 3:
-                extra = lambda: open_chests(g) if g.button("ChestBtn") else None
+                extra = lambda: open_chests(g)
             finish_level(g, level, extra)
             if level >= 6:
                 g.end_launch()

@@ -84,4 +84,36 @@ TEST(ChestPageHost, BackReturnsToTheLevelCompleteDisplayWithoutTheChestButton) {
   EXPECT_EQ(Row(s, "CompleteScoreRow"), std::to_string(s["statics"]["GameManager.Score"].get<int>()));
 }
 
+// An eager player: the chest button tapped the moment the page opens, three chests in quick
+// succession and BACK as soon as it can be reached. Every credit must land while the page it
+// belongs to is on screen, with its amount shown there.
+TEST(ChestPageHost, EveryPayoutLandsOnThePageThatShowsIt) {
+  pf::test::TempDir dir("pinfish-chests-eager");
+  const std::string eager = "1.5 tap Pin1\n11 tap ChestBtn\n13.2 tap ChestBtn\n14 tap Chest1\n14.3 tap Chest3\n"
+                            "14.6 tap Chest5\n16.1 tap BackBtn\n";
+  auto Coins = [](const nlohmann::json& d) { return d["settings"].value("totalCoins", nlohmann::json::object()).value("value", 0); };
+  auto Text = [](const nlohmann::json& d, const std::string& part) {
+    for (auto& [path, text] : d["texts"].items())
+      if (path.find(part) != std::string::npos) return text.get<std::string>();
+    return std::string("(none)");
+  };
+  // Before the level-complete page has paid its coins there is no chest button to tap.
+  nlohmann::json early = Play(dir, eager, 11.5);
+  ASSERT_FALSE(early.is_discarded());
+  EXPECT_EQ(early["statics"]["UIHandlerBase.currentPageIndex"], 2);
+  EXPECT_EQ(Text(early, "Chests/Page/Title"), "(none)") << "the chest page opened over unpaid coins";
+  // The page's coins land on the page, its COINS row showing them; then the chest button comes.
+  nlohmann::json paid = Play(dir, eager, 13.0);
+  const int pageCoins = Coins(paid);
+  EXPECT_GT(pageCoins, 0);
+  EXPECT_EQ(Text(paid, "CompleteCoinsRow/Value"), std::to_string(pageCoins));
+  // BACK is not offered while the second and third prizes are on their way; the page stays.
+  nlohmann::json waiting = Play(dir, eager, 16.3);
+  EXPECT_NE(Text(waiting, "Chests/Page/Title"), "(none)") << "the chest page closed with prizes still to pay";
+  nlohmann::json landed = Play(dir, eager, 17.0);
+  const int prizes = std::stoi(Text(landed, "Reward/RewardTxt"));
+  EXPECT_EQ(Coins(landed), pageCoins + prizes) << "every prize shown is paid on the page";
+  EXPECT_EQ(Text(landed, "Counter/Coins"), std::to_string(pageCoins + prizes));
+}
+
 }  // namespace

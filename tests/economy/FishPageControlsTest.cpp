@@ -1,7 +1,9 @@
 // The fish page's RANDOM and X in the shipped level scene: RANDOM picks only among the fish the
 // player owns and shows the pick; X dips the page to black, then gives the level back, once.
+// The page's preview and the NEW FISH pop-up show each fish as the levels draw it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +94,47 @@ TEST_F(FishPageControlsTest, XDipsToBlackThenGivesTheLevelBackOnce) {
   Run(0.1);
   EXPECT_TRUE(ui->pages[3]->activeSelf());
   EXPECT_EQ(black->color.a, 0.0f);
+}
+
+// Every drawn part of a level fish (body, fins, markings, eye; not its mood faces) appears in
+// the picture with the same name and colour.
+TEST_F(FishPageControlsTest, ThePreviewAndTheNewFishPopUpShowTheLevelFish) {
+  UpgradeHandler* up = OpenCollection(std::vector<bool>(9, true));
+  ASSERT_NE(up, nullptr);
+  FishesHandler* level = GameManager::Instance ? GameManager::Instance->currentFHandler.get() : nullptr;
+  ASSERT_NE(level, nullptr);
+  ASSERT_EQ(level->fishes.size(), 9u);
+  UiHandler* ui = GameManager::Instance->_uiHandler.get();
+  ASSERT_NE(ui, nullptr);
+  FishesHandler* unlock = ui->pages.at(6)->GetComponent<FishesHandler>();
+  ASSERT_NE(unlock, nullptr);
+  const auto& popUpFish = unlock->fishes;
+  ASSERT_EQ(popUpFish.size(), 9u);
+  auto Parts = [](GameObject* fish) {
+    std::set<std::pair<std::string, uint32_t>> out;
+    auto key = [](const Color& c) {
+      auto b = [](float v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+      return b(c.r) << 24 | b(c.g) << 16 | b(c.b) << 8 | b(c.a);
+    };
+    for (SpriteRenderer* s : fish->GetComponentsInChildren<SpriteRenderer>(true)) {
+      bool face = false;
+      for (GameObject* o = s->gameObject(); o && o != fish; o = o->transform().parent()) face = face || o->name == "Face";
+      if (!face) out.emplace(s->gameObject()->name, key(s->color));
+    }
+    for (Image* i : fish->GetComponentsInChildren<Image>(true)) out.emplace(i->gameObject()->name, key(i->color));
+    return out;
+  };
+  for (int i = 0; i < 9; ++i) {
+    auto want = Parts(level->fishes[static_cast<size_t>(i)].get());
+    ASSERT_GE(want.size(), 4u) << i;
+    GameObject* preview = up->fishPreview->transform().children().at(static_cast<size_t>(i));
+    GameObject* popUp = popUpFish.at(static_cast<size_t>(i)).get();
+    ASSERT_NE(popUp, nullptr) << i;
+    for (GameObject* pic : {preview, popUp}) {
+      auto have = Parts(pic);
+      for (const auto& part : want) EXPECT_TRUE(have.count(part)) << pic->name << " of " << (pic == preview ? "the preview" : "NEW FISH") << " lacks " << part.first;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The level flow on the real level scene: start, counters, key award, verdict buttons.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ads/AdManager.h"
 #include "game/ArrayPrefs.h"
 #include "game/GameEnums.h"
@@ -78,16 +80,18 @@ TEST_F(GameFlowTest, StoredLevelPicksTheLayoutAndOutOfRangeIsClamped) {
 TEST_F(GameFlowTest, CountedCompletionsAwardAKeyEveryThirdAndTheRepeatCountsNothing) {
   GameManager* gm = LoadLevelScene();
   Run(1.1);
-  // A repeat (menu opened before) advances nothing, but 0 is a multiple of 3: a key all the same.
+  // A repeat advances nothing and earns no key, though 0 is a multiple of 3.
   gm->IsSameLevelPlaying = 1;
   gm->StartSequence(gm->LevelComplete());
   Run(0.1);
   EXPECT_EQ(GameManager::completesCount, 0);
-  EXPECT_EQ(Settings().GetInt(GameEnums::keysCollected), 1);
-  EXPECT_EQ(Settings().GetInt("IsSameLevelPlaying", -1), 0);
+  EXPECT_EQ(Settings().GetInt(GameEnums::keysCollected, 0), 0);
+  Settings().SetInt(GameEnums::keysCollected, 1);
+  Settings().SetInt("IsSameLevelPlaying", 0);  // each load below plays a level not won yet
   Run(6);
   // Three counted completions: one key at the third.
   for (int i = 1; i <= 3; ++i) {
+    Settings().SetInt("IsSameLevelPlaying", 0);
     gm = LoadLevelScene();
     Run(1.1);
     gm->StartSequence(gm->LevelComplete());
@@ -112,6 +116,7 @@ TEST_F(GameFlowTest, LevelCompletePageShowsBossOrNextAndChestByKeys) {
       {-1, 2, true, false},  // leaves completesForChest at 0: boss
   };
   for (auto c : cases) {
+    Settings().SetInt("IsSameLevelPlaying", 0);  // a level not won yet
     Settings().SetInt(GameEnums::keysCollected, c.keys);
     GameManager::completesForChest = c.completesBefore;
     GameManager::totalCompletes = 1;  // no key award in the way
@@ -122,9 +127,11 @@ TEST_F(GameFlowTest, LevelCompletePageShowsBossOrNextAndChestByKeys) {
     UiHandler* ui = Ui();
     EXPECT_EQ(ui->bossLvlBtn->activeSelf(), c.boss) << c.completesBefore;
     EXPECT_EQ(ui->NextLvlBtn->activeSelf(), !c.boss) << c.completesBefore;
-    EXPECT_EQ(ui->chestBtn->activeSelf(), c.chest) << c.keys;
+    EXPECT_FALSE(ui->chestBtn->activeSelf()) << "the chest page must not hide the page's coins still to land";
     EXPECT_FALSE(gm->levelsList[0]->activeSelf());  // layouts switched off before the page
     EXPECT_EQ(GameManager::verdict, GameManager::Verdict::Won);
+    Run(5);  // the page's coins have landed
+    EXPECT_EQ(ui->chestBtn->activeSelf(), c.chest) << c.keys;
   }
 }
 
@@ -331,7 +338,7 @@ TEST_F(GameFlowTest, PauseAndResumeButtonsOfTheLevelSceneWorkWithRealPresses) {
   EXPECT_GT(Timer::timeSpend, clock);
 }
 
-TEST_F(GameFlowTest, NextStoresTheNextLevelAndReloadsRetryReplaysAsARepeat) {
+TEST_F(GameFlowTest, NextStoresTheNextLevelAndReloadsRetryReplaysTheSameLevel) {
   Settings().SetInt(GameEnums::levelsCompleted, 4);
   LoadLevelScene();
   Run(1.1);
@@ -342,9 +349,8 @@ TEST_F(GameFlowTest, NextStoresTheNextLevelAndReloadsRetryReplaysAsARepeat) {
   Ui()->OnlyRetry();
   Run(0.1);
   EXPECT_EQ(LevelSelectionHandler::currentLevel, 5);
-  EXPECT_EQ(Settings().GetInt("IsSameLevelPlaying"), 1);
   Run(1.1);
-  EXPECT_EQ(GameManager::Instance->IsSameLevelPlaying, 1);  // its completion will count nothing
+  EXPECT_EQ(GameManager::Instance->IsSameLevelPlaying, 0);  // not won yet: its first win counts
 
   const int last = static_cast<int>(GameManager::Instance->levelsList.size());
   Settings().SetInt(GameEnums::levelsCompleted, last);
@@ -436,6 +442,69 @@ TEST_F(GameFlowTest, LevelSelectionOpensStoredLevelsAndScrollsTheStrip) {
     }
     EXPECT_FLOAT_EQ(strip->transform().localPosition().x, c.x);
     EXPECT_FLOAT_EQ(strip->transform().localPosition().y, 40);
+  }
+}
+
+// What counts towards keys, boss and fish: the first win of each level, however the player got
+// to it (next, a retry after a loss, the menu's PLAY, the level list); a level won before, or one
+// replayed below the stored level, counts nothing.
+TEST_F(GameFlowTest, EveryFirstWinCountsAndNoLevelCountsTwice) {
+  auto Win = [&] {
+    GameManager* gm = GameManager::Instance;
+    gm->StartSequence(gm->LevelComplete());
+    Run(8);
+  };
+  auto Start = [&](const std::function<void()>& how) {
+    how();
+    Run(1.1);
+    ASSERT_NE(GameManager::Instance, nullptr);
+  };
+  auto Next = [&] {
+    Ui()->NextLevel();
+    Run(0.1);
+  };
+  auto FromMenu = [&] {
+    ASSERT_TRUE(engine().LoadSceneNow("MenuScene")) << engine().LastError();
+    Run(0.3);
+    LoadLevelScene();
+  };
+  auto FromList = [&](int level) {
+    auto* list = engine().CreateObject("List")->AddComponent<LevelSelectionHandler>();
+    list->lvlButtons.resize(40);
+    list->PlayLevel(level == 0 ? Settings().GetInt(GameEnums::levelsCompleted) : level);
+    Run(0.1);
+  };
+  struct Case {
+    const char* how;
+    std::function<void()> start;
+    bool counts;
+  } cases[] = {
+      {"next", Next, true},
+      {"a retry after a loss", [&] { Next(); Run(1.1); GameManager::Instance->LevelFail(); Run(1); Ui()->OnlyRetry(); Run(0.1); }, true},
+      {"the menu, then PLAY", [&] { Next(); FromMenu(); }, true},
+      {"won, then the menu and PLAY again", FromMenu, false},
+      {"the level list: the player's own level", [&] { Next(); FromList(0); }, true},
+      {"the level list: the own level, won just before", [&] { FromList(0); }, false},
+      {"the level list: an earlier level", [&] { FromList(2); }, false},
+      {"next from it: back to the own level, won", Next, false},
+      {"next", Next, true},
+  };
+  Settings().SetInt(GameEnums::levelsCompleted, 4);
+  Settings().SetInt("MenuActivated", 1);  // next stays in the level scene
+  LoadLevelScene();
+  Run(1.1);
+  Win();
+  int before = GameManager::completesCount;
+  for (const Case& c : cases) {
+    const int stored = Settings().GetInt(GameEnums::levelsCompleted);
+    Start(c.start);
+    Win();
+    int expect = before + (c.counts ? 1 : 0);
+    if (expect >= 5) expect = 1;  // the meter filled: a new fish, and it starts again
+    EXPECT_EQ(GameManager::Instance->IsSameLevelPlaying, c.counts ? 0 : 1) << c.how;
+    EXPECT_EQ(GameManager::completesCount, expect)
+        << c.how << " (level " << LevelSelectionHandler::currentLevel << ", stored " << stored << ")";
+    before = GameManager::completesCount;
   }
 }
 

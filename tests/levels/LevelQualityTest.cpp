@@ -52,11 +52,9 @@ const std::map<int, const char*> kBonusRace = {
     {16, "bonus round: any order wins; only the pace counts"},
 };
 
-// Weak, to be reworked: levels that break these rules today. Solvable and not won with no input hold for every level.
-const std::map<int, std::set<Rule>> kWeakToBeReworked = {
-    {2, {Rule::AllAtOnce}},
-    {12, {Rule::AllAtOnce}},
-};
+// Weak, to be reworked: levels that break these rules today (none now). Solvable and not won with
+// no input hold for every level, so they are never listed.
+const std::map<int, std::set<Rule>> kWeakToBeReworked = {};
 
 struct Finding {
   Rule rule;

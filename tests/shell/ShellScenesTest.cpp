@@ -70,7 +70,7 @@ TEST_F(ShellScenesTest, TheMenuShowsTheWalletMarksTheVisitAndPlaysTheLevelScene)
   Load("MenuScene");
   Run(0.2);
   ASSERT_NE(MenuPageHandler::Instance, nullptr);
-  EXPECT_EQ(pf::Settings().GetInt("IsSameLevelPlaying", 0), 1);
+  EXPECT_EQ(pf::Settings().GetInt("IsSameLevelPlaying", 0), 0) << "PLAY goes on with a level not won yet";
   Text* coins = Find("/Canvas/MenuPage/Coins/Amount")->GetComponent<Text>();
   EXPECT_EQ(coins->text, "1234");
   // A page elsewhere changed the balance: the menu shows it again when told.

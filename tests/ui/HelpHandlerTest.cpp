@@ -22,8 +22,8 @@ class HelpHandlerTest : public ::testing::Test {
   }
   void TearDown() override { Engine::Get().Reset(); }
 
-  // A level scene's handler with its seven hints, all showing as a designer might leave them.
-  HelpHandler* NewHandler(int hints = 7) {
+  // A level scene's handler with its eight hints, all showing as a designer might leave them.
+  HelpHandler* NewHandler(int hints = 8) {
     GameObject* root = engine().CreateObject("HelpHandler");
     auto* h = root->AddComponent<HelpHandler>();
     for (int i = 0; i < hints; ++i) h->helps.push_back(engine().CreateObject("Help" + std::to_string(i), root));
@@ -47,7 +47,7 @@ class HelpHandlerTest : public ::testing::Test {
 TEST_F(HelpHandlerTest, EachHintBelongsToItsLevel) {
   struct Case { int level, hint; };
   const Case cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, -1}, {5, 3}, {6, -1}, {9, 6}, {10, -1},
-                        {11, 4}, {12, -1}, {20, -1}, {21, 5}, {22, -1}, {0, -1}};
+                        {11, 4}, {12, -1}, {20, -1}, {21, 5}, {22, -1}, {30, 7}, {31, -1}, {0, -1}};
   HelpHandler* h = NewHandler();
   for (const Case& c : cases) {
     LevelSelectionHandler::currentLevel = c.level;

@@ -206,7 +206,7 @@ TEST_F(LevelEndTest, TheBonusLevelCountsDownAndTheOneAfterCountsUpAgain) {
   Run(1.2);
   EXPECT_EQ(LevelSelectionHandler::currentLevel, 11);
   EXPECT_TRUE(GameManager::isBonusLevel);
-  EXPECT_EQ(GameManager::Instance->IsSameLevelPlaying, 1);
+  EXPECT_EQ(GameManager::Instance->IsSameLevelPlaying, 0);  // a level not won yet: it counts
   GameManager::Instance->_uiHandler->OnNextFun();
   Run(1.2);
   EXPECT_EQ(LevelSelectionHandler::currentLevel, 12);

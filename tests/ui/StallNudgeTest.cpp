@@ -57,14 +57,14 @@ class StallNudgeScene : public ::testing::Test {
 };
 
 TEST_F(StallNudgeScene, AWastedLevelShowsTheRetryPromptUntilSomethingMoves) {
-  // Water first: it runs down the slanted pin into the pit and settles there.
+  // Water first: it runs off the glass lid, past the bowl, and settles there.
   Load(2, "1.5 tap Pin2\n14.0 tap Pin1\n");
   Run(4.0);
   EXPECT_FALSE(PromptShown()) << "the water is still flowing";
   Run(9.5);
   EXPECT_TRUE(PromptShown());
   EXPECT_EQ(GameManager::verdict, GameManager::Verdict::None) << "a nudge, not a loss";
-  Run(0.7);  // the slanted pin slides away
+  Run(0.7);  // the stone's pin slides away
   EXPECT_FALSE(PromptShown());
 }
 
@@ -72,7 +72,7 @@ TEST_F(StallNudgeScene, NoPromptBeforeThePlayerActsOrOnTheWayToAWin) {
   Load(2, "");
   Run(12.0);
   EXPECT_FALSE(PromptShown());
-  Load(2, "1.5 tap Pin1\n2.5 tap Pin2\n");
+  Load(2, "1.5 tap Pin1\n4.0 tap Pin2\n");  // the stone rolls to the lid while we wait
   for (int i = 0; i < 20 && GameManager::verdict == GameManager::Verdict::None; ++i) {
     Run(0.5);
     EXPECT_FALSE(PromptShown());

@@ -36,25 +36,23 @@ def l1():
 
 # ---- Level 2: two pins in the right order --------------------------------------------------
 def l2():
-    p2, t2 = pin("Pin2", 0.25, 2.9, 4.2)
-    # The ramp pin sends water into the drain while it is in place.
-    ang = 20.0
-    L = 6.0
-    lx, ly = -3.55, -0.95
-    cx, cy = lx + math.cos(math.radians(ang)) * L / 2, ly + math.sin(math.radians(ang)) * L / 2
-    p1, t1 = pin("Pin1", cx, cy, L, angle=ang)
-    ch = box("Tank", -1.65, 1.65, 2.55, 7.2) + [
-        water_block(-1.35, 6.51, 10, 12),
-        p2, t2, p1, t1,
-        wall("DrainWall", -2.75, -6.0, -2.45, -2.4),
-        wall("EdgeL", -5.65, -6.0, -5.35, -1.2),
-        shape_obj("Drain", (-4.0, -5.85), sprite(RRECT, (2.5, 0.3), "#3b2f25ff", "#1d1712ff", 0.04, 1, corner=0.1)),
-        shape_obj("Grate1", (-4.6, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
-        shape_obj("Grate2", (-4.0, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
-        shape_obj("Grate3", (-3.4, -5.85), sprite(RECT, (0.08, 0.3), "#8a7b6bff", order=1)),
+    # The stone first: it rolls down two short slopes and breaks the glass lid over the bowl.
+    # Water let out before the lid breaks pools on it and runs off its ends, past the bowl, so
+    # pulling both at once loses; the stone's way is short and in plain view.
+    p1, t1 = pin("Pin1", 3.0, 3.75, 1.7)
+    p2, t2 = pin("Pin2", -0.25, 0.8, 4.2, angle=180)
+    ch = box("Tank", -1.65, 1.65, 0.45, 5.0) + box("Chute", 2.3, 3.7, 3.4, 5.2, SLATE) + [
+        water_block(-1.35, 4.41, 10, 12),
+        stone("Stone", (3.0, 4.45)),
+        p1, t1, p2, t2,
+        ramp("Run1", 1.95, 2.2, 4.1, 0.85, style=SLATE),
+        wall("RunEdge", 5.35, -1.3, 5.65, 2.4, SLATE),
+        ramp("Run2", 5.35, -0.6, 2.1, -2.95, style=SLATE),
+        glass_pane("GlassLid", 0, -3.3, 4.6, 0.3),
     ]
-    level(2, ch, lines("# first the ramp, then the water", "1.5 tap Pin1", "2.5 tap Pin2"),
-          note="Order of two pins: the slanted pin sends water into the drain unless it is pulled first.")
+    level(2, ch, lines("# the stone breaks the lid, then the water", "1.5 tap Pin1", "4.0 tap Pin2"),
+          note="Order of two pins: the stone must break the glass lid over the bowl before the water comes; "
+               "water let out first runs off the lid.")
 
 
 # ---- Level 3: keep lava away ---------------------------------------------------------------
@@ -333,7 +331,7 @@ def l12():
         {"type": "PinPullerType2", "targetPoint": "Pin2Target"}],
         children=[obj("Bar", (swing_len / 2, 0), children=pin_visual(swing_len - 0.1)[:2]), hinge((0, 0))],
         rot=180, tag="Pin")
-    mover = obj("Pin3", (4.2, -5.2), [
+    mover = obj("Pin3", (4.3, 3.6), [
         box_collider(1.1, 0.9),
         {"type": "PinPathMover", "pathPoints": ["LidPath/P0", "LidPath/P1", "LidPath/P2"], "pathMoveObj": "Lid",
          "pathOrientation": False}],
@@ -342,19 +340,23 @@ def l12():
                   shape_obj("Arrow", (0, 0.15), sprite(POLY, None, "#ffffffff", order=8,
                                                        points=[(-0.12, -0.18), (0.18, 0.0), (-0.12, 0.18)]))],
         tag="Pin")
-    lid = obj("Lid", (0, -3.3), [
+    # The lid leans to the left: water on it runs off past the bowl instead of pooling there.
+    lid = obj("Lid", (0, -3.0), [
         {"type": "Rigidbody2D", "bodyType": 1},
-        box_collider(4.6, 0.3),
-        sprite(RRECT, (4.6, 0.3), "#9aa7b4ff", "#2b3540ff", 0.05, 8, corner=0.1)],
+        box_collider(5.0, 0.3),
+        sprite(RRECT, (5.0, 0.3), "#9aa7b4ff", "#2b3540ff", 0.05, 8, corner=0.1)],
         children=[shape_obj("Bolt%d" % i, (x, 0), sprite(CIRCLE, (0.1, 0.1), "#4b5866ff", order=9)) for i, x in
-                  enumerate((-2.0, 2.0))])
+                  enumerate((-2.2, 2.2))], rot=8)
     # The lid is parked over the hopper's mouth: moved before the water is in the hopper, it
-    # blocks the ramp and throws the water past the bowl; moved after the hopper opens, it comes
-    # too late and the water runs off it.
-    path = obj("LidPath", (0, 0), children=[obj("P0", (4.0, -3.3)), obj("P1", (4.0, 0.6)), obj("P2", (0.05, 0.6))])
+    # blocks the ramp and throws the water past the bowl; left on the bowl when the hopper opens,
+    # it sheds the water. Its knob sits up high, so a quick sweep of every pin sends it first.
+    path = obj("LidPath", (0, 0), children=[obj("P0", (4.0, -3.0)), obj("P1", (4.0, 0.6)), obj("P2", (0.05, 0.6))])
     ch = box("WaterTank", -4.9, -2.1, 2.2, 6.4) + box("Hopper", -1.55, 1.6, -1.35, 0.2, SLATE) + [
         wall("HopperStub", -1.55, -1.15, 1.75 - swing_len + 0.05, -0.85, SLATE),
-        water_block(-4.7, 5.86, 9, 11),
+        water_block(-4.7, 4.66, 9, 7),
+        # Under the drag pin a shelf leaves only a slot at the right: the tank empties a little
+        # at a time, so water is still on the ramp for seconds after the floor is open.
+        ramp("Shelf", -4.95, 2.2, -2.58, 1.85, style=SLATE),
         groove("Pin1Groove", -5.1, -1.8 + 3.3, 2.55),
         drag, obj("Pin1Start", (-3.45, 2.55)), obj("Pin1End", (-0.15, 2.55)),
         ramp("RampL", -5.5, 1.55, -1.3, 0.5),
@@ -362,12 +364,13 @@ def l12():
         lid, path, mover,
     ]
     hx, hy = px_top(-3.45 + 3.3 / 2 + 0.44, 2.55)
-    level(12, ch, lines("# drag the tank floor open, send the lid over the hopper, then swing the gate",
+    level(12, ch, lines("# drag the tank floor open, wait for the water in the hopper, send the lid, then swing the gate",
                         "1.5 down %d %d" % (hx, hy), "1.6 drag %d %d" % (hx + 60, hy), "1.7 drag %d %d" % (hx + 120, hy),
                         "1.8 drag %d %d" % (hx + 170, hy), "1.9 up",
-                        "2.6 tap Pin3", "4.5 tap Pin2"),
+                        "4.5 tap Pin3", "6.5 tap Pin2"),
           note="A drag pin opens the tank, a path mover takes the lid off the bowl and parks it over the hopper, "
-               "a swing pin opens the hopper: the lid moves once the water is on its way, and before the gate opens.")
+               "a swing pin opens the hopper: the tank empties slowly, so the lid waits until the water is in "
+               "the hopper, and the gate opens once the lid is off the bowl.")
 
 
 def build_campaign():

@@ -173,6 +173,35 @@ def fish_prefab(name):
     return {f["name"]: f for f in art.fish_prefabs()}[name]
 
 
+def fish_fit(fish_name, bw, bh, kmax):
+    """Pixels a unit and the offset that fit the whole level fish into a bw x bh box, centred."""
+    unit = fish_parts(fish_prefab(fish_name), 1)
+    boxes = [(p["position"], p["components"][0]["sizeDelta"]) for _, p in unit]
+    x0 = min(px - w / 2 for (px, _), (w, _) in boxes)
+    x1 = max(px + w / 2 for (px, _), (w, _) in boxes)
+    y0 = min(py - h / 2 for (_, py), (_, h) in boxes)
+    y1 = max(py + h / 2 for (_, py), (_, h) in boxes)
+    k = min(kmax, bw / (x1 - x0), bh / (y1 - y0))
+    return k, -(x0 + x1) / 2 * k, -(y0 + y1) / 2 * k
+
+
+def level_fish(name, fish_name, bw, bh, kmax=200, active=None):
+    """The fish the levels show, as an interface picture in a bw x bh box, with the level fish's
+    open smile for "Happy" (the pop-ups and the collection's preview set it)."""
+    k, cx, cy = fish_fit(fish_name, bw, bh, kmax)
+    prefab = fish_prefab(fish_name)
+    parts = [o for _, o in fish_parts(prefab, k)]
+    face = next(c for c in prefab["children"] if c["name"] == "Face")
+    happy = next(c for c in face["children"] if c["name"] == "Happy")
+    smile = [o for _, o in fish_parts({"children": happy["children"]}, k)]
+    art = obj("Art", (round(cx, 2), round(cy, 2)), [rt((bw, bh))],
+              children=parts + [obj("Happy", (0, 0), [rt((bw, bh))], children=smile, active=False)])
+    anim = {"type": "Animator", "states": [
+        {"parameter": "Happy", "value": True, "show": ["Art/Happy"], "wiggleDegrees": 6, "wiggleRate": 1.5},
+        {"parameter": "Sad", "value": True, "hide": ["Art/Happy"]}]}
+    return obj(name, (0, 0), [rt((bw, bh)), anim], children=[art], active=active)
+
+
 def fish_colours(names):
     import art
     prefabs = {f["name"]: f for f in art.fish_prefabs()}
@@ -372,14 +401,8 @@ VIDEO_FISH = (6, 8)
 def tile(i, fish_name):
     x, y = -220 + 220 * (i % 3), 40 - 170 * (i // 3)
     # The whole fish fits the tile's picture area (150 x 90 above the price), centred in it.
-    unit = fish_parts(fish_prefab(fish_name), 1)
-    boxes = [(p["position"], p["components"][0]["sizeDelta"]) for _, p in unit]
-    x0 = min(px - w / 2 for (px, _), (w, _) in boxes)
-    x1 = max(px + w / 2 for (px, _), (w, _) in boxes)
-    y0 = min(py - h / 2 for (_, py), (_, h) in boxes)
-    y1 = max(py + h / 2 for (_, py), (_, h) in boxes)
-    k = min(56, 150 / (x1 - x0), 90 / (y1 - y0))
-    cx, cy = -(x0 + x1) / 2 * k, 18 - (y0 + y1) / 2 * k
+    k, cx, cy = fish_fit(fish_name, 150, 90, 56)
+    cy += 18
     parts = fish_parts(fish_prefab(fish_name), k)
     body_order, body = next((o, b) for o, b in parts if b["name"] == "Body")
     bx, by = body["position"]
@@ -401,12 +424,11 @@ def tile(i, fish_name):
 
 
 def fish_select_page(fish_names):
-    cols = fish_colours(fish_names)
     tiles = [tile(i, f) for i, f in enumerate(fish_names)]
     strip = obj("Strip", (0, 0), [rt((700, 220))],
                 children=[obj("Preview", (0, 0), [rt((700, 220))],
-                              children=[ui_fish("Fish%d" % (i + 1), b, t, 190, active=(i == 0)) | {"position": [700 * i, 0]}
-                                        for i, (b, t) in enumerate(cols)])])
+                              children=[level_fish("Fish%d" % (i + 1), f, 300, 180, active=(i == 0)) | {"position": [700 * i, 0]}
+                                        for i, f in enumerate(fish_names)])])
     handler = {"type": "UpgradeHandler", "upgrades": ["~/Grid/Tile%d" % (i + 1) for i in range(9)],
                "prices": PRICES, "WatchCountToUnlock": [0, 0, 0, 0, 0, 0, 2, 0, 5],
                "lockFish": "~/LockPicture", "fishPreview": "~/Window/Strip/Preview",
@@ -500,8 +522,7 @@ def bonus_page():
 
 
 def fish_unlock_page(fish_names):
-    cols = fish_colours(fish_names)
-    fishes = [ui_fish("Fish%d" % (i + 1), b, t, 200, active=False) for i, (b, t) in enumerate(cols)]
+    fishes = [level_fish("Fish%d" % (i + 1), f, 300, 190, active=False) for i, f in enumerate(fish_names)]
     return page("Page6", [{"type": "FishesHandler", "fishes": ["~/Panel/Show/Fish%d" % (i + 1) for i in range(9)],
                            "isInagame": False, "fishUnlockPage": True}], [
         obj("Panel", (0, 0), [rt((600, 640)), image(PANEL, 3, 50, GOLD, 6), {"type": "ScaleTweenAnim", "AnimTime": 0.5}], children=[

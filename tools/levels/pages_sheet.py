@@ -76,7 +76,7 @@ PAGES = [
     ("level-complete-home", 0, 24, OPEN("tap Pin1") + "16.5 tap ClaimBtn\n18.5 tap CloseBtn\n", "MenuActivated int 1"),
     ("gift-box", 3, 30, SOLVE_IN_LEVEL, CALM, None, True),
     ("coins-added", 3, 50, SOLVE_IN_LEVEL + "29 tap ContinueBtn\n46 tap Close\n", CALM, None, True),
-    ("watch-to-unlock", 6, 30, PLAY_AND_SOLVE, CALM, None, True),
+    ("watch-to-unlock", 6, 34, PLAY_AND_SOLVE, CALM, None, True),
     ("share", 8, 30, PLAY_AND_SOLVE, CALM, None, True),
     ("offline-earnings", 3, 14, "0.1 scene\n8 tap Close\n", AWAY_3H, None, True),
     ("menu-advert", 8, 12, "", CALM + ";NewPlayer int 1", None, True),

@@ -15,13 +15,15 @@ SHELL_CANVAS = "prefabs/Shell/ShellCanvas.json"
 HINTS = [
     # (text, world point the hand points at, text offset in canvas units)
     ("Tap the pin to free the water!", (2.77, 0.8), (-120, 230)),
-    ("Order matters: move the ramp first", (2.8, 1.2), (-140, 260)),
+    ("Order matters: drop the stone first", (4.29, 3.75), (-140, 260)),
     ("Keep the lava away from the fish!", (-5.19, 3.3), (60, 260)),
     ("Poison gas! Keep it locked in", (-5.19, 3.3), (90, 250)),
     ("Defeat the boss before it reaches the fish", (2.96, 5.2), (-160, 240)),
-    ("Linked pins move together! Cool the lava first", (2.89, 2.2), (0, 200)),
+    ("Linked pins! Cool the lava, wait for the steam", (2.89, 2.2), (0, 200)),
     # Level 9: bomb A's pin.
     ("Two bombs clear each other: drop this one first", (3.04, 3.35), (-160, 240)),
+    # Level 30: the small tank's pin; the gate it makes safe carries the padlock's key.
+    ("Padlocked! Cool the lava: its gate frees the lock", (2.89, 2.2), (0, 200)),
 ]
 
 
