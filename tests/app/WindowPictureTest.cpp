@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/GameHost.h"
@@ -101,6 +103,29 @@ TEST(WindowPicture, ALevelFrameInARealWindowEqualsTheOffscreenFrame) {
   b.Draw(*offscreen);
   std::vector<uint8_t> shown = window->ReadPixels(), saved = offscreen->ReadPixels();
   window->Present();
+
+  // Frames shown by changed regions only (straight onto the window's surface where the
+  // presenter is software): what the window holds is the canvas, which is the full draw's.
+  SceneRenderer kept, full;
+  int partly = 0;
+  for (int i = 0; i < 90; ++i) {
+    host.Frame(1.0f / 60);
+    kept.DrawChanged(*window);
+    full.Draw(*offscreen);
+    const std::vector<uint8_t> onWindow = window->ReadShownPixels();
+    if (onWindow.empty()) break;  // a GPU presenter: no surface of its own to read
+    ++partly;
+    const std::vector<uint8_t> canvas = window->ReadPixels(), wholeDraw = offscreen->ReadPixels();
+    ASSERT_EQ(onWindow.size(), canvas.size());
+    size_t off = 0, offFull = 0;
+    for (size_t p = 0; p < canvas.size(); p += 4) {
+      off += std::memcmp(&onWindow[p], &canvas[p], 3) != 0;
+      offFull += std::memcmp(&canvas[p], &wholeDraw[p], 3) != 0;
+    }
+    ASSERT_EQ(off, 0u) << "frame " << i << ": the window's surface differs from its canvas";
+    ASSERT_EQ(offFull, 0u) << "frame " << i << ": the kept canvas differs from a full draw";
+  }
+  std::printf("%d frames read back from the window's surface\n", partly);
   host.Shutdown();
   window.reset();
   SetLogToStderr(true);

@@ -341,6 +341,30 @@ std::vector<uint8_t> RenderDevice::ReadPixels() {
   return px;
 }
 
+std::vector<uint8_t> RenderDevice::ReadShownPixels() {
+  SDL_RendererInfo info;
+  if (!window_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return {};
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || !surface->format || surface->w != width_ || surface->h != height_) return {};
+  const Uint32 format = surface->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return {};
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+  std::vector<uint8_t> px(static_cast<size_t>(width_) * height_ * 4);
+  for (int y = 0; y < height_; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                        static_cast<size_t>(y) * static_cast<size_t>(surface->pitch));
+    uint8_t* out = px.data() + static_cast<size_t>(y) * width_ * 4;
+    for (int x = 0; x < width_; ++x) {
+      out[4 * x] = static_cast<uint8_t>(row[x] >> 16);
+      out[4 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+      out[4 * x + 2] = static_cast<uint8_t>(row[x]);
+      out[4 * x + 3] = 255;
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return px;
+}
+
 bool RenderDevice::SavePNG(const std::string& path, std::string* error) {
   std::vector<uint8_t> px = ReadPixels();
   int w = width_, h = height_;
@@ -608,6 +632,10 @@ void RenderDevice::PresentRects(const std::vector<Rect>& rects) {
       SDL_UpdateTexture(frame_, &a, data + static_cast<size_t>(a.y) * stride + static_cast<size_t>(a.x) * 4, stride);
     }
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  } else if (PresentToWindowSurface(rects)) {
+    ++presentedPartly_;
+    ++presented_;
+    return;
   } else {
     // The software renderer draws on the window's own surface, which keeps the rest.
     cairo_surface_flush(canvas_);
@@ -630,12 +658,48 @@ void RenderDevice::PresentRects(const std::vector<Rect>& rects) {
   }
 }
 
+// The software renderer's texture is a copy of the canvas, copied again onto the window's
+// surface, and its present sends the whole window: the changed rects go straight onto that
+// surface (same pixel layout as the canvas) and only they are sent. False: not that layout, or
+// the surface is not the canvas's size (a resize under way); the caller presents as before.
+bool RenderDevice::PresentToWindowSurface(const std::vector<Rect>& rects) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->w != width_ || surface->h != height_ || !surface->format) return false;
+  const Uint32 format = surface->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB888) return false;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  cairo_surface_flush(canvas_);
+  const uint8_t* data = cairo_image_surface_get_data(canvas_);
+  const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(canvas_));
+  auto* to = static_cast<uint8_t*>(surface->pixels);
+  const size_t pitch = static_cast<size_t>(surface->pitch);
+  std::vector<SDL_Rect> sent;
+  sent.reserve(rects.size());
+  for (const Rect& r : rects) {
+    const int x0 = std::clamp(static_cast<int>(r.x), 0, width_), y0 = std::clamp(static_cast<int>(r.y), 0, height_);
+    const int x1 = std::clamp(static_cast<int>(r.x + r.w), 0, width_), y1 = std::clamp(static_cast<int>(r.y + r.h), 0, height_);
+    if (x1 <= x0 || y1 <= y0) continue;
+    for (int y = y0; y < y1; ++y)
+      std::memcpy(to + static_cast<size_t>(y) * pitch + static_cast<size_t>(x0) * 4,
+                  data + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4, static_cast<size_t>(x1 - x0) * 4);
+    sent.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (sent.empty()) return true;
+  if (SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size())) != 0) {
+    LogError(std::string("render: cannot show the changed rects: ") + SDL_GetError());
+    return false;
+  }
+  surfaceDirect_ = true;
+  return true;
+}
+
 std::string RenderDevice::PresentPath() const {
   std::string path = RendererName();
   SDL_RendererInfo info;
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
     path += (info.flags & SDL_RENDERER_SOFTWARE) ? " (software)" : " (accelerated)";
-  return path + ", changed regions only";
+  return path + ", changed regions only" + (surfaceDirect_ ? ", straight to the window" : "");
 }
 
 // ---------------------------------------------------------------- clipping

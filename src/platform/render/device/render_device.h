@@ -111,7 +111,7 @@ class RenderDevice {
   // The frame on the canvas is no longer known (uncovered window, resize): the next plan redraws
   // everything.
   void ForgetFrame() { shownValid_ = false; }
-  // How frames reach the screen, for the overlay: "software, changed regions".
+  // How frames reach the screen, for the overlay: "software, changed regions, straight to the window".
   std::string PresentPath() const;
 
   // ---- frame ----
@@ -119,6 +119,9 @@ class RenderDevice {
   void Present();           // shows the frame in a window; flushes the offscreen target
   // Whole frame as RGBA bytes, rows top to bottom; empty on failure.
   std::vector<uint8_t> ReadPixels();
+  // Window: the picture the window's surface holds, as last shown (RGBA, alpha opaque), without
+  // uploading the canvas first; empty where the presenter keeps no such surface.
+  std::vector<uint8_t> ReadShownPixels();
   // Writes the frame as an opaque PNG.
   bool SavePNG(const std::string& path, std::string* error = nullptr);
 
@@ -281,6 +284,7 @@ class RenderDevice {
   bool MakeCanvas(int width, int height, std::string* error);
   void FreeCanvas();
   void UploadFrame();
+  bool PresentToWindowSurface(const std::vector<Rect>& rects);
   void FillPath(Color color);
   struct PixelRect {
     long x0, y0, x1, y1;
@@ -345,6 +349,7 @@ class RenderDevice {
     Hash hash;
   } planLiquid_{kNoBox, {}};
   uint64_t presented_ = 0, presentedPartly_ = 0;
+  bool surfaceDirect_ = false;  // changed rects went straight onto the window's surface
   std::map<int, std::unique_ptr<Liquid>> liquids_;
   Liquid* openLiquid_ = nullptr;
   int liquidCell_ = 3;

@@ -362,15 +362,16 @@ LiquidBox LiquidField::DrawMarks(const LiquidTarget& target, LiquidStyle style) 
     const int y1 = std::min(static_cast<int>(std::ceil(m.y + m.r + 1)), cy1);
     if (x1 <= x0 || y1 <= y0) continue;
     const float aa = 1.0f / m.r;  // one pixel, in mark radii
+    const float reach2 = (m.r + 2) * (m.r + 2);
     bool drew = false;
     for (int y = y0; y < y1; ++y) {
       uint32_t* row = target.pixels + static_cast<size_t>(y) * target.stride;
       for (int x = x0; x < x1; ++x) {
         const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-        const float d = std::sqrt((px - m.x) * (px - m.x) + (py - m.y) * (py - m.y)) / m.r;
+        const float d2 = (px - m.x) * (px - m.x) + (py - m.y) * (py - m.y);
+        if (d2 > reach2) continue;  // the corners of the box, well outside: no root taken
+        const float d = std::sqrt(d2) / m.r;
         if (d >= 1.0f + aa) continue;
-        const float inside = Smooth(from, full, SmoothDensityAt(px, py));
-        if (inside <= 0.0f) continue;
         float r, g, b, a;
         if (mark.shape == LiquidMarkShape::Patch) {
           r = edge.r;
@@ -399,6 +400,11 @@ LiquidBox LiquidField::DrawMarks(const LiquidTarget& target, LiquidStyle style) 
             b /= ring + fill;
           }
         }
+        // The density is the dear part, and `inside` is at most 1: looked up only where the
+        // mark itself shows.
+        if (a <= 0.004f) continue;
+        const float inside = Smooth(from, full, SmoothDensityAt(px, py));
+        if (inside <= 0.0f) continue;
         a *= inside;
         if (a <= 0.004f) continue;
         const uint32_t c = Premultiplied(r, g, b, a);
