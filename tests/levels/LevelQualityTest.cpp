@@ -159,6 +159,31 @@ TEST(LevelQualityRules, EachBrokenRuleIsOneLineNamingTheLevelAndTheRule) {
   }
 }
 
+// Level 25 as it shipped before its rework (fixtures/level_025_before_rework.json), solved in a
+// copy of the assets: the check names each rule it breaks, one line a rule.
+TEST(LevelQualityCheck, TheLevelBeforeItsReworkFailsNamingEachRule) {
+  pf::test::TempDir dir("pinfish-old-level");
+  const fs::path src = fs::path(PINFISH_SOURCE_DIR) / "assets";
+  const fs::path assets = dir.path() / "assets";
+  fs::create_directories(assets / "levels");
+  for (const auto& e : fs::directory_iterator(src))
+    if (e.path().filename() != "levels") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+  for (const auto& e : fs::directory_iterator(src / "levels"))
+    if (e.path().filename() != "level_025.json") fs::create_symlink(e.path(), assets / "levels" / e.path().filename());
+  fs::copy_file(fs::path(PINFISH_SOURCE_DIR) / "tests" / "levels" / "fixtures" / "level_025_before_rework.json",
+                assets / "levels" / "level_025.json");
+  const fs::path report = dir.path() / "report.json";
+  setenv("PINFISH_ASSETS", assets.c_str(), 1);
+  pf::test::RunResult r = pf::test::RunPinfish("solve --level 25 --jobs 2 --report " + report.string());
+  unsetenv("PINFISH_ASSETS");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::vector<std::string> lines = Check(25, json::parse(pf::test::ReadFile(report)), {});
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "level 25: every move at once wins (rule: all at once loses)");
+  EXPECT_EQ(lines[1], "level 25: the first try wins (rule: the first try loses)");
+  EXPECT_EQ(lines[2].rfind("level 25: 58.3 % of 12 plans win (rule: at most 25 % of plans win)", 0), 0u) << lines[2];
+}
+
 class LevelQuality : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelQuality, MeetsTheRules) {
