@@ -458,23 +458,23 @@ def linked_slope_quench(n):
 
 
 # ---- Finale: the shelf under the stone is the water's key -------------------------------------
-@campaign("Finale: the shelf pin under the stone is also the water's key, and the water falls fast. Let the stone go and pull the shelf right behind it: only a stone falling its full height breaks the glass roof ahead of the water. The gas on the right drains into the pit.")
+@campaign("Finale: the shelf pin under the stone is also the water's key, and the water falls fast. Let the stone go and pull the shelf right behind it: only a stone falling its full height breaks the glass roof ahead of the water. The gas chamber on the right poisons the fish.")
 def key_glass_finale(n):
-    w, wt = floor_pin("Pin1", -1.1, 1.6, 1.6, side="R", frozen=True)
+    w, wt = floor_pin("Pin1", -1.1, 1.3, 1.6, side="R", frozen=True)
     s, st = floor_pin("Pin3", -2.6, -1.4, 2.4, side="L")
     k, kt = floor_pin("Pin4", -2.6, -1.4, 0.6, side="L", extra={"pinToFreez": "Pin1"})
     roof = glass_pane("GlassRoof", 0.2, -2.6, 6.0, 0.3)
     roof["rotation"] = -18
     # The shelf pin is turned half round, so its chain to the padlock is laid in its turned frame.
     kx, kl = k["position"][0], (-1.4 - -2.6) + 0.9
-    lock = (w["position"][0] + ((1.6 - -1.1) + 0.9) / 2 - 0.45, 1.6)
+    lock = (w["position"][0] + ((1.3 - -1.1) + 0.9) / 2 - 0.45, 1.6)
     k["children"].append(link_chain("KeyChain", (kl / 2 + 0.44, 0.0), (kx - lock[0], 0.6 - lock[1])))
-    ch = tank("Tank", -1.1, 1.6, 1.25, 7.0) + tank("Chute", -2.6, -1.4, 0.25, 3.8, SLATE) + [
-        water_in(-1.1, 1.6, 1.6, 11),
+    ch = tank("Tank", -1.1, 1.3, 1.25, 7.0) + tank("Chute", -2.6, -1.4, 0.25, 3.8, SLATE) + [
+        water_in(-1.1, 1.3, 1.6, 11),
         stone("Stone", (-2.0, 3.05), radius=0.42),
         w, wt, s, st, k, kt,
         roof,
-    ] + pit("Pit", 3.3, 5.3, ytop=-4.2) + gas_chamber("Pin2", 2.6, 4.2, 0.8, 3.0)
+    ] + pit("Pit", 3.3, 5.3, ytop=-4.2) + gas_chamber("Pin2", 3.2, 4.2, 0.8, 3.0)
     return ch, lines("# let the stone go, then pull the shelf under it at once: stone and water together",
-                     "1.5 tap Pin3", "1.8 tap Pin4"), \
+                     "1.0 tap Pin3", "1.3 tap Pin4"), \
         lines("# the first try: the stone stops on the shelf and loses the race; the gas", "1.5 tap Pin3", "2.3 tap Pin2", "3.1 tap Pin4")
