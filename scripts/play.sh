@@ -14,8 +14,9 @@ set -e
 if [ "$code" -eq 3 ]; then  # no display: the headless demo instead
   echo "playing the headless demo: level 1 by its solution"
   mkdir -p out
+  # Run on past the verdict until the level-complete page has counted its rows.
   ./build/pinfish --headless --level 1 --script assets/levels/level_001.solution \
-    --data-dir "$(mktemp -d)" --screenshot out/demo.png
+    --data-dir "$(mktemp -d)" --seconds 16 --screenshot out/demo.png
   code=$?
 fi
 exit "$code"

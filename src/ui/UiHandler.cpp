@@ -131,7 +131,8 @@ void UiHandler::ShowBonusPay(int secondsLeft) {
 
 void UiHandler::ShowMoves() {
   const InputRecord& rec = LevelRecord();
-  const int n = rec.Active() && InLevelScene() ? static_cast<int>(rec.actions().size()) : 0;
+  // Shown while the level plays: the won level's stars come up in the same row.
+  const int n = rec.Active() && InLevelScene() && LevelState::gameActive ? static_cast<int>(rec.actions().size()) : 0;
   if (n == shownMoves_) return;
   shownMoves_ = n;
   ShowScoreIngame(n > 0 ? "MOVES " + std::to_string(n) : "");

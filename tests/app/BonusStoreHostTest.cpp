@@ -130,8 +130,10 @@ TEST_F(BonusStoreHost, PlayFromThePauseHelpResumesTheLevelAndMovesAreShown) {
   json later = Run(1, 9.5, help);
   EXPECT_NE(Text(later, "InGame/Clock"), Text(resumed, "InGame/Clock")) << "the clock runs again";
 
-  json pulled = Run(1, 8.6, help + "8 tap Pin1\n");
+  json pulled = Run(1, 8.3, help + "8 tap Pin1\n");
   EXPECT_EQ(Text(pulled, "InGame/ScoreTxt"), "MOVES 1");
+  // Once the level is won its stars come up in that row: the moves go.
+  EXPECT_EQ(Text(Run(1, 8.8, help + "8 tap Pin1\n"), "InGame/ScoreTxt"), "");
   // The pause page opened again shows itself, not the closed help.
   json again = Run(1, 10, help + "8 tap PauseBtn\n");
   EXPECT_TRUE(Tappable(again, "ResumeBtn"));
