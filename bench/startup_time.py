@@ -49,8 +49,8 @@ class Figure:
     def __init__(self, median, least):
         self.median, self.least = median, least
 
-    def __format__(self, spec):
-        return f"{format(self.median, spec)} ms (least {self.least:.1f})"
+    def __format__(self, fmt):
+        return f"{format(self.median, fmt)} ms (least {self.least:.1f})"
 
 
 def assets_with_levels(src, n, out):
